@@ -1,0 +1,24 @@
+#pragma once
+// One function per picture of the game. Each returns the finished picture at
+// its exact size: sprites with their transparent colour painted in, icons and
+// the cursor with real alpha.
+
+#include <QImage>
+
+namespace tools {
+
+QImage draw_sun();
+QImage draw_bird();
+QImage draw_cloud_small();
+QImage draw_cloud_large();
+QImage draw_cloud();
+QImage draw_lcanon();
+QImage draw_rcanon();
+QImage draw_explo();
+QImage draw_fire();
+
+QImage draw_window_icon(int size);
+QImage draw_dialog_icon(int size);
+QImage draw_title_cursor();
+
+}  // namespace tools
