@@ -1,0 +1,79 @@
+#include "net/winsock1.h"
+
+#include "net/drain.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace net {
+
+Winsock1::Winsock1()
+{
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, &Winsock1::connection_request);
+}
+
+Winsock1::~Winsock1()
+{
+    close();
+}
+
+void Winsock1::listen()
+{
+    if (!closed())
+        return;
+    // The port may be taken; the socket then simply stays closed.
+    if (!m_server.listen(QHostAddress::LocalHost, local_port))
+        m_server.close();
+}
+
+void Winsock1::close()
+{
+    m_server.close();
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->abort();
+        // This may run inside one of the connection's own signals.
+        m_connection->deleteLater();
+        m_connection = nullptr;
+    }
+}
+
+bool Winsock1::listening() const
+{
+    return m_server.isListening();
+}
+
+bool Winsock1::connected() const
+{
+    return m_connection && m_connection->state() == QAbstractSocket::ConnectedState;
+}
+
+bool Winsock1::closed() const
+{
+    return !listening() && !m_connection;
+}
+
+void Winsock1::connection_request()
+{
+    // Closing the server drops whatever is still pending, so take the
+    // request first; then nobody else can reach this socket.
+    QTcpSocket* request = m_server.nextPendingConnection();
+    close();
+    if (!request)
+        return;
+    request->setParent(this);
+    request->setReadBufferSize(drain_buffer_bytes);
+    m_connection = request;
+    QObject::connect(request, &QTcpSocket::readyRead, this, &Winsock1::data_arrival);
+    QObject::connect(request, &QTcpSocket::disconnected, this, &Winsock1::close);
+    // Data may have come with the connection, before the signal was connected.
+    data_arrival();
+}
+
+void Winsock1::data_arrival()
+{
+    if (m_connection)
+        drain(*m_connection);
+}
+
+} // namespace net

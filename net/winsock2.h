@@ -1,0 +1,39 @@
+#pragma once
+// The connecting socket: opens one connection to the game's port on this
+// machine and keeps it open, doing nothing with it.
+//
+// Where nothing is laid down, it stays quiet and keeps running:
+// - connect() while connecting or connected leaves the attempt or the
+//   connection as it is;
+// - when nobody listens, or the peer hangs up, it is closed again, and
+//   connect() may be tried again.
+// Nothing is ever written to the connection.
+
+#include <QObject>
+#include <QTcpSocket>
+
+namespace net {
+
+class Winsock2 final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr quint16 remote_port = 2211;
+
+    Winsock2();
+
+    void connect();
+    // Whatever it was doing.
+    void close();
+
+    [[nodiscard]] bool connecting() const;
+    [[nodiscard]] bool connected() const;
+    [[nodiscard]] bool closed() const;
+
+private:
+    void data_arrival();
+
+    QTcpSocket m_socket;
+};
+
+} // namespace net
