@@ -1,0 +1,189 @@
+// What a round leaves on the screen, with every draw 0.5: green ground
+// below the outline and sky above it, each cannon standing on its ground,
+// sprites that let the surface show through their transparent colour, and a
+// battlefield that stays solid green after a crater's fill was left set.
+
+#include "fakes.h"
+#include "ui/design.h"
+#include "ui/form1.h"
+#include "ui/sprite.h"
+#include "ui/surface.h"
+#include "ui/twips.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using game::Control;
+
+Q_DECLARE_METATYPE(game::Control)
+
+namespace {
+
+const QColor green(0, 128, 0);
+const QColor cyan(0, 255, 255);
+
+} // namespace
+
+class BattlefieldPicture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_form = std::make_unique<ui::Form1>(m_random, m_clock, ui::Pace::free);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->game().on_new();
+    }
+    void cleanup() { m_form.reset(); }
+
+    void ground_and_sky();
+    void ground_after_crater_fill();
+    void cannons_on_their_ground_data();
+    void cannons_on_their_ground();
+    void transparent_colour_shows_surface_data();
+    void transparent_colour_shows_surface();
+
+private:
+    void check_ground_and_sky();
+    [[nodiscard]] QColor on_screen(QImage& grab, float x, float y) const;
+
+    test::ScriptedRandom m_random{0.5f};
+    test::SteppingClock m_clock;
+    std::unique_ptr<ui::Form1> m_form;
+};
+
+// The grabbed colour at a playfield point, or an invalid colour where a
+// control covers it.
+QColor BattlefieldPicture::on_screen(QImage& grab, float x, float y) const
+{
+    const QPoint p(ui::to_pixel(x), ui::to_pixel(y));
+    if (m_form->surface().childAt(p) != nullptr)
+        return {};
+    return grab.pixelColor(p * grab.devicePixelRatio());
+}
+
+void BattlefieldPicture::check_ground_and_sky()
+{
+    QImage grab = m_form->surface().grab().toImage();
+    const game::Module1& state = m_form->game().module1();
+    QCOMPARE(state.npoints, 155);
+
+    int sampled = 0;
+    auto expect = [&](float x, float y, const QColor& colour) {
+        const QColor seen = on_screen(grab, x, y);
+        if (!seen.isValid())
+            return;
+        ++sampled;
+        QVERIFY2(seen == colour, qPrintable(QString("at %1, %2: %3").arg(x).arg(y).arg(seen.name())));
+    };
+    // Along the mountain's outline: ground 60 twips below, sky 60 above.
+    for (int i = 1; i <= state.npoints; i += 7) {
+        const game::LandPoint p = state.land[i];
+        expect(p.x, p.y + 60, green);
+        expect(p.x, p.y - 60, cyan);
+    }
+    // The flat grounds: left at 5750, right at about 5625.
+    for (float x : {300.0f, 1500.0f, 3000.0f}) {
+        expect(x, 5750 + 30, green);
+        expect(x, 5750 - 30, cyan);
+        expect(x, 8900, green);
+    }
+    for (float x : {9000.0f, 11000.0f, 11900.0f}) {
+        expect(x, 5625 + 30, green);
+        expect(x, 5625 - 30, cyan);
+    }
+    // High in the sky, and under the summit.
+    expect(6000, 2500, cyan);
+    expect(6521, 3250 + 300, green);
+    QVERIFY(sampled > 40);
+}
+
+void BattlefieldPicture::ground_and_sky()
+{
+    check_ground_and_sky();
+}
+
+void BattlefieldPicture::ground_after_crater_fill()
+{
+    // A crater leaves a solid sky-coloured fill set; the boxes ignore it.
+    m_form->engine().set_fill_style(game::FillStyle::solid);
+    m_form->engine().set_fill_colour(game::sky_cyan);
+    m_form->game().on_new();
+    check_ground_and_sky();
+}
+
+void BattlefieldPicture::cannons_on_their_ground_data()
+{
+    QTest::addColumn<Control>("cannon");
+    QTest::addColumn<float>("left");
+    QTest::addColumn<float>("top");
+    QTest::newRow("lcanon") << Control::lcanon << 2000.0f << 4745.0f;
+    QTest::newRow("rcanon") << Control::rcanon << 10120.0f << 4635.0f;
+}
+
+void BattlefieldPicture::cannons_on_their_ground()
+{
+    QFETCH(Control, cannon);
+    QFETCH(float, left);
+    QFETCH(float, top);
+    QCOMPARE(m_form->engine().left(cannon), left);
+    QCOMPARE(m_form->engine().top(cannon), top);
+
+    // Under every column of the sprite, the ground begins on the row just
+    // below its bottom edge.
+    const QRect place = m_form->control(cannon)->geometry();
+    const QImage& picture = m_form->surface().picture();
+    const qreal ratio = picture.devicePixelRatio();
+    for (int x = place.left(); x <= place.right(); ++x) {
+        QCOMPARE(picture.pixelColor((QPointF(x, place.bottom() + 1) * ratio).toPoint()), green);
+        QCOMPARE(picture.pixelColor((QPointF(x, place.bottom()) * ratio).toPoint()), cyan);
+    }
+}
+
+void BattlefieldPicture::transparent_colour_shows_surface_data()
+{
+    QTest::addColumn<Control>("sprite");
+    for (const ui::SpriteDesign& design : ui::sprite_designs())
+        QTest::newRow(ui::control_name(design.control).data()) << design.control;
+}
+
+void BattlefieldPicture::transparent_colour_shows_surface()
+{
+    QFETCH(Control, sprite);
+    auto* widget = static_cast<ui::Sprite*>(m_form->control(sprite));
+    const assets::SpritePicture* design = nullptr;
+    for (const ui::SpriteDesign& d : ui::sprite_designs())
+        if (d.control == sprite)
+            design = d.picture;
+    const QImage original(QString::fromUtf8(design->resource.data()));
+    if (original.isNull())
+        QSKIP("the sprite pictures are not built in");
+
+    // Over the left ground, clear of the cannons and the score box.
+    m_form->engine().set_left(sprite, 1500);
+    m_form->engine().set_top(sprite, 7500);
+    m_form->engine().set_visible(sprite, true);
+    widget->raise();
+    QImage grab = m_form->surface().grab().toImage();
+    const QColor key(design->transparent.red, design->transparent.green, design->transparent.blue);
+    const qreal ratio = grab.devicePixelRatio();
+    int keyed = 0;
+    for (int y = 0; y < original.height(); ++y) {
+        for (int x = 0; x < original.width(); ++x) {
+            const QColor source = original.pixelColor(x, y);
+            const QColor seen = grab.pixelColor((QPointF(widget->x() + x, widget->y() + y) * ratio).toPoint());
+            if (source.rgb() == key.rgb()) {
+                ++keyed;
+                QCOMPARE(seen, green);
+            } else {
+                QCOMPARE(seen.rgb(), source.rgb());
+            }
+        }
+    }
+    QVERIFY(keyed > 0);
+}
+
+QTEST_MAIN(BattlefieldPicture)
+#include "test_battlefield_picture.moc"

@@ -1,0 +1,242 @@
+// The window's operations as the game calls them: filled boxes and circles
+// land on the pixels the twip mapping gives, the fill settings reach
+// circles only, nothing is drawn while persistent drawing is off, geometry
+// reads back exactly what was set, and a missing picture leaves an empty
+// sprite of its designed size.
+
+#include "fakes.h"
+#include "ui/form1.h"
+#include "ui/sprite.h"
+#include "ui/surface.h"
+#include "ui/twips.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using game::Control;
+using game::TwipPoint;
+
+Q_DECLARE_METATYPE(game::Control)
+
+namespace {
+
+const QColor cyan(0, 255, 255);
+const QColor red(255, 0, 0);
+constexpr game::Colour red_colour{255, 0, 0};
+constexpr game::Colour blue_colour{0, 0, 255};
+
+QColor at(const ui::Surface& surface, int x, int y)
+{
+    const QImage& picture = surface.picture();
+    return picture.pixelColor((QPointF(x, y) * picture.devicePixelRatio()).toPoint());
+}
+
+// The smallest rectangle holding every pixel of `colour`.
+QRect extent(const ui::Surface& surface, const QColor& colour)
+{
+    QRect found;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (at(surface, x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+} // namespace
+
+class Drawing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fill_box_data();
+    void fill_box();
+    void fill_box_ignores_fill_settings();
+    void circle_data();
+    void circle();
+    void persistent_drawing_off();
+    void clear();
+    void geometry_data();
+    void geometry();
+    void texts();
+    void missing_picture();
+    void message_box_title_data();
+    void message_box_title();
+
+private:
+    test::ScriptedRandom m_random{0.5f};
+    test::SteppingClock m_clock;
+};
+
+void Drawing::fill_box_data()
+{
+    QTest::addColumn<QPointF>("corner1");
+    QTest::addColumn<QPointF>("corner2");
+    QTest::addColumn<QRect>("pixels");
+    QTest::newRow("whole pixels") << QPointF(150, 300) << QPointF(450, 600) << QRect(QPoint(10, 20), QPoint(30, 40));
+    QTest::newRow("corners swapped") << QPointF(450, 600) << QPointF(150, 300) << QRect(QPoint(10, 20), QPoint(30, 40));
+    QTest::newRow("fractions round to nearest") << QPointF(157.4f, 292.6f) << QPointF(442.4f, 607.4f)
+                                                << QRect(QPoint(10, 20), QPoint(29, 40));
+    QTest::newRow("half a pixel rounds up") << QPointF(7.5f, 22.5f) << QPointF(37.5f, 37.5f)
+                                            << QRect(QPoint(1, 2), QPoint(3, 3));
+    QTest::newRow("one pixel") << QPointF(3000, 3000) << QPointF(3000, 3000) << QRect(200, 200, 1, 1);
+    QTest::newRow("reaches the edges") << QPointF(0, 9000) << QPointF(12000, 8000)
+                                       << QRect(QPoint(0, 533), QPoint(799, 599));
+}
+
+void Drawing::fill_box()
+{
+    QFETCH(QPointF, corner1);
+    QFETCH(QPointF, corner2);
+    QFETCH(QRect, pixels);
+    ui::Surface surface;
+    surface.fill_box(TwipPoint{float(corner1.x()), float(corner1.y())},
+                     TwipPoint{float(corner2.x()), float(corner2.y())}, red_colour);
+    QCOMPARE(extent(surface, red), pixels);
+    // Solid: every pixel inside is the box's colour.
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            QCOMPARE(at(surface, x, y), red);
+}
+
+void Drawing::fill_box_ignores_fill_settings()
+{
+    ui::Surface surface;
+    surface.set_fill_style(game::FillStyle::solid);
+    surface.set_fill_colour(game::sky_cyan);
+    surface.fill_box({0, 9000}, {6500, 5750}, game::ground_green);
+    QCOMPARE(extent(surface, QColor(0, 128, 0)), QRect(QPoint(0, 383), QPoint(433, 599)));
+}
+
+void Drawing::circle_data()
+{
+    QTest::addColumn<bool>("solid");
+    QTest::newRow("solid") << true;
+    QTest::newRow("transparent") << false;
+}
+
+void Drawing::circle()
+{
+    QFETCH(bool, solid);
+    ui::Surface surface;
+    surface.set_fill_style(solid ? game::FillStyle::solid : game::FillStyle::transparent);
+    surface.set_fill_colour(red_colour);
+    // Centre (100, 200) in pixels, radius 20.
+    surface.circle({1500, 3000}, 300, blue_colour);
+
+    const QRect outline = extent(surface, QColor(0, 0, 255));
+    QVERIFY(qAbs(outline.center().x() - 100) <= 1);
+    QVERIFY(qAbs(outline.center().y() - 200) <= 1);
+    QVERIFY(qAbs(outline.width() - 41) <= 2);
+    QVERIFY(qAbs(outline.height() - 41) <= 2);
+    for (QPoint p : {QPoint(100, 200), QPoint(115, 200), QPoint(100, 186), QPoint(90, 210)})
+        QCOMPARE(at(surface, p.x(), p.y()), solid ? red : cyan);
+    for (QPoint p : {QPoint(123, 200), QPoint(100, 177), QPoint(117, 217)})
+        QCOMPARE(at(surface, p.x(), p.y()), cyan);
+}
+
+void Drawing::persistent_drawing_off()
+{
+    ui::Surface surface;
+    surface.fill_box({0, 0}, {1500, 1500}, red_colour);
+    surface.set_persistent_drawing(false);
+    surface.fill_box({3000, 3000}, {4500, 4500}, red_colour);
+    surface.set_fill_style(game::FillStyle::solid);
+    surface.circle({6000, 6000}, 300, red_colour);
+    surface.clear();
+    // What was drawn before stays; nothing drawn while off was kept.
+    QCOMPARE(extent(surface, red), QRect(QPoint(0, 0), QPoint(100, 100)));
+    surface.set_persistent_drawing(true);
+    surface.clear();
+    QCOMPARE(extent(surface, red), QRect());
+}
+
+void Drawing::clear()
+{
+    ui::Surface surface;
+    surface.fill_box({0, 0}, {12000, 9000}, game::ground_green);
+    surface.clear();
+    QCOMPARE(extent(surface, cyan), QRect(0, 0, 800, 600));
+}
+
+void Drawing::geometry_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<float>("left");
+    QTest::addColumn<float>("top");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::newRow("whole") << Control::Image1_3 << 1500.0f << 750.0f << QPoint(100, 50);
+    QTest::newRow("fractions") << Control::ball << 11325.4f << 1455.6f << QPoint(755, 97);
+    QTest::newRow("halves round up") << Control::explo << 7.5f << 22.5f << QPoint(1, 2);
+    QTest::newRow("just below a half") << Control::lcanon << 7.49f << 22.49f << QPoint(0, 1);
+    QTest::newRow("off the left edge") << Control::rcanon << -7.6f << -100.0f << QPoint(-1, -7);
+    QTest::newRow("past the right edge") << Control::rcanon << 11990.0f << 9500.0f << QPoint(799, 633);
+}
+
+void Drawing::geometry()
+{
+    QFETCH(Control, control);
+    QFETCH(float, left);
+    QFETCH(float, top);
+    QFETCH(QPoint, pixel);
+    ui::Form1 form(m_random, m_clock, ui::Pace::free);
+    const QSize size = form.control(control)->size();
+    form.engine().set_top(control, top);
+    form.engine().set_left(control, left);
+    QCOMPARE(form.engine().left(control), left);
+    QCOMPARE(form.engine().top(control), top);
+    QCOMPARE(form.control(control)->pos(), pixel);
+    QCOMPARE(form.control(control)->size(), size);
+}
+
+void Drawing::texts()
+{
+    ui::Form1 form(m_random, m_clock, ui::Pace::free);
+    ui::FormWindow& w = form.engine();
+    // Captions are plain text, whatever they hold.
+    const std::string wind = "Wind Speed 45 km per hour <---";
+    w.set_text(Control::windbar, wind);
+    QCOMPARE(w.text(Control::windbar), wind);
+    QCOMPARE(static_cast<QLabel*>(form.control(Control::windbar))->textFormat(), Qt::PlainText);
+    // Nothing limits a text box.
+    const std::string long_entry(100000, '7');
+    w.set_text(Control::gangle, long_entry);
+    QCOMPARE(w.text(Control::gangle), long_entry);
+    w.set_ball_tag("next");
+    QCOMPARE(w.ball_tag(), std::string("next"));
+}
+
+void Drawing::missing_picture()
+{
+    const assets::SpritePicture missing{"missing", ":/sprites/no_such_picture.png", 35, 67, assets::sky_key};
+    ui::Sprite sprite(missing, QSize(35, 67));
+    QVERIFY(sprite.picture().isNull());
+    QCOMPARE(sprite.size(), QSize(35, 67));
+    sprite.grab(); // paints nothing, and does not fail
+}
+
+void Drawing::message_box_title_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("own title") << "Go on, sue me" << "Go on, sue me";
+    QTest::newRow("no title") << QString() << "Zwack Pliff";
+}
+
+void Drawing::message_box_title()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QCoreApplication::setApplicationName("Zwack Pliff");
+    ui::Form1 form(m_random, m_clock, ui::Pace::free);
+    QStringList seen;
+    form.engine().set_message_handler([&](const QString& text, const QString& caption) {
+        seen << text << caption;
+    });
+    form.engine().message_box("Red is history", title.toStdString());
+    QCOMPARE(seen, QStringList({"Red is history", shown}));
+}
+
+QTEST_MAIN(Drawing)
+#include "test_drawing.moc"

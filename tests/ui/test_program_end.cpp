@@ -1,0 +1,93 @@
+// Ending the program: Quit and the close box end it at once; after that a
+// yield or a message box unwinds whatever of the game was running, and no
+// further event reaches the game.
+
+#include "fakes.h"
+#include "ui/form1.h"
+
+#include <QMenuBar>
+#include <QtTest>
+
+#include <memory>
+
+using game::Control;
+
+class ProgramEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_random = std::make_unique<test::ScriptedRandom>(0.5f);
+        m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void cleanup() { m_form.reset(); }
+
+    void quit_data();
+    void quit();
+    void quit_during_a_shot();
+    void ended_window_stops_the_game();
+    void events_after_the_end_do_nothing();
+
+private:
+    std::unique_ptr<test::ScriptedRandom> m_random;
+    test::SteppingClock m_clock;
+    std::unique_ptr<ui::Form1> m_form;
+};
+
+void ProgramEnd::quit_data()
+{
+    QTest::addColumn<bool>("close_box");
+    QTest::newRow("Quit") << false;
+    QTest::newRow("close box") << true;
+}
+
+void ProgramEnd::quit()
+{
+    QFETCH(bool, close_box);
+    if (close_box)
+        m_form->close();
+    else
+        m_form->menuBar()->findChild<QAction*>("m_quit")->trigger();
+    QVERIFY(m_form->engine().ended());
+    QVERIFY(!m_form->isVisible());
+}
+
+void ProgramEnd::quit_during_a_shot()
+{
+    // Every draw 0.5 gives red the first shot, with the focus in rangle.
+    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QAction* quit = m_form->menuBar()->findChild<QAction*>("m_quit");
+    // Chosen while the ball flies: it runs at the flight's first yield.
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTest::keyClick(m_form->control(Control::rangle), Qt::Key_Return);
+    QVERIFY(m_form->engine().ended());
+    // The shot stopped at once: no explosion, and the turn never passed.
+    QVERIFY(!m_form->engine().visible(Control::explo));
+    QCOMPARE(m_form->game().module1().turn, 2.5f);
+}
+
+void ProgramEnd::ended_window_stops_the_game()
+{
+    ui::FormWindow& w = m_form->engine();
+    w.end_program();
+    QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.yield());
+    bool shown = false;
+    w.set_message_handler([&](const QString&, const QString&) { shown = true; });
+    QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.message_box("Red is history"));
+    QVERIFY(!shown);
+}
+
+void ProgramEnd::events_after_the_end_do_nothing()
+{
+    m_form->engine().end_program();
+    m_form->show();
+    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QCOMPARE(m_random->draws(), 0);
+    QVERIFY(m_form->engine().visible(Control::intro1));
+}
+
+QTEST_MAIN(ProgramEnd)
+#include "test_program_end.moc"

@@ -1,0 +1,312 @@
+#include "ui/form1.h"
+
+#include "assets/assets.h"
+#include "assets/sprite_pictures.h"
+#include "ui/ball_shape.h"
+#include "ui/click_label.h"
+#include "ui/design.h"
+#include "ui/fonts.h"
+#include "ui/sprite.h"
+#include "ui/surface.h"
+#include "ui/twips.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+using game::Control;
+
+QString to_qstring(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void set_back(QWidget& widget, Back back)
+{
+    if (back == Back::none)
+        return;
+    QPalette palette = widget.palette();
+    if (back == Back::sky)
+        palette.setColor(QPalette::Window, to_qcolor(game::sky_cyan));
+    if (back == Back::white)
+        palette.setColor(QPalette::Base, Qt::white);
+    widget.setPalette(palette);
+    if (back == Back::sky || back == Back::system)
+        widget.setAutoFillBackground(true);
+}
+
+QWidget* make_control(const ControlDesign& design, QWidget* parent)
+{
+    const QString text = to_qstring(design.text);
+    switch (design.kind) {
+    case Kind::panel:
+        return new QGroupBox(text, parent);
+    case Kind::text_box: {
+        auto* box = new QLineEdit(text, parent);
+        // Nothing limits what can be typed.
+        box->setMaxLength(std::numeric_limits<int>::max());
+        if (design.centred)
+            box->setAlignment(Qt::AlignCenter);
+        return box;
+    }
+    case Kind::button: {
+        auto* button = new QPushButton(text, parent);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case Kind::label: {
+        const bool title = design.control == Control::intro1 || design.control == Control::intro2;
+        QLabel* label = title ? new ClickLabel(parent) : new QLabel(parent);
+        // Captions are shown as they are: "<---" is not markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setWordWrap(true);
+        label->setAlignment((design.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        if (design.bordered) {
+            label->setFrameStyle(QFrame::Box | QFrame::Plain);
+            label->setLineWidth(1);
+        }
+        return label;
+    }
+    }
+    return nullptr;
+}
+
+QIcon window_icon()
+{
+    QIcon icon;
+    for (const auto& picture : assets::window_icons)
+        icon.addFile(to_qstring(picture.resource), QSize(picture.size, picture.size));
+    return icon;
+}
+
+} // namespace
+
+int key_ascii(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return 0;
+    return static_cast<int>(text.at(0).unicode());
+}
+
+Form1::Form1(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_window(*this, pace), m_game(m_window, random, clock)
+{
+    assets::init();
+    setObjectName("Form1");
+    setWindowTitle(to_qstring(form_caption));
+    setWindowIcon(window_icon());
+    build_client_area();
+    build_controls();
+    build_sprites();
+    build_menu();
+    stack_and_order();
+    connect_events();
+    m_window.set_end_handler([this] { m_link.close_all(); });
+
+    // Fixed size: the client area is the playfield, exactly.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    centre_on_screen();
+}
+
+Form1::~Form1() = default;
+
+void Form1::build_client_area()
+{
+    auto* surface = new Surface(this);
+    surface->setObjectName("surface");
+    // The font of every control that sets none.
+    surface->setFont(make_font(default_font));
+    setCentralWidget(surface);
+    m_window.attach_surface(*surface);
+}
+
+void Form1::build_controls()
+{
+    for (const ControlDesign& design : control_designs()) {
+        QWidget* parent = design.panel ? m_window.widget(*design.panel) : &surface();
+        QWidget* widget = make_control(design, parent);
+        widget->setObjectName(to_qstring(control_name(design.control)));
+        widget->resize(to_pixel(design.width), to_pixel(design.height));
+        if (design.font != default_font)
+            widget->setFont(make_font(design.font));
+        set_back(*widget, design.back);
+        widget->setVisible(design.shown);
+        m_window.attach(design.control, *widget, design.left, design.top, design.width, design.height);
+    }
+
+    const QPixmap cursor_picture(to_qstring(assets::title_cursor_picture.resource));
+    if (!cursor_picture.isNull()) {
+        const QCursor cursor(cursor_picture, assets::title_cursor_hot_x, assets::title_cursor_hot_y);
+        control(Control::intro1)->setCursor(cursor);
+        control(Control::intro2)->setCursor(cursor);
+    }
+}
+
+void Form1::build_sprites()
+{
+    for (const SpriteDesign& design : sprite_designs()) {
+        const QSize fallback(to_pixel(design.width), to_pixel(design.height));
+        auto* sprite = new Sprite(*design.picture, fallback, &surface());
+        sprite->setObjectName(to_qstring(control_name(design.control)));
+        sprite->setVisible(design.shown);
+        // A sprite is as large as its picture.
+        m_window.attach(design.control, *sprite, design.left, design.top, to_twips(sprite->width()),
+                        to_twips(sprite->height()));
+    }
+
+    const BallDesign& design = ball_design;
+    const QSize size(to_pixel(design.width), to_pixel(design.height));
+    auto* ball = new BallShape(size, design.outline, design.fill, &surface());
+    ball->setObjectName("ball");
+    ball->setVisible(design.shown);
+    m_window.attach(Control::ball, *ball, design.left, design.top, design.width, design.height);
+}
+
+void Form1::build_menu()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* game_menu = bar->addMenu("Game");
+    game_menu->setObjectName("m_game");
+    game_menu->menuAction()->setObjectName("m_game");
+
+    QAction* new_game = game_menu->addAction("New");
+    new_game->setObjectName("m_new");
+
+    QMenu* network = game_menu->addMenu("Network");
+    network->setObjectName("network");
+    network->menuAction()->setObjectName("network");
+    // Present, and never enabled.
+    network->menuAction()->setEnabled(false);
+    QAction* host = network->addAction("Host...");
+    host->setObjectName("host");
+    QAction* connect = network->addAction("Connect...");
+    connect->setObjectName("connect");
+
+    QAction* quit = game_menu->addAction("Quit");
+    quit->setObjectName("m_quit");
+
+    // A command on the menu bar itself, without a submenu.
+    QAction* credits = bar->addAction("Credits");
+    credits->setObjectName("m_credits");
+
+    QObject::connect(new_game, &QAction::triggered, this, [this] { guarded([this] { m_game.on_new(); }); });
+    QObject::connect(quit, &QAction::triggered, this, [this] { guarded([this] { m_game.on_quit(); }); });
+    QObject::connect(credits, &QAction::triggered, this, [this] { guarded([this] { m_game.on_credits(); }); });
+    QObject::connect(host, &QAction::triggered, this, [this] {
+        guarded([this] {
+            m_link.host();
+            m_game.module1().hosting = true;
+        });
+    });
+    QObject::connect(connect, &QAction::triggered, this, [this] {
+        guarded([this] {
+            m_game.module1().hosting = false;
+            m_link.connect();
+        });
+    });
+}
+
+void Form1::stack_and_order()
+{
+    for (Control c : stacking_back_to_front())
+        control(c)->raise();
+
+    const auto order = focus_order();
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(control(order[i - 1]), control(order[i]));
+}
+
+void Form1::connect_events()
+{
+    for (Control box : {Control::gangle, Control::gvelocity, Control::rangle, Control::rvelocity})
+        control(box)->installEventFilter(this);
+
+    for (Control c : {Control::Command1, Control::Command2}) {
+        auto* button = static_cast<QPushButton*>(control(c));
+        QObject::connect(button, &QPushButton::clicked, this,
+                         [this, c] { guarded([this, c] { m_game.on_command_click(c); }); });
+    }
+
+    for (Control c : {Control::intro1, Control::intro2})
+        static_cast<ClickLabel*>(control(c))->on_click = [this] {
+            guarded([this] { m_game.on_intro_click(); });
+        };
+}
+
+template <typename Action>
+void Form1::guarded(Action&& action)
+{
+    if (m_window.ended())
+        return;
+    try {
+        action();
+    } catch (const game::ProgramEnded&) {
+        // The program has ended; the shot that was running stops here.
+    }
+}
+
+void Form1::centre_on_screen()
+{
+    const QScreen* where = screen();
+    if (where == nullptr)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(where->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    const int code = key_ascii(*event);
+    if (code == 0) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    guarded([this, code] { m_game.on_form_key_press(code); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const int code = key_ascii(*static_cast<QKeyEvent*>(event));
+    if (code == 0)
+        return false;
+    Control box = Control::gangle;
+    for (Control c : {Control::gangle, Control::gvelocity, Control::rangle, Control::rvelocity})
+        if (watched == control(c))
+            box = c;
+    guarded([this, box, code] { m_game.on_entry_key_press(box, code); });
+    // The key is typed into the box as usual; Enter has no other use there.
+    constexpr int enter = 13;
+    return code == enter;
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The close box does what Quit does.
+    guarded([this] { m_game.on_quit(); });
+    event->accept();
+}
+
+} // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+// The main window: the playfield with its controls, sprites and menu bar,
+// and the events that drive the game. Every event goes into the game through
+// one guard, which also stops a shot at once when the program has ended.
+
+#include "game/game.h"
+#include "net/link.h"
+#include "ui/form_window.h"
+#include "ui/pacer.h"
+
+#include <QMainWindow>
+
+class QKeyEvent;
+
+namespace ui {
+
+class Surface;
+
+class Form1 final : public QMainWindow {
+public:
+    Form1(game::RandomSource& random, game::Clock& clock, Pace pace = Pace::steady,
+          QWidget* parent = nullptr);
+    ~Form1() override;
+
+    [[nodiscard]] game::Game& game() { return m_game; }
+    [[nodiscard]] FormWindow& engine() { return m_window; }
+    [[nodiscard]] QWidget* control(game::Control control) const { return m_window.widget(control); }
+    [[nodiscard]] Surface& surface() const { return m_window.surface(); }
+
+    // Centred on the screen the window is on.
+    void centre_on_screen();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_client_area();
+    void build_controls();
+    void build_sprites();
+    void build_menu();
+    void stack_and_order();
+    void connect_events();
+
+    // Runs one event's action in the game; ending the program unwinds to here.
+    template <typename Action>
+    void guarded(Action&& action);
+
+    FormWindow m_window;
+    game::Game m_game;
+    net::Link m_link;
+};
+
+// The character a key produced, or 0 for a key that produced none (Shift,
+// arrows, function keys).
+int key_ascii(const QKeyEvent& event);
+
+} // namespace ui

@@ -1,0 +1,193 @@
+#include "ui/form_window.h"
+
+#include "ui/surface.h"
+#include "ui/twips.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cassert>
+
+namespace ui {
+
+namespace {
+
+QString to_qstring(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void show_message_box(QWidget& parent, const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, &parent);
+    // No icon at all, not even the style's one on the button.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    box.exec();
+}
+
+} // namespace
+
+FormWindow::FormWindow(QWidget& form, Pace pace)
+    : m_form(form), m_pacer(pace),
+      m_message_handler([this](const QString& text, const QString& title) {
+          show_message_box(m_form, text, title);
+      })
+{
+}
+
+void FormWindow::attach(game::Control control, QWidget& widget, float left, float top, float width,
+                        float height)
+{
+    Slot& s = m_slots[static_cast<std::size_t>(control)];
+    s.widget = &widget;
+    s.left = left;
+    s.top = top;
+    s.width = width;
+    s.height = height;
+    place(s);
+}
+
+QWidget* FormWindow::widget(game::Control control) const
+{
+    return slot(control).widget;
+}
+
+const FormWindow::Slot& FormWindow::slot(game::Control control) const
+{
+    const Slot& s = m_slots[static_cast<std::size_t>(control)];
+    assert(s.widget != nullptr);
+    return s;
+}
+
+void FormWindow::place(Slot& s)
+{
+    s.widget->move(to_pixel(s.left), to_pixel(s.top));
+}
+
+void FormWindow::set_persistent_drawing(bool on) { m_surface->set_persistent_drawing(on); }
+void FormWindow::clear_surface() { m_surface->clear(); }
+
+void FormWindow::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour)
+{
+    m_surface->fill_box(corner1, corner2, colour);
+}
+
+void FormWindow::set_fill_style(game::FillStyle style) { m_surface->set_fill_style(style); }
+void FormWindow::set_fill_colour(game::Colour colour) { m_surface->set_fill_colour(colour); }
+
+void FormWindow::circle(game::TwipPoint centre, float radius, game::Colour outline)
+{
+    m_surface->circle(centre, radius, outline);
+}
+
+void FormWindow::set_visible(game::Control control, bool shown)
+{
+    slot(control).widget->setVisible(shown);
+}
+
+bool FormWindow::visible(game::Control control) const
+{
+    return !slot(control).widget->isHidden();
+}
+
+float FormWindow::left(game::Control control) const { return slot(control).left; }
+float FormWindow::top(game::Control control) const { return slot(control).top; }
+float FormWindow::width(game::Control control) const { return slot(control).width; }
+float FormWindow::height(game::Control control) const { return slot(control).height; }
+
+void FormWindow::set_left(game::Control control, float twips)
+{
+    Slot& s = m_slots[static_cast<std::size_t>(control)];
+    assert(s.widget != nullptr);
+    s.left = twips;
+    place(s);
+}
+
+void FormWindow::set_top(game::Control control, float twips)
+{
+    Slot& s = m_slots[static_cast<std::size_t>(control)];
+    assert(s.widget != nullptr);
+    s.top = twips;
+    place(s);
+}
+
+std::string FormWindow::text(game::Control control) const
+{
+    QWidget* w = slot(control).widget;
+    if (auto* box = qobject_cast<QLineEdit*>(w))
+        return box->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text().toStdString();
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        return button->text().toStdString();
+    if (auto* panel = qobject_cast<QGroupBox*>(w))
+        return panel->title().toStdString();
+    return {};
+}
+
+void FormWindow::set_text(game::Control control, std::string_view text)
+{
+    QWidget* w = slot(control).widget;
+    const QString value = to_qstring(text);
+    if (auto* box = qobject_cast<QLineEdit*>(w))
+        box->setText(value);
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(value);
+    else if (auto* button = qobject_cast<QPushButton*>(w))
+        button->setText(value);
+    else if (auto* panel = qobject_cast<QGroupBox*>(w))
+        panel->setTitle(value);
+}
+
+void FormWindow::set_enabled(game::Control control, bool enabled)
+{
+    slot(control).widget->setEnabled(enabled);
+}
+
+void FormWindow::set_focus(game::Control control)
+{
+    slot(control).widget->setFocus(Qt::OtherFocusReason);
+}
+
+void FormWindow::message_box(std::string_view text, std::string_view title)
+{
+    throw_if_ended();
+    const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(title);
+    m_message_handler(to_qstring(text), caption);
+    // Ending the program closes the box too; nothing after it may run.
+    throw_if_ended();
+}
+
+void FormWindow::yield()
+{
+    throw_if_ended();
+    m_pacer.yield([this] { return m_ended; });
+    throw_if_ended();
+}
+
+void FormWindow::end_program()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_end_handler)
+        m_end_handler();
+    m_form.hide();
+    // Leaves every event loop, nested ones included: the shot's yields and
+    // any open box.
+    QCoreApplication::exit(0);
+}
+
+void FormWindow::throw_if_ended() const
+{
+    if (m_ended)
+        throw game::ProgramEnded{};
+}
+
+} // namespace ui

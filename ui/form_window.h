@@ -1,0 +1,93 @@
+#pragma once
+// The game's window operations on Form1's widgets. Geometry is kept in
+// single-precision twips per control, so Left and Top read back exactly what
+// was set; the widget stands at the nearest whole pixel.
+
+#include "game/window.h"
+#include "ui/pacer.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+class Surface;
+
+class FormWindow final : public game::Window {
+public:
+    using MessageHandler = std::function<void(const QString& text, const QString& title)>;
+
+    FormWindow(QWidget& form, Pace pace);
+
+    // Form1 hands over each control with its design geometry in twips and
+    // places it through here.
+    void attach_surface(Surface& surface) { m_surface = &surface; }
+    void attach(game::Control control, QWidget& widget, float left, float top, float width, float height);
+
+    [[nodiscard]] QWidget* widget(game::Control control) const;
+    [[nodiscard]] Surface& surface() const { return *m_surface; }
+
+    // The modal box itself; tests put a recorder in its place.
+    void set_message_handler(MessageHandler handler) { m_message_handler = std::move(handler); }
+    // What ending the program must close besides the window: the sockets.
+    void set_end_handler(std::function<void()> handler) { m_end_handler = std::move(handler); }
+    [[nodiscard]] bool ended() const { return m_ended; }
+
+    void set_persistent_drawing(bool on) override;
+    void clear_surface() override;
+    void fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour) override;
+    void set_fill_style(game::FillStyle style) override;
+    void set_fill_colour(game::Colour colour) override;
+    void circle(game::TwipPoint centre, float radius, game::Colour outline) override;
+
+    void set_visible(game::Control control, bool shown) override;
+    [[nodiscard]] bool visible(game::Control control) const override;
+
+    [[nodiscard]] float left(game::Control control) const override;
+    [[nodiscard]] float top(game::Control control) const override;
+    [[nodiscard]] float width(game::Control control) const override;
+    [[nodiscard]] float height(game::Control control) const override;
+    void set_left(game::Control control, float twips) override;
+    void set_top(game::Control control, float twips) override;
+
+    [[nodiscard]] std::string text(game::Control control) const override;
+    void set_text(game::Control control, std::string_view text) override;
+
+    void set_enabled(game::Control control, bool enabled) override;
+    void set_focus(game::Control control) override;
+
+    [[nodiscard]] std::string ball_tag() const override { return m_ball_tag; }
+    void set_ball_tag(std::string_view tag) override { m_ball_tag = tag; }
+
+    void message_box(std::string_view text, std::string_view title = {}) override;
+    void yield() override;
+    void end_program() override;
+
+private:
+    struct Slot {
+        QWidget* widget = nullptr;
+        float left = 0;
+        float top = 0;
+        float width = 0;
+        float height = 0;
+    };
+    [[nodiscard]] const Slot& slot(game::Control control) const;
+    void place(Slot& slot);
+    void throw_if_ended() const;
+
+    QWidget& m_form;
+    Surface* m_surface = nullptr;
+    std::array<Slot, game::control_count> m_slots{};
+    std::string m_ball_tag;
+    Pacer m_pacer;
+    MessageHandler m_message_handler;
+    std::function<void()> m_end_handler;
+    bool m_ended = false;
+};
+
+} // namespace ui

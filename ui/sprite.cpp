@@ -1,0 +1,43 @@
+#include "ui/sprite.h"
+
+#include <QPainter>
+
+namespace ui {
+
+QImage load_keyed_picture(const QString& resource, QColor transparent)
+{
+    QImage picture(resource);
+    if (picture.isNull())
+        return {};
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = transparent.rgb();
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((line[x] | 0xff000000u) == key)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+Sprite::Sprite(const assets::SpritePicture& picture, QSize fallback, QWidget* parent)
+    : QWidget(parent)
+{
+    const QColor key(picture.transparent.red, picture.transparent.green, picture.transparent.blue);
+    m_picture = load_keyed_picture(QString::fromUtf8(picture.resource.data(),
+                                                     static_cast<qsizetype>(picture.resource.size())),
+                                   key);
+    // Natural size: one picture pixel is one logical pixel.
+    setFixedSize(m_picture.isNull() ? fallback : m_picture.size());
+}
+
+void Sprite::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_picture);
+}
+
+} // namespace ui

@@ -1,0 +1,97 @@
+#include "ui/surface.h"
+
+#include "ui/design.h"
+#include "ui/twips.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+const QColor back_colour = to_qcolor(game::sky_cyan);
+
+QPointF pixel_centre(game::TwipPoint p)
+{
+    return {to_pixel(p.x) + 0.5, to_pixel(p.y) + 0.5};
+}
+
+} // namespace
+
+QColor to_qcolor(game::Colour colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+Surface::Surface(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(to_pixel(client_width_twips), to_pixel(client_height_twips));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    match_pixel_ratio();
+}
+
+void Surface::match_pixel_ratio()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_picture.isNull() && m_picture.devicePixelRatio() == ratio)
+        return;
+    QImage picture(size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(back_colour);
+    if (!m_picture.isNull()) {
+        QPainter painter(&picture);
+        painter.drawImage(QRectF(rect()), m_picture);
+    }
+    m_picture = std::move(picture);
+}
+
+void Surface::clear()
+{
+    if (!m_persistent)
+        return;
+    m_picture.fill(back_colour);
+    update();
+}
+
+void Surface::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour)
+{
+    if (!m_persistent)
+        return;
+    const int x1 = to_pixel(corner1.x);
+    const int y1 = to_pixel(corner1.y);
+    const int x2 = to_pixel(corner2.x);
+    const int y2 = to_pixel(corner2.y);
+    const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                    QPoint(std::max(x1, x2), std::max(y1, y2)));
+    QPainter painter(&m_picture);
+    painter.fillRect(box, to_qcolor(colour));
+    update(box);
+}
+
+void Surface::circle(game::TwipPoint centre, float radius, game::Colour outline)
+{
+    if (!m_persistent)
+        return;
+    const QPointF middle = pixel_centre(centre);
+    const double r = to_pixels(radius);
+    QPainter painter(&m_picture);
+    painter.setPen(QPen(to_qcolor(outline), 1));
+    if (m_fill_style == game::FillStyle::solid)
+        painter.setBrush(to_qcolor(m_fill_colour));
+    painter.drawEllipse(middle, r, r);
+    update(QRectF(middle.x() - r - 2, middle.y() - r - 2, 2 * r + 4, 2 * r + 4).toAlignedRect());
+}
+
+void Surface::paintEvent(QPaintEvent* event)
+{
+    match_pixel_ratio();
+    const qreal ratio = m_picture.devicePixelRatio();
+    const QRect area = event->rect();
+    QPainter painter(this);
+    painter.drawImage(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
+} // namespace ui

@@ -1,0 +1,49 @@
+#pragma once
+// The window's persistent drawing surface: a picture the client area
+// repaints itself from, and the game's drawing operations on it.
+//
+// While persistent drawing is off, drawing and clearing change nothing.
+// Every frame on this toolkit is painted afresh from the picture, so what
+// was drawn beside it would vanish at the next repaint anyway; the game
+// never draws while it is off.
+
+#include "game/window.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace ui {
+
+class Surface final : public QWidget {
+public:
+    explicit Surface(QWidget* parent = nullptr);
+
+    void set_persistent_drawing(bool on) { m_persistent = on; }
+    [[nodiscard]] bool persistent_drawing() const { return m_persistent; }
+
+    void clear();
+    // Both corners' pixels included; outline and interior in `colour`.
+    void fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour);
+    void set_fill_style(game::FillStyle style) { m_fill_style = style; }
+    void set_fill_colour(game::Colour colour) { m_fill_colour = colour; }
+    void circle(game::TwipPoint centre, float radius, game::Colour outline);
+
+    // The persistent picture, at the screen's pixel ratio.
+    [[nodiscard]] const QImage& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // A window moved to a screen of another pixel ratio keeps its picture.
+    void match_pixel_ratio();
+
+    QImage m_picture;
+    bool m_persistent = true;
+    game::FillStyle m_fill_style = game::FillStyle::transparent;
+    game::Colour m_fill_colour{};
+};
+
+QColor to_qcolor(game::Colour colour);
+
+} // namespace ui
