@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
     // Set as the name, not the display name, which the platform would append
     // to the window's caption.
     QApplication::setApplicationName("Zwack Pliff");
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName("org.zwackpliff.ZwackPliff");
 
     game::UniformRandom random;
     game::SystemClock clock;
