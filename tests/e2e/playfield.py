@@ -1,0 +1,186 @@
+"""Where the window's controls stand, and how to tell from a screenshot what
+is shown there. Nothing here knows which player the game picked: every
+question is answered by looking."""
+
+import time
+
+from driver import (BALL, CLIENT_HEIGHT, CLIENT_WIDTH, GROUND, SKY, WHITE, Failure, Rect, check,
+                    luma, to_pixel)
+
+T = Rect.twips
+
+INTRO1 = T(4665, 3075, 2895, 1215)
+INTRO2 = T(5130, 4140, 1935, 630)
+# Sprites: placed in twips, sized by their pictures in pixels.
+LCANON = Rect(to_pixel(3495), to_pixel(4320), 35, 67)
+RCANON = Rect(to_pixel(8040), to_pixel(4335), 36, 66)
+FIRE = Rect(to_pixel(5490), to_pixel(6060), 80, 71)
+WINDBAR = T(4305, 8475, 3375, 375)
+SCOR1 = T(435, 8475, 975, 300)
+SCOR2 = T(10560, 8490, 975, 300)
+PLAYFIELD = Rect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT)
+# Below the panels and above the score boxes and the wind label: only the
+# battlefield is drawn here.
+BATTLEFIELD = Rect(0, 80, CLIENT_WIDTH, 480)
+
+
+class Panel:
+    def __init__(self, name, left, top, angle, velocity, button):
+        self.name = name
+        self.rect = T(left, top, 2910, 1110)
+        self.angle = T(left + angle[0], top + angle[1], 1140, 285)
+        self.velocity = T(left + velocity[0], top + velocity[1], 1140, 285)
+        self.button = T(left + button[0], top + button[1], 540, 675)
+
+    def __repr__(self):
+        return self.name
+
+
+GREEN = Panel("green", 75, 15, (945, 270), (945, 660), (2220, 270))
+RED = Panel("red", 9015, 15, (945, 255), (945, 660), (2205, 270))
+PANELS = (GREEN, RED)
+
+
+def other(panel):
+    return RED if panel is GREEN else GREEN
+
+
+def is_white(p):
+    return p == WHITE
+
+
+def is_sky(p):
+    return p == SKY
+
+
+def not_sky(p):
+    return p != SKY
+
+
+def is_dark(p):
+    return luma(p) < 100
+
+
+def is_button_face(p):
+    r, g, b = p
+    return r == g == b and 220 <= r < 255
+
+
+def is_colourful(p):
+    return max(p) - min(p) > 24
+
+
+def is_ground(p):
+    return p == GROUND
+
+
+def panel_shown(screen, panel):
+    """Both entry boxes white and the "X" button's face grey: no sky
+    sprite looks like that."""
+    return (screen.fraction(panel.angle.inset(2), is_white) > 0.6
+            and screen.fraction(panel.velocity.inset(2), is_white) > 0.6
+            and screen.fraction(panel.button.inset(4), is_button_face) > 0.6)
+
+
+def shown_panels(screen):
+    return [p for p in PANELS if panel_shown(screen, p)]
+
+
+def score_box_shown(screen, rect):
+    return screen.fraction(rect.inset(2), is_white) > 0.6
+
+
+def ground_at_bottom(screen):
+    bottom = Rect(0, CLIENT_HEIGHT - 2, CLIENT_WIDTH, 2)
+    return screen.fraction(bottom, is_ground) == 1.0
+
+
+def ball_at(screen, area=PLAYFIELD):
+    """The ball's solid dark grey middle (the disc is 17 px across)."""
+    return screen.find_block(BALL, 9, area)
+
+
+def the_one_panel(session):
+    screen = session.wait_for(lambda s: len(shown_panels(s)) == 1, "exactly one panel")
+    return shown_panels(screen)[0], screen
+
+
+def set_box(session, rect, text):
+    """Replaces a box's text as a player does: click, select all, type."""
+    session.click_rect(rect)
+    session.key("ctrl+a")
+    if text:
+        session.type(text)
+    else:
+        session.key("BackSpace")
+
+
+def paste_box(session, rect, piece, times):
+    """Fills a box with `times` copies of `piece` through the clipboard."""
+    set_box(session, rect, piece)
+    session.key("ctrl+a", "ctrl+c", "End")
+    session.xdo("key", "--delay", "8", *(["ctrl+v"] * (times - 1)), timeout=120)
+
+
+def enter_shot(session, panel, angle, velocity):
+    set_box(session, panel.angle, angle)
+    session.key("Tab")
+    # Tab selects the box's text; select it anyway, as a careful player does.
+    session.key("ctrl+a")
+    if velocity:
+        session.type(velocity)
+    else:
+        session.key("BackSpace")
+
+
+class Shot:
+    """What was seen of one shot: a frame with the ball, whether the round
+    was won (a message box came up), and the screen after it."""
+
+    def __init__(self):
+        self.ball_frame = None
+        self.messages = 0
+        self.after = None
+
+
+def watch_shot(session, shooter, label, timeout=30):
+    """Screenshots from the trigger until the other player's panel is shown
+    (or, after a won round, any one panel). A message box naming the loser is
+    closed with Return."""
+    shot = Shot()
+    main_windows = set(session.visible_windows())
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        screen = session.screenshot()
+        if shot.ball_frame is None and ball_at(screen):
+            shot.ball_frame = session.shot(f"{label}-flight", screen)
+        panels = shown_panels(screen)
+        if len(panels) == 1 and (panels[0] is not shooter or shot.messages):
+            shot.after = screen
+            return shot
+        extra = [w for w in session.visible_windows() if w not in main_windows]
+        if extra:
+            session.shot(f"{label}-message", screen)
+            session.xdo("windowfocus", "--sync", str(extra[0]))
+            session.key("Return")
+            shot.messages += 1
+    session.shot(f"{label}-stuck")
+    raise Failure(f"{shooter}'s shot did not hand the turn over within {timeout} s")
+
+
+def fire(session, panel, trigger):
+    """Fires with Enter (the focus is where the entries left it) or "X"."""
+    if trigger == "enter":
+        session.key("Return")
+    elif trigger == "x":
+        session.click_rect(panel.button)
+    else:
+        raise ValueError(trigger)
+
+
+def expect_turn_passed(shot, shooter):
+    if shot.messages:
+        return  # a won round starts anew; either player may be next
+    panels = shown_panels(shot.after)
+    check(panels == [other(shooter)],
+          f"after {shooter}'s shot the panels shown are {panels}, not [{other(shooter)}]")
