@@ -147,7 +147,15 @@ void FormWindow::set_text(game::Control control, std::string_view text)
 
 void FormWindow::set_enabled(game::Control control, bool enabled)
 {
-    slot(control).widget->setEnabled(enabled);
+    QWidget* w = slot(control).widget;
+    // A control that loses the focus by being disabled would pass it on to
+    // the next one in the tab order, a score box, and keys typed during a
+    // shot would change the score. The window itself takes it instead: its
+    // keys do nothing once the title is gone.
+    const QWidget* focus = m_form.focusWidget();
+    if (!enabled && focus != nullptr && (focus == w || w->isAncestorOf(focus)))
+        m_form.setFocus(Qt::OtherFocusReason);
+    w->setEnabled(enabled);
 }
 
 void FormWindow::set_focus(game::Control control)

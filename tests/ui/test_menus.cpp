@@ -1,0 +1,442 @@
+// The menu commands through the window's own menus: New starts a fresh game
+// from the title, after a won round and in the middle of a shot, whose flight
+// goes on to its end; Credits shows its box and changes nothing; Quit in
+// mid-flight stops the shot at once; the Network submenu cannot be opened.
+
+#include "at_yield.h"
+#include "fakes.h"
+#include "ui/form1.h"
+#include "ui/surface.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using game::Control;
+
+namespace {
+
+// Every draw of a round is the same value; each new round, which reseeds
+// first, takes the next value of the list and the last one stays.
+class RoundRandom final : public game::RandomSource {
+public:
+    explicit RoundRandom(std::vector<float> rounds) : m_rounds(std::move(rounds)) {}
+    void reseed(float) override
+    {
+        if (m_round + 1 < m_rounds.size())
+            ++m_round;
+    }
+    float next() override
+    {
+        ++m_draws;
+        return m_rounds[m_round];
+    }
+    [[nodiscard]] int draws() const { return m_draws; }
+
+private:
+    std::vector<float> m_rounds;
+    std::size_t m_round = static_cast<std::size_t>(-1);
+    int m_draws = 0;
+};
+
+// Reports every time a widget is shown.
+class ShowWatch final : public QObject {
+public:
+    ShowWatch(QWidget& widget, std::function<void()> on_show) : m_on_show(std::move(on_show))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_on_show();
+        return false;
+    }
+
+private:
+    std::function<void()> m_on_show;
+};
+
+struct Message {
+    QString text;
+    QString title;
+};
+
+constexpr std::array entry_controls{Control::rangle,   Control::rvelocity, Control::gangle,
+                                    Control::gvelocity, Control::Command1,  Control::Command2};
+
+// With every draw 0.5 red starts, and red's shot at 25 and 88 destroys the
+// green cannon.
+constexpr float red_starts = 0.5f;
+constexpr float green_starts = 0.25f;
+
+} // namespace
+
+class Menus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // As the program names itself: the title of a box without one.
+        QCoreApplication::setApplicationName("Zwack Pliff");
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_messages.clear();
+    }
+
+    void new_at_title();
+    void new_after_a_round_data();
+    void new_after_a_round();
+    void credits_data();
+    void credits();
+    void network_submenu_disabled();
+    void new_during_a_flight_data();
+    void new_during_a_flight();
+    void quit_during_a_flight_data();
+    void quit_during_a_flight();
+
+private:
+    void open(std::vector<float> rounds);
+    [[nodiscard]] QAction* action(const char* name) const;
+    // Opens the menu with the mouse and clicks the command, as a player does.
+    void choose(const char* name);
+    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_form->control(c)); }
+    [[nodiscard]] bool all_entry_controls(bool enabled) const;
+    [[nodiscard]] std::string text(Control c) const { return m_form->engine().text(c); }
+
+    std::unique_ptr<RoundRandom> m_random;
+    test::SteppingClock m_clock;
+    std::unique_ptr<ui::Form1> m_form;
+    std::vector<Message> m_messages;
+};
+
+void Menus::open(std::vector<float> rounds)
+{
+    m_random = std::make_unique<RoundRandom>(std::move(rounds));
+    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form->engine().set_message_handler([this](const QString& text, const QString& title) {
+        m_messages.push_back({text, title});
+    });
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+QAction* Menus::action(const char* name) const
+{
+    auto* found = m_form->menuBar()->findChild<QAction*>(name);
+    Q_ASSERT(found != nullptr);
+    return found;
+}
+
+void Menus::choose(const char* name)
+{
+    QMenuBar* bar = m_form->menuBar();
+    QAction* command = action(name);
+    if (bar->actions().contains(command)) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(command).center());
+        return;
+    }
+    auto* game_menu = bar->findChild<QMenu*>("m_game");
+    QVERIFY(game_menu != nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(game_menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(game_menu));
+    QTest::mouseClick(game_menu, Qt::LeftButton, {}, game_menu->actionGeometry(command).center());
+    QVERIFY(!game_menu->isVisible());
+}
+
+bool Menus::all_entry_controls(bool enabled) const
+{
+    return std::ranges::all_of(entry_controls,
+                               [&](Control c) { return m_form->control(c)->isEnabled() == enabled; });
+}
+
+void Menus::new_at_title()
+{
+    open({red_starts});
+    QVERIFY(m_form->engine().visible(Control::intro1));
+    choose("m_new");
+    // The first round, exactly as a key at the title starts it.
+    QCOMPARE(m_random->draws(), 35);
+    QVERIFY(!m_form->engine().visible(Control::intro1));
+    QVERIFY(!m_form->engine().visible(Control::intro2));
+    QVERIFY(m_form->engine().visible(Control::rpanel));
+    QCOMPARE(m_form->focusWidget(), m_form->control(Control::rangle));
+    for (Control score : {Control::scor1, Control::scor2}) {
+        QVERIFY(m_form->control(score)->isVisible());
+        QCOMPARE(text(score), std::string("0"));
+    }
+}
+
+void Menus::new_after_a_round_data()
+{
+    QTest::addColumn<bool>("won");
+    QTest::newRow("a round won by red") << true;
+    QTest::newRow("scores typed into the boxes") << false;
+}
+
+void Menus::new_after_a_round()
+{
+    QFETCH(bool, won);
+    // New's round draws differently, so it gets a battlefield of its own.
+    if (won)
+        open({red_starts, red_starts, green_starts});
+    else
+        open({red_starts, green_starts});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    if (won) {
+        box(Control::rangle)->setText("25");
+        box(Control::rvelocity)->setText("88");
+        QTest::keyClick(box(Control::rangle), Qt::Key_Return);
+        QCOMPARE(m_messages.size(), std::size_t(1));
+        QCOMPARE(m_messages[0].text, QString(game::texts::green_destroyed));
+        QCOMPARE(text(Control::scor2), std::string("1"));
+        QCOMPARE(m_random->draws(), 70);
+    } else {
+        // The score boxes take typing like any text box.
+        for (const auto& [score, typed] : {std::pair{Control::scor1, "3"}, std::pair{Control::scor2, "12"}}) {
+            QTest::mouseClick(box(score), Qt::LeftButton);
+            QTest::keyClick(box(score), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box(score), typed);
+        }
+        QCOMPARE(text(Control::scor2), std::string("12"));
+    }
+    const std::string wind = text(Control::windbar);
+
+    choose("m_new");
+
+    QCOMPARE(text(Control::scor1), std::string("0"));
+    QCOMPARE(text(Control::scor2), std::string("0"));
+    QCOMPARE(m_random->draws(), won ? 105 : 70);
+    QVERIFY(text(Control::windbar) != wind);
+    // Every draw 0.25 picks green, whose panel shows with fresh entries.
+    QVERIFY(m_form->engine().visible(Control::gpanel));
+    QVERIFY(!m_form->engine().visible(Control::rpanel));
+    QCOMPARE(text(Control::gangle), std::string("20"));
+    QCOMPARE(text(Control::gvelocity), std::string("50"));
+    QVERIFY(all_entry_controls(true));
+}
+
+void Menus::credits_data()
+{
+    QTest::addColumn<bool>("in_a_round");
+    QTest::newRow("at the title") << false;
+    QTest::newRow("in a round") << true;
+}
+
+void Menus::credits()
+{
+    QFETCH(bool, in_a_round);
+    open({red_starts});
+    if (in_a_round) {
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+        QTest::keyClicks(box(Control::rangle), "5");
+    }
+    const QImage picture = m_form->surface().picture();
+    const std::string wind = text(Control::windbar);
+    const std::string angle = text(Control::rangle);
+    const float turn = m_form->game().module1().turn;
+    QWidget* focus = m_form->focusWidget();
+    const int draws = m_random->draws();
+
+    for (int i = 0; i < 3; ++i)
+        choose("m_credits");
+
+    QCOMPARE(m_messages.size(), std::size_t(3));
+    for (const Message& m : m_messages) {
+        QVERIFY(m.text.contains("ZWACK PLIFF"));
+        QVERIFY(m.text.contains("tek-demo"));
+        QVERIFY(!m.text.contains('\n'));
+        QVERIFY(!m.title.isEmpty());
+        QVERIFY(m.title != QGuiApplication::applicationDisplayName());
+        QVERIFY(m.title != "Zwack Pliff");
+        QCOMPARE(m.text, m_messages[0].text);
+        QCOMPARE(m.title, m_messages[0].title);
+    }
+    QCOMPARE(m_random->draws(), draws);
+    QCOMPARE(m_form->engine().visible(Control::intro1), !in_a_round);
+    QCOMPARE(text(Control::windbar), wind);
+    QCOMPARE(text(Control::rangle), angle);
+    QCOMPARE(m_form->game().module1().turn, turn);
+    QCOMPARE(m_form->focusWidget(), focus);
+    QCOMPARE(m_form->surface().picture(), picture);
+    QCOMPARE(text(Control::scor1), std::string("0"));
+}
+
+void Menus::network_submenu_disabled()
+{
+    open({red_starts});
+    QAction* network = action("network");
+    QVERIFY(!network->isEnabled());
+    QSignalSpy host(action("host"), &QAction::triggered);
+    QSignalSpy connect(action("connect"), &QAction::triggered);
+
+    // Pointed at and clicked in the open Game menu, it opens nothing.
+    QMenuBar* bar = m_form->menuBar();
+    auto* game_menu = bar->findChild<QMenu*>("m_game");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(game_menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(game_menu));
+    const QPoint at = game_menu->actionGeometry(network).center();
+    QTest::mouseMove(game_menu, at);
+    QTest::mouseClick(game_menu, Qt::LeftButton, {}, at);
+    QTest::keyClick(game_menu, Qt::Key_Right);
+    QVERIFY(!network->menu()->isVisible());
+    game_menu->hide();
+
+    QCOMPARE(host.count(), 0);
+    QCOMPARE(connect.count(), 0);
+    QVERIFY(m_form->engine().visible(Control::intro1));
+}
+
+void Menus::new_during_a_flight_data()
+{
+    QTest::addColumn<bool>("new_round_shoots");
+    QTest::newRow("New alone") << false;
+    QTest::newRow("New, then the new round's first shot") << true;
+}
+
+void Menus::new_during_a_flight()
+{
+    QFETCH(bool, new_round_shoots);
+    // Red starts the first round; the round New starts picks green.
+    open({red_starts, green_starts});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    box(Control::scor1)->setText("4");
+    box(Control::scor2)->setText("2");
+    const std::string wind = text(Control::windbar);
+    const float lcanon_left = m_form->engine().left(Control::lcanon);
+    const QImage picture = m_form->surface().picture();
+
+    enum class Phase { before, new_round, old_goes_on } phase = Phase::before;
+    int steps_after = 0;
+    int explosions_after = 0;
+    float turn_after_second_shot = 0;
+    bool second_shot_enabled_after = false;
+    const ShowWatch explo(*m_form->control(Control::explo), [&] {
+        if (phase == Phase::old_goes_on)
+            ++explosions_after;
+    });
+    {
+        const test::AtYield probe([&] {
+            if (phase == Phase::old_goes_on) {
+                ++steps_after;
+                return;
+            }
+            if (phase != Phase::before || !m_form->engine().visible(Control::ball))
+                return;
+            phase = Phase::new_round;
+            action("m_new")->trigger();
+
+            QCOMPARE(text(Control::scor1), std::string("0"));
+            QCOMPARE(text(Control::scor2), std::string("0"));
+            QCOMPARE(m_random->draws(), 70);
+            QVERIFY(text(Control::windbar) != wind);
+            QVERIFY(m_form->engine().left(Control::lcanon) != lcanon_left);
+            QVERIFY(m_form->surface().picture() != picture);
+            QVERIFY(!m_form->engine().visible(Control::ball));
+            QVERIFY(m_form->engine().visible(Control::gpanel));
+            QVERIFY(all_entry_controls(true));
+            if (new_round_shoots) {
+                // Green's shot runs to its end inside this yield.
+                QTest::mouseClick(m_form->control(Control::Command1), Qt::LeftButton);
+                turn_after_second_shot = m_form->game().module1().turn;
+                second_shot_enabled_after = all_entry_controls(true);
+            }
+            phase = Phase::old_goes_on;
+        });
+        QTest::keyClick(box(Control::rangle), Qt::Key_Return);
+    }
+
+    QCOMPARE(phase, Phase::old_goes_on);
+    if (new_round_shoots) {
+        QCOMPARE(turn_after_second_shot, 3.0f);
+        QVERIFY(second_shot_enabled_after);
+    }
+    // The old shot flew on unseen, exploded where it ended and passed the turn.
+    QVERIFY(steps_after > 0);
+    QCOMPARE(explosions_after, 1);
+    QVERIFY(!m_form->engine().visible(Control::explo));
+    QVERIFY(!m_form->engine().visible(Control::ball));
+    const bool green_next = new_round_shoots;
+    QCOMPARE(m_form->game().module1().turn, green_next ? 2.0f : 3.0f);
+    QCOMPARE(m_form->engine().visible(Control::gpanel), green_next);
+    QCOMPARE(m_form->engine().visible(Control::rpanel), !green_next);
+    QCOMPARE(m_form->focusWidget(), m_form->control(green_next ? Control::gangle : Control::rangle));
+    QVERIFY(all_entry_controls(true));
+    QCOMPARE(text(Control::scor1), std::string("0"));
+    QCOMPARE(text(Control::scor2), std::string("0"));
+    QCOMPARE(m_random->draws(), 70);
+    QVERIFY(m_messages.empty());
+}
+
+void Menus::quit_during_a_flight_data()
+{
+    QTest::addColumn<int>("at_step");
+    QTest::newRow("first step") << 1;
+    QTest::newRow("in mid-flight") << 20;
+}
+
+void Menus::quit_during_a_flight()
+{
+    QFETCH(int, at_step);
+    open({red_starts});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+
+    int step = 0;
+    int steps_after = 0;
+    bool quit = false;
+    bool explo_shown_after = false;
+    float ball_left = 0;
+    float ball_top = 0;
+    std::int16_t ballx = 0;
+    const ShowWatch explo(*m_form->control(Control::explo), [&] { explo_shown_after |= quit; });
+    {
+        const test::AtYield probe([&] {
+            if (quit) {
+                ++steps_after;
+                return;
+            }
+            if (!m_form->engine().visible(Control::ball) || ++step < at_step)
+                return;
+            ball_left = m_form->engine().left(Control::ball);
+            ball_top = m_form->engine().top(Control::ball);
+            ballx = m_form->game().module1().ballx;
+            quit = true;
+            action("m_quit")->trigger();
+        });
+        QTest::keyClick(box(Control::rangle), Qt::Key_Return);
+    }
+
+    QVERIFY(quit);
+    QVERIFY(m_form->engine().ended());
+    QVERIFY(!m_form->isVisible());
+    // No step after the quit: the ball stands where it was, and the flight
+    // never reached its explosion or the passing of the turn.
+    QCOMPARE(steps_after, 0);
+    QCOMPARE(m_form->engine().left(Control::ball), ball_left);
+    QCOMPARE(m_form->engine().top(Control::ball), ball_top);
+    QCOMPARE(m_form->game().module1().ballx, ballx);
+    QVERIFY(!explo_shown_after);
+    QVERIFY(!m_form->engine().visible(Control::explo));
+    QCOMPARE(m_form->game().module1().turn, 2.5f);
+    QVERIFY(all_entry_controls(false));
+    QVERIFY(m_messages.empty());
+}
+
+QTEST_MAIN(Menus)
+#include "test_menus.moc"

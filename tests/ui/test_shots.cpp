@@ -1,0 +1,289 @@
+// Shots fired through the real window: Enter in either entry box or a click
+// on "X" runs the whole shot with all six entry controls disabled, then
+// passes the turn; keys typed during the flight reach no box; entries the
+// game cannot use are corrected in their boxes and the game goes on.
+
+#include "at_yield.h"
+#include "fakes.h"
+#include "ui/form1.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+using game::Control;
+
+namespace {
+
+enum class Trigger { enter_in_angle, enter_in_velocity, click_on_x };
+
+struct Panel {
+    Control panel;
+    Control angle;
+    Control velocity;
+    Control button;
+};
+
+constexpr Panel green{Control::gpanel, Control::gangle, Control::gvelocity, Control::Command1};
+constexpr Panel red{Control::rpanel, Control::rangle, Control::rvelocity, Control::Command2};
+
+constexpr std::array entry_controls{Control::rangle,   Control::rvelocity, Control::gangle,
+                                    Control::gvelocity, Control::Command1,  Control::Command2};
+
+// Every draw the same: 0.25 gives green the first shot, 0.5 red. Neither
+// battlefield lets the first shot at 20 and 50 win the round.
+constexpr float green_starts = 0.25f;
+constexpr float red_starts = 0.5f;
+
+} // namespace
+
+Q_DECLARE_METATYPE(game::Control)
+Q_DECLARE_METATYPE(Trigger)
+
+class Shots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        m_form.reset();
+        m_messages.clear();
+    }
+
+    void fire_triggers_data();
+    void fire_triggers();
+    void keys_during_a_flight_data();
+    void keys_during_a_flight();
+    void entries_corrected_data();
+    void entries_corrected();
+
+private:
+    // The first round, started from the title with a key.
+    void start(float draw);
+    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_form->control(c)); }
+    [[nodiscard]] bool all_entry_controls(bool enabled) const;
+    [[nodiscard]] bool in_flight() const;
+    [[nodiscard]] bool waiting_for(const Panel& side) const;
+    void fire(const Panel& side, Trigger trigger);
+    // Types into whatever holds the keyboard focus, as a player does.
+    void type(const QString& keys);
+
+    std::unique_ptr<test::ScriptedRandom> m_random;
+    test::SteppingClock m_clock;
+    std::unique_ptr<ui::Form1> m_form;
+    QStringList m_messages;
+};
+
+void Shots::start(float draw)
+{
+    m_random = std::make_unique<test::ScriptedRandom>(draw);
+    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form->engine().set_message_handler([this](const QString& text, const QString&) {
+        m_messages << text;
+    });
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QCOMPARE(m_random->draws(), 35);
+}
+
+bool Shots::all_entry_controls(bool enabled) const
+{
+    return std::ranges::all_of(entry_controls,
+                               [&](Control c) { return m_form->control(c)->isEnabled() == enabled; });
+}
+
+bool Shots::in_flight() const
+{
+    const ui::FormWindow& w = m_form->engine();
+    return w.visible(Control::ball) || w.visible(Control::explo);
+}
+
+bool Shots::waiting_for(const Panel& side) const
+{
+    const Panel& other = side.panel == green.panel ? red : green;
+    return m_form->engine().visible(side.panel) && !m_form->engine().visible(other.panel)
+        && m_form->focusWidget() == m_form->control(side.angle) && all_entry_controls(true);
+}
+
+void Shots::fire(const Panel& side, Trigger trigger)
+{
+    if (trigger == Trigger::click_on_x) {
+        QTest::mouseClick(m_form->control(side.button), Qt::LeftButton);
+        return;
+    }
+    QWidget* target = m_form->control(trigger == Trigger::enter_in_angle ? side.angle : side.velocity);
+    // The player clicks into the box, then presses Enter there.
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(m_form->focusWidget(), target);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+}
+
+void Shots::type(const QString& keys)
+{
+    for (QChar key : keys)
+        QTest::keyClick(m_form->windowHandle(), key.toLatin1());
+}
+
+void Shots::fire_triggers_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::addColumn<Trigger>("trigger");
+    QTest::newRow("green, Enter in gangle") << green_starts << Trigger::enter_in_angle;
+    QTest::newRow("green, Enter in gvelocity") << green_starts << Trigger::enter_in_velocity;
+    QTest::newRow("green, Command1") << green_starts << Trigger::click_on_x;
+    QTest::newRow("red, Enter in rangle") << red_starts << Trigger::enter_in_angle;
+    QTest::newRow("red, Enter in rvelocity") << red_starts << Trigger::enter_in_velocity;
+    QTest::newRow("red, Command2") << red_starts << Trigger::click_on_x;
+}
+
+void Shots::fire_triggers()
+{
+    QFETCH(float, draw);
+    QFETCH(Trigger, trigger);
+    start(draw);
+    const bool green_fires = m_form->game().module1().turn <= 2;
+    QCOMPARE(green_fires, draw == green_starts);
+    const Panel& side = green_fires ? green : red;
+    const Panel& other = green_fires ? red : green;
+
+    int steps = 0;
+    int enabled_during = 0;
+    {
+        const test::AtYield probe([&] {
+            if (!in_flight())
+                return;
+            ++steps;
+            if (!all_entry_controls(false))
+                ++enabled_during;
+        });
+        fire(side, trigger);
+    }
+
+    // The flight and the explosion pause both yield many times.
+    QVERIFY(steps > 20);
+    QCOMPARE(enabled_during, 0);
+    QVERIFY(!in_flight());
+    QVERIFY(waiting_for(other));
+    QCOMPARE(m_form->game().module1().turn, green_fires ? 3.0f : 2.0f);
+    // The entries stay as they were; Enter typed nothing into them.
+    QCOMPARE(box(side.angle)->text(), QString("20"));
+    QCOMPARE(box(side.velocity)->text(), QString("50"));
+    QCOMPARE(m_messages.size(), 0);
+    QCOMPARE(m_random->draws(), 35);
+}
+
+void Shots::keys_during_a_flight_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::addColumn<Trigger>("trigger");
+    // Disabling the box with the focus used to pass the focus on down the tab
+    // order, past the other disabled controls, into scor1.
+    QTest::newRow("green, from gangle") << green_starts << Trigger::enter_in_angle;
+    QTest::newRow("green, from gvelocity") << green_starts << Trigger::enter_in_velocity;
+    QTest::newRow("red, from rangle") << red_starts << Trigger::enter_in_angle;
+    QTest::newRow("red, from rvelocity") << red_starts << Trigger::enter_in_velocity;
+}
+
+void Shots::keys_during_a_flight()
+{
+    QFETCH(float, draw);
+    QFETCH(Trigger, trigger);
+    start(draw);
+    const Panel& side = m_form->game().module1().turn <= 2 ? green : red;
+    const std::string wind = m_form->engine().text(Control::windbar);
+
+    QWidget* focus_in_flight = nullptr;
+    int typed = 0;
+    {
+        const test::AtYield probe([&] {
+            // Once in the flight and once in the explosion pause.
+            const bool flying = m_form->engine().visible(Control::ball);
+            const bool exploding = m_form->engine().visible(Control::explo);
+            if ((typed == 0 && flying) || (typed == 1 && exploding)) {
+                ++typed;
+                focus_in_flight = m_form->focusWidget();
+                type("9z 1");
+            }
+        });
+        fire(side, trigger);
+    }
+
+    QCOMPARE(typed, 2);
+    for (Control score : {Control::scor1, Control::scor2})
+        QCOMPARE(box(score)->text(), QString("0"));
+    QCOMPARE(focus_in_flight, static_cast<QWidget*>(m_form.get()));
+    for (Control entry : {Control::gangle, Control::rangle})
+        QCOMPARE(box(entry)->text(), QString("20"));
+    for (Control entry : {Control::gvelocity, Control::rvelocity})
+        QCOMPARE(box(entry)->text(), QString("50"));
+    // The window's own keys start nothing once the title is gone.
+    QCOMPARE(m_random->draws(), 35);
+    QCOMPARE(m_form->engine().text(Control::windbar), wind);
+    QVERIFY(waiting_for(side.panel == green.panel ? red : green));
+}
+
+void Shots::entries_corrected_data()
+{
+    QTest::addColumn<Control>("entry");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("angle_after");
+    QTest::addColumn<QString>("velocity_after");
+
+    const QString digits(10000, QChar('9'));
+    QTest::newRow("angle of letters") << Control::rangle << "abc" << false << "20" << "50";
+    QTest::newRow("empty angle") << Control::rangle << "" << false << "20" << "50";
+    QTest::newRow("angle too large to read") << Control::rangle << "1e999" << false << "20" << "50";
+    QTest::newRow("pasted 10000-digit angle") << Control::rangle << digits << true << "20" << "50";
+    QTest::newRow("velocity of letters") << Control::rvelocity << "abc" << false << "20" << "5";
+    QTest::newRow("empty velocity") << Control::rvelocity << "" << false << "20" << "5";
+    // No upper bound on the velocity: the ball flies until it strikes
+    // something or leaves the playfield.
+    QTest::newRow("velocity too large to read") << Control::rvelocity << "1e999" << false << "20"
+                                                << "1e999";
+    QTest::newRow("pasted 10000-digit velocity") << Control::rvelocity << digits << true << "20"
+                                                 << digits;
+}
+
+void Shots::entries_corrected()
+{
+    QFETCH(Control, entry);
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, angle_after);
+    QFETCH(QString, velocity_after);
+    start(red_starts);
+
+    QLineEdit* target = box(entry);
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    } else if (typed.isEmpty()) {
+        QTest::keyClick(target, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(target, typed);
+    }
+    QCOMPARE(target->text(), typed);
+
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(box(Control::rangle)->text(), angle_after);
+    QCOMPARE(box(Control::rvelocity)->text(), velocity_after);
+    QVERIFY(!in_flight());
+    QVERIFY(waiting_for(green));
+
+    // The game goes on: green shoots, and the turn comes back to red.
+    fire(green, Trigger::enter_in_angle);
+    QVERIFY(waiting_for(red));
+    QCOMPARE(m_messages.size(), 0);
+}
+
+QTEST_MAIN(Shots)
+#include "test_shots.moc"
