@@ -73,9 +73,10 @@ void Game::fire(const ShotSide& side)
     const double v = read_lenient(w.text(side.velocity_box));
     const double range = v / 100 * 17000 - h / 3.2 + (m.windspeed / 70.0) * 5000 * s;
 
-    const float cannon_left = w.left(side.cannon);
-    const double x0 = side.red ? cannon_left + w.width(side.cannon) / 2 : cannon_left;
-    const double base = 9000 - (w.top(side.cannon) + w.height(side.cannon));
+    // The shot's quantities are doubles: the sprite's edges are widened first.
+    const double cannon_left = w.left(side.cannon);
+    const double x0 = side.red ? cannon_left + static_cast<double>(w.width(side.cannon)) / 2 : cannon_left;
+    const double base = 9000 - (static_cast<double>(w.top(side.cannon)) + w.height(side.cannon));
     const double step = (2 * half_turn - 2.3) / range;
     double phi = 0;
 
