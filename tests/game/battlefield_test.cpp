@@ -490,6 +490,16 @@ TEST(Battlefield, CannonHeightsSetTheirTops)
     const Expected e = expected_battlefield(all(0.5f), 1000.4f, 0.5f);
     EXPECT_EQ(e.canpos1.y, 4250); // 3250 + 1000.4 in single precision
     expect_battlefield(rig, e);
+
+    // G = 3592.5 - 2^-12: G + 1005 is 4597.49975... exactly, but 4597.5 in
+    // single precision, which rounds to the even 4598.
+    Rig second;
+    std::vector<float> draws = all(0.5f);
+    draws[27] = 0x1.74e814p-1f;
+    generate_with(second, draws);
+    EXPECT_EQ(second.state().canpos[1].y, 4598);
+    EXPECT_EQ(second.window.top(Control::lcanon), 4402.0f);
+    expect_battlefield(second, expected_battlefield(draws, 1005, 990));
 }
 
 // Draws from a fixed generator, with the ends of the range mixed in.

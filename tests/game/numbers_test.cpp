@@ -1,4 +1,4 @@
-// The number rules shared by every part of the game: rounding into whole
+// The number rules the whole game shares: rounding into whole
 // twips, reading the text boxes, and writing numbers back into them.
 
 #include "game/numbers.h"

@@ -32,7 +32,7 @@ Flight expected_flight(double b, double V, float windspeed, double s, double x0,
 {
     Flight f;
     f.H = b / 180 * 20000 + 6000;
-    f.R = V / 100 * 17000 - f.H / 3.2 + (windspeed / 70) * 5000 * s;
+    f.R = V / 100 * 17000 - f.H / 3.2 + (static_cast<double>(windspeed) / 70) * 5000 * s;
     const double step = (2 * 3.1415 - 2.3) / f.R;
     double phi = 0;
     for (int i = 1; i <= f.R; i += 30) {
@@ -209,6 +209,45 @@ TEST_F(ShotTest, RedExampleFlysLeftWithTheWindSubtracted)
     }
 }
 
+TEST_F(ShotTest, StartPointAndBaseAreWorkedInDoublePrecision)
+{
+    // Sprite edges a 2^-11 fraction off the whole twip: their sums with the
+    // cannon's size need more than single precision, and the shot's
+    // quantities are doubles.
+    const struct {
+        Side side;
+        float left;
+        float top;
+    } cases[] = {
+        {Side::green, 3495.0f, 7500.00048828125f}, // Top + Height = 8505.00048828125
+        {Side::red, 8000.00048828125f, 7500.00048828125f}, // Left + Width / 2 = 8270.00048828125
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side == Side::green ? "green" : "red");
+        rig.window.clear_log();
+        rig.window.place(Control::lcanon, 3495, 4320);
+        rig.window.place(Control::rcanon, 8040, 4335);
+        rig.window.place(c.side == Side::green ? Control::lcanon : Control::rcanon, c.left, c.top);
+        enemy_far_away(c.side);
+        entries(c.side, "20", "50");
+        wind(20, 2);
+        const double s = c.side == Side::green ? 1 : -1;
+        const Flight f = expected_flight(b_20, 50, 20, s, x0(c.side), base(c.side), c.side);
+        fire(c.side);
+        const std::vector<float> tops = ball_tops();
+        const std::vector<float> lefts = ball_lefts();
+        ASSERT_EQ(tops.size(), f.tops.size());
+        std::size_t top_mismatches = 0;
+        std::size_t left_mismatches = 0;
+        for (std::size_t k = 0; k < tops.size(); ++k) {
+            top_mismatches += tops[k] != f.tops[k];
+            left_mismatches += lefts[k] != f.lefts[k];
+        }
+        EXPECT_EQ(top_mismatches, 0u) << "first step: " << tops[0] << " vs " << f.tops[0];
+        EXPECT_EQ(left_mismatches, 0u);
+    }
+}
+
 TEST_F(ShotTest, WindSignPerSide)
 {
     const struct {
@@ -241,7 +280,8 @@ TEST_F(ShotTest, AngleEntriesOutOfRangeBecomeTwenty)
     } cases[] = {
         {"19", "20", b_20},   {"90.5", "20", b_20}, {"", "20", b_20},  {"abc", "20", b_20},
         {"-45", "20", b_20},  {"20", "20", b_20},   {"90", "90", 60},  {"50", "50", b_50},
-        {" 45 ", " 45 ", 30}, {"67.5", "67.5", 45},
+        {" 45 ", " 45 ", 30}, {"67.5", "67.5", 45}, {"20.0", "20.0", b_20}, {"90.0", "90.0", 60},
+        {"2e1", "2e1", b_20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "angle \"" << c.typed << "\"");
@@ -323,6 +363,19 @@ TEST_F(ShotTest, StepsWhileTheCounterStaysWithinTheRange)
         EXPECT_EQ(ball_lefts(), f.lefts);
         EXPECT_EQ(ball_tops(), f.tops);
     }
+}
+
+TEST_F(ShotTest, ArcHeightUsesTheFifteenDigitQuotient)
+{
+    // With b = 13.3333333333333 this velocity makes R exactly 31: two steps.
+    // The unrounded 20 / 1.5 would make it 30.9999999999986: one step.
+    enemy_far_away(Side::green);
+    entries(Side::green, "20", "5.5317149081854886");
+    wind(20, 2);
+    const Flight f = expected_flight(b_20, 5.5317149081854886, 20, 1, x0(Side::green), base(Side::green), Side::green);
+    ASSERT_EQ(f.R, 31.0);
+    fire(Side::green);
+    EXPECT_EQ(ball_lefts().size(), 2u);
 }
 
 TEST_F(ShotTest, NoStepBelowARangeOfOne)
@@ -413,6 +466,8 @@ TEST_F(ShotTest, ExplosionPlacePerSide)
     } cases[] = {{Side::green, 270}, {Side::red, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side == Side::green ? "green" : "red");
+        rig.window.place(Control::lcanon, 3495, 4320);
+        rig.window.place(Control::rcanon, 8040, 4335);
         enemy_far_away(c.side);
         entries(c.side, "20", "50");
         wind(20, 2);
@@ -475,22 +530,21 @@ TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
 {
     for (float pick : {0.0f, 0.9f}) {
         SCOPED_TRACE(testing::Message() << "chooseside draw " << pick);
-        Rig& r = rig;
-        r.window.clear_log();
-        SetUp();
+        rig.window.clear_log();
+        SetUp(); // fresh terrain and hooks for each pick
         // The red cannon's centre right on the ball at the first step.
         entries(Side::green, "20", "50");
         wind(20, 2);
         const Flight f = expected_flight(b_20, 50, 20, 1, x0(Side::green), base(Side::green), Side::green);
-        r.window.place(Control::rcanon, f.lefts[0] - 270, f.tops[0] - 495);
+        rig.window.place(Control::rcanon, f.lefts[0] - 270, f.tops[0] - 495);
         std::vector<float> draws(34, 0.5f);
         draws.push_back(pick);
-        r.random.set_script(draws);
-        r.window.state(Control::scor1).text = "12";
-        r.window.state(Control::scor2).text = "4";
+        rig.random.set_script(draws);
+        rig.window.state(Control::scor1).text = "12";
+        rig.window.state(Control::scor2).text = "4";
         int yields_after_win = 0;
         bool won = false;
-        r.window.on_message_box = [&](std::string_view, std::string_view) { won = true; };
+        rig.window.on_message_box = [&](std::string_view, std::string_view) { won = true; };
         on_step = [&](int) {
             if (won)
                 ++yields_after_win;
@@ -501,18 +555,18 @@ TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
         EXPECT_EQ(ball_lefts().size(), 1u);
         EXPECT_EQ(yields_after_win, 0) << "no pause after a won round";
         EXPECT_FALSE(explosion_shown());
-        EXPECT_EQ(r.window.ball_tag(), "");
-        EXPECT_EQ(r.window.text(Control::scor1), "13");
-        EXPECT_EQ(r.window.text(Control::scor2), "4");
-        EXPECT_EQ(r.state().hitflag, 0);
+        EXPECT_EQ(rig.window.ball_tag(), "");
+        EXPECT_EQ(rig.window.text(Control::scor1), "13");
+        EXPECT_EQ(rig.window.text(Control::scor2), "4");
+        EXPECT_EQ(rig.state().hitflag, 0);
         const bool green_picked = pick * 3 + 1 <= 2;
-        EXPECT_EQ(r.state().turn, green_picked ? 3.0f : 2.0f);
-        EXPECT_EQ(r.window.visible(Control::gpanel), !green_picked);
-        EXPECT_EQ(r.window.visible(Control::rpanel), green_picked);
-        EXPECT_EQ(r.window.focus(), green_picked ? Control::rangle : Control::gangle);
-        EXPECT_TRUE(r.window.persistent_drawing());
-        EXPECT_EQ(r.state().npoints, 155) << "the new battlefield stands";
-        r.window.on_message_box = nullptr;
+        EXPECT_EQ(rig.state().turn, green_picked ? 3.0f : 2.0f);
+        EXPECT_EQ(rig.window.visible(Control::gpanel), !green_picked);
+        EXPECT_EQ(rig.window.visible(Control::rpanel), green_picked);
+        EXPECT_EQ(rig.window.focus(), green_picked ? Control::rangle : Control::gangle);
+        EXPECT_TRUE(rig.window.persistent_drawing());
+        EXPECT_EQ(rig.state().npoints, 155) << "the new battlefield stands";
+        rig.window.on_message_box = nullptr;
     }
 }
 
