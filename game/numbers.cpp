@@ -46,42 +46,36 @@ NumberText scan_number(std::string_view source, bool skip_inside)
         ++pos;
         skip();
     }
-    int leading_digits = 0;
-    int zeros_after_point = 0;
+    // The decimal exponent of the leading digit, roughly: it tells an
+    // overflow from an underflow when the value is out of range.
+    int magnitude = 0;
     bool seen_nonzero = false;
-    while (is_digit(peek())) {
-        number.text += peek();
-        number.has_digits = true;
-        if (peek() != '0') {
-            number.all_zero = false;
-            seen_nonzero = true;
+    auto digits = [&](bool after_point) {
+        while (is_digit(peek())) {
+            const bool zero = peek() == '0';
+            number.text += peek();
+            number.has_digits = true;
+            seen_nonzero = seen_nonzero || !zero;
+            if (!after_point && seen_nonzero)
+                ++magnitude;
+            if (after_point && !seen_nonzero)
+                --magnitude;
+            ++pos;
+            skip();
         }
-        if (seen_nonzero)
-            ++leading_digits;
-        ++pos;
-        skip();
-    }
+    };
+    digits(false);
     if (peek() == '.') {
         number.text += '.';
         ++pos;
         skip();
-        while (is_digit(peek())) {
-            number.text += peek();
-            number.has_digits = true;
-            if (peek() != '0') {
-                number.all_zero = false;
-                seen_nonzero = true;
-            } else if (!seen_nonzero) {
-                ++zeros_after_point;
-            }
-            ++pos;
-            skip();
-        }
+        digits(true);
     }
+    number.all_zero = !seen_nonzero;
     number.end = pos;
     if (!number.has_digits)
         return number;
-    number.magnitude = seen_nonzero && leading_digits == 0 ? -zeros_after_point : leading_digits;
+    number.magnitude = magnitude;
 
     // An exponent counts only when at least one digit follows its letter.
     if (peek() == 'e' || peek() == 'E') {
