@@ -1,0 +1,85 @@
+// Where the game's start-up goes, phase by phase, beside the bare window
+// built the same way in the same program (so both pay the same loading):
+// the application object, building the window, and showing it up to its
+// first frame painted.
+//
+//   startup_phases [--bare]
+//
+// Prints one line: app_ms=... build_ms=... first_paint_ms=...
+
+#include "game/system_clock.h"
+#include "game/uniform_random.h"
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Notes when the first paint of the window's client area has been done.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget& client) { client.installEventFilter(this); }
+    bool done = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            done = true;
+        return false;
+    }
+};
+
+std::unique_ptr<QMainWindow> bare_window()
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->menuBar()->addMenu("&Game")->addAction("&Quit");
+    auto* client = new QWidget;
+    client->setFixedSize(800, 600);
+    client->setAutoFillBackground(true);
+    QPalette sky = client->palette();
+    sky.setColor(QPalette::Window, QColor(0, 255, 255));
+    client->setPalette(sky);
+    window->setCentralWidget(client);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const bool bare = argc > 1 && std::strcmp(argv[1], "--bare") == 0;
+    QElapsedTimer timer;
+    timer.start();
+    QApplication app(argc, argv);
+    const double app_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+
+    game::UniformRandom random;
+    game::SystemClock clock;
+    std::unique_ptr<QMainWindow> window;
+    timer.restart();
+    if (bare)
+        window = bare_window();
+    else
+        window = std::make_unique<ui::Form1>(random, clock);
+    const double build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+
+    FirstPaint paint(*window->centralWidget());
+    timer.restart();
+    window->show();
+    while (!paint.done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The frame is on screen once the backing store has been flushed.
+    QCoreApplication::processEvents();
+    const double paint_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("app_ms=%.2f build_ms=%.2f first_paint_ms=%.2f\n", app_ms, build_ms, paint_ms);
+    return 0;
+}
