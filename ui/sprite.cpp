@@ -1,11 +1,17 @@
 #include "ui/sprite.h"
 
+#include <QHash>
 #include <QPainter>
 
 namespace ui {
 
 QImage load_keyed_picture(const QString& resource, QColor transparent)
 {
+    // Six birds and three small clouds share their pictures: decode each once.
+    static QHash<QString, QImage> keyed;
+    const QString key_name = resource + QLatin1Char('#') + transparent.name();
+    if (const auto known = keyed.constFind(key_name); known != keyed.constEnd())
+        return *known;
     QImage picture(resource);
     if (picture.isNull())
         return {};
@@ -18,7 +24,9 @@ QImage load_keyed_picture(const QString& resource, QColor transparent)
                 line[x] = qRgba(0, 0, 0, 0);
         }
     }
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    keyed.insert(key_name, picture);
+    return picture;
 }
 
 Sprite::Sprite(const assets::SpritePicture& picture, QSize fallback, QWidget* parent)

@@ -30,7 +30,12 @@ Surface::Surface(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(to_pixel(client_width_twips), to_pixel(client_height_twips));
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QImage& Surface::drawable()
+{
     match_pixel_ratio();
+    return m_picture;
 }
 
 void Surface::match_pixel_ratio()
@@ -52,7 +57,7 @@ void Surface::clear()
 {
     if (!m_persistent)
         return;
-    m_picture.fill(back_colour);
+    drawable().fill(back_colour);
     update();
 }
 
@@ -66,7 +71,7 @@ void Surface::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::C
     const int y2 = to_pixel(corner2.y);
     const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
                     QPoint(std::max(x1, x2), std::max(y1, y2)));
-    QPainter painter(&m_picture);
+    QPainter painter(&drawable());
     painter.fillRect(box, to_qcolor(colour));
     update(box);
 }
@@ -77,7 +82,7 @@ void Surface::circle(game::TwipPoint centre, float radius, game::Colour outline)
         return;
     const QPointF middle = pixel_centre(centre);
     const double r = to_pixels(radius);
-    QPainter painter(&m_picture);
+    QPainter painter(&drawable());
     painter.setPen(QPen(to_qcolor(outline), 1));
     if (m_fill_style == game::FillStyle::solid)
         painter.setBrush(to_qcolor(m_fill_colour));
@@ -87,10 +92,15 @@ void Surface::circle(game::TwipPoint centre, float radius, game::Colour outline)
 
 void Surface::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
+    if (m_picture.isNull()) {
+        // Nothing drawn yet: the title screen's empty surface.
+        painter.fillRect(event->rect(), back_colour);
+        return;
+    }
     match_pixel_ratio();
     const qreal ratio = m_picture.devicePixelRatio();
     const QRect area = event->rect();
-    QPainter painter(this);
     painter.drawImage(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 

@@ -28,7 +28,8 @@ public:
     void set_fill_colour(game::Colour colour) { m_fill_colour = colour; }
     void circle(game::TwipPoint centre, float radius, game::Colour outline);
 
-    // The persistent picture, at the screen's pixel ratio.
+    // The persistent picture, at the screen's pixel ratio; null until the
+    // first drawing, so start-up does not pay for an empty picture.
     [[nodiscard]] const QImage& picture() const { return m_picture; }
 
 protected:
@@ -37,6 +38,8 @@ protected:
 private:
     // A window moved to a screen of another pixel ratio keeps its picture.
     void match_pixel_ratio();
+    // The picture, made on first use.
+    QImage& drawable();
 
     QImage m_picture;
     bool m_persistent = true;

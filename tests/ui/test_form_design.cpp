@@ -320,7 +320,7 @@ void FormDesign::frame()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
 
     // The surface opens empty: the back colour only.
-    const QImage& picture = m_form->surface().picture();
+    const QImage picture = m_form->surface().grab().toImage();
     for (QPoint p : {QPoint(0, 0), QPoint(400, 300), QPoint(799, 599)})
         QCOMPARE(picture.pixelColor(p * picture.devicePixelRatio()), QColor(0, 255, 255));
 
