@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace game {
 
@@ -17,14 +18,14 @@ constexpr int crater_move = 200;
 constexpr float crater_radius = 210;
 constexpr float cannon_reach = 250;
 
-// A vertex coordinate moved by a crater. A move that would leave the 16-bit
-// playfield is not made: that coordinate stays where it is. (It takes over a
-// hundred craters on one vertex in one round.)
-std::int16_t moved(std::int16_t v, int delta)
+// A crater's move of one coordinate, or nothing where the move would leave
+// the 16-bit playfield (it takes over a hundred craters on one vertex in one
+// round).
+std::optional<std::int16_t> moved(std::int16_t v, int delta)
 {
     const int target = v + delta;
     if (target < std::numeric_limits<std::int16_t>::min() || target > std::numeric_limits<std::int16_t>::max())
-        return v;
+        return std::nullopt;
     return static_cast<std::int16_t>(target);
 }
 
@@ -108,9 +109,16 @@ void Game::blast_crater(const ImpactSide& side, int i)
     Module1& m = m_state;
     m.hitflag = 1;
     w.set_persistent_drawing(true);
-    for (int v : {i, i + side.other_vertex}) {
-        m.land[v].x = moved(m.land[v].x, side.crater_dx);
-        m.land[v].y = moved(m.land[v].y, crater_move);
+    const int other = i + side.other_vertex;
+    // Both vertices shift in x, or neither: a pair that moves together keeps
+    // its spacing, so no two neighbours ever come to share an x.
+    const auto x_i = moved(m.land[i].x, side.crater_dx);
+    const auto x_other = moved(m.land[other].x, side.crater_dx);
+    for (int v : {i, other}) {
+        if (x_i && x_other)
+            m.land[v].x = v == i ? *x_i : *x_other;
+        if (const auto y = moved(m.land[v].y, crater_move))
+            m.land[v].y = *y;
     }
     w.set_fill_style(FillStyle::solid);
     w.set_fill_colour(sky_cyan);

@@ -145,7 +145,7 @@ void TestLink::flood_is_read_and_discarded()
 {
     QFETCH(bool, hosting);
     constexpr qint64 flood_bytes = 10 * 1024 * 1024;
-    constexpr qint64 growth_limit_kilobytes = 5 * 1024;
+    [[maybe_unused]] constexpr qint64 growth_limit_kilobytes = 5 * 1024;
     const QString bytes = QString::number(flood_bytes);
     const QString port = QString::number(game_port);
 
@@ -169,8 +169,12 @@ void TestLink::flood_is_read_and_discarded()
     QCOMPARE(peer.readAllStandardOutput(), QByteArray("received 0\n"));
     QVERIFY(m_link->winsock1().closed());
     QVERIFY(m_link->winsock2().closed());
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back on purpose, so resident
+    // memory says nothing there; LeakSanitizer watches leaks instead.
     const qint64 growth = resident_kilobytes() - before;
     QVERIFY2(growth < growth_limit_kilobytes, qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
+#endif
 }
 
 void TestLink::listener_is_not_reachable_from_outside_data()

@@ -1,0 +1,78 @@
+#pragma once
+// How the fuzz targets read their input: bytes front to back, and a round's
+// 35 draws from them.
+
+#include "game/random_source.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+inline constexpr int draws_per_round = 35;
+
+// Bytes past the end read as 0, texts as empty.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    [[nodiscard]] bool empty() const { return m_at >= m_size; }
+
+    std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+
+    std::string text()
+    {
+        std::string t;
+        while (m_at < m_size) {
+            const char c = static_cast<char>(m_data[m_at++]);
+            if (c == '\0')
+                break;
+            t += c;
+        }
+        return t;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+// The round's 35 draws over and over; reseeding changes nothing, so every
+// round of a run stands on the same battlefield. It notes the 35th draw of
+// a round, from which the round's starting player is picked.
+class DrawnRandom final : public game::RandomSource {
+public:
+    explicit DrawnRandom(Input& in)
+    {
+        for (float& d : m_draws) {
+            std::uint32_t k = in.byte();
+            k |= static_cast<std::uint32_t>(in.byte()) << 8;
+            k |= static_cast<std::uint32_t>(in.byte()) << 16;
+            d = static_cast<float>(k) / static_cast<float>(1u << 24);
+        }
+    }
+
+    void reseed(float) override { m_since_reseed = 0; }
+
+    float next() override
+    {
+        const float d = m_draws[m_next++ % draws_per_round];
+        if (++m_since_reseed == draws_per_round)
+            m_starting_draw = d;
+        return d;
+    }
+
+    // Whether the latest round began with green, as its starting draw says.
+    [[nodiscard]] bool green_started() const { return m_starting_draw * 3 + 1 <= 2; }
+
+private:
+    std::array<float, draws_per_round> m_draws{};
+    std::size_t m_next = 0;
+    int m_since_reseed = 0;
+    float m_starting_draw = 0;
+};
+
+} // namespace fuzz

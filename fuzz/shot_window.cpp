@@ -1,0 +1,128 @@
+#include "fuzz/shot_window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace fuzz {
+
+namespace {
+
+using game::Control;
+
+// The real window turns twips into whole pixels: a coordinate must be a
+// number, and one far off the playfield means the arithmetic ran away.
+constexpr float coordinate_limit = 1e6f;
+
+void check_coordinate(float twips, const char* what)
+{
+    if (!std::isfinite(twips) || std::fabs(twips) > coordinate_limit)
+        fail(what);
+}
+
+struct SpriteSize {
+    Control control;
+    float left, top, width, height;
+};
+
+// The sprites whose place or size the game reads, as the window opens.
+constexpr SpriteSize design_sprites[] = {
+    {Control::lcanon, 3495, 4320, 525, 1005},
+    {Control::rcanon, 8040, 4335, 540, 990},
+    {Control::explo, 11190, 2040, 540, 525},
+    {Control::fire, 5490, 6060, 1200, 1065},
+    {Control::ball, 11325, 1455, 255, 255},
+};
+
+std::optional<Control> panel_of(Control control)
+{
+    switch (control) {
+    case Control::gangle: case Control::gvelocity: case Control::Command1:
+    case Control::Label1: case Control::Label2:
+        return Control::gpanel;
+    case Control::rangle: case Control::rvelocity: case Control::Command2:
+    case Control::Label4: case Control::Label3:
+        return Control::rpanel;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "zwack fuzz: %s\n", what);
+    std::abort();
+}
+
+ShotWindow::ShotWindow(YieldClock& clock) : m_clock(clock)
+{
+    for (const SpriteSize& sprite : design_sprites) {
+        ControlState& s = state(sprite.control);
+        s.left = sprite.left;
+        s.top = sprite.top;
+        s.width = sprite.width;
+        s.height = sprite.height;
+    }
+    state(Control::ball).visible = false;
+    state(Control::explo).visible = false;
+    state(Control::scor1).text = "0";
+    state(Control::scor2).text = "0";
+}
+
+bool ShotWindow::reachable(Control control) const
+{
+    const auto panel = panel_of(control);
+    return enabled(control) && visible(control) && (!panel || visible(*panel));
+}
+
+void ShotWindow::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour)
+{
+    check_coordinate(corner1.x, "fill_box corner off the playfield");
+    check_coordinate(corner1.y, "fill_box corner off the playfield");
+    check_coordinate(corner2.x, "fill_box corner off the playfield");
+    check_coordinate(corner2.y, "fill_box corner off the playfield");
+}
+
+void ShotWindow::circle(game::TwipPoint centre, float radius, game::Colour)
+{
+    check_coordinate(centre.x, "circle centre off the playfield");
+    check_coordinate(centre.y, "circle centre off the playfield");
+    check_coordinate(radius, "circle radius not a number");
+    ++m_circles;
+}
+
+void ShotWindow::set_left(Control control, float twips)
+{
+    check_coordinate(twips, "a Left off the playfield");
+    state(control).left = twips;
+}
+
+void ShotWindow::set_top(Control control, float twips)
+{
+    check_coordinate(twips, "a Top off the playfield");
+    state(control).top = twips;
+}
+
+void ShotWindow::yield()
+{
+    if (++m_yields > yield_limit)
+        fail("the shot did not end: too many yields");
+    if (on_yield)
+        on_yield(m_yields);
+    m_clock.tick();
+}
+
+ShotWindow::ControlState& ShotWindow::state(Control control)
+{
+    return m_controls.at(static_cast<std::size_t>(control));
+}
+
+const ShotWindow::ControlState& ShotWindow::state(Control control) const
+{
+    return m_controls.at(static_cast<std::size_t>(control));
+}
+
+} // namespace fuzz

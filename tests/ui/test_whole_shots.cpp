@@ -1,0 +1,339 @@
+// Whole shots through the real window on one known battlefield: a crater
+// blasted into the rising flank, a ball that comes down on the far flat
+// ground, and a shot that destroys the enemy cannon and starts a new round.
+//
+// Every draw is 0.5, which always builds the same battlefield: left ground
+// S = 4000 wide and G = 3250 high, flank W1 = 2500 by H1 = 2500, summit at
+// (6521, 3250), lcanon at Left 2000, rcanon at Left 10120, a wind of 45 to
+// the right, and red to start. The entries were found once by firing every
+// angle from 20 to 90 with every velocity from 5 to 120 on the game core
+// over the recording window and keeping the first of each kind.
+
+#include "at_yield.h"
+#include "fakes.h"
+#include "ui/form1.h"
+#include "ui/surface.h"
+#include "ui/twips.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using game::Control;
+using game::LandPoint;
+
+namespace {
+
+struct Panel {
+    Control panel;
+    Control angle;
+    Control velocity;
+    Control cannon; // the side's own cannon
+};
+
+constexpr Panel green{Control::gpanel, Control::gangle, Control::gvelocity, Control::lcanon};
+constexpr Panel red{Control::rpanel, Control::rangle, Control::rvelocity, Control::rcanon};
+
+const Panel& other(const Panel& side) { return side.panel == green.panel ? red : green; }
+
+const QColor sky(0, 255, 255);
+const QColor ground(0, 128, 0);
+
+// Green's shot at 72 and 15 comes down steeply at the foot of the rising
+// flank, its ball's top-left corner already inside the ground.
+constexpr const char* crater_angle = "72";
+constexpr const char* crater_velocity = "15";
+
+// Red's first shot: too short to leave the cannon (its range is below one
+// twip), so it changes nothing and hands green the turn.
+constexpr const char* dud_angle = "20";
+constexpr const char* dud_velocity = "10";
+
+QColor at(const QImage& picture, int x, int y)
+{
+    return picture.pixelColor((QPointF(x, y) * picture.devicePixelRatio()).toPoint());
+}
+
+} // namespace
+
+class WholeShots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        m_form.reset();
+        m_messages.clear();
+    }
+
+    void crater_in_the_rising_flank();
+    void far_flat_ground_data();
+    void far_flat_ground();
+    void enemy_cannon_destroyed_data();
+    void enemy_cannon_destroyed();
+
+private:
+    // The first round, started from the title with a key, on the known battlefield.
+    void start();
+    // Types both entries into the side's boxes, as a player does, and fires
+    // with Enter in the velocity box.
+    void fire(const Panel& side, const char* angle, const char* velocity);
+    // Red's turn comes first; this hands it to green without touching anything.
+    void red_passes();
+    [[nodiscard]] bool waiting_for(const Panel& side) const;
+    [[nodiscard]] std::vector<LandPoint> land() const;
+    [[nodiscard]] game::Module1& state() { return m_form->game().module1(); }
+    [[nodiscard]] const QImage& picture() const { return m_form->surface().picture(); }
+
+    std::unique_ptr<test::ScriptedRandom> m_random;
+    test::SteppingClock m_clock;
+    std::unique_ptr<ui::Form1> m_form;
+    QStringList m_messages;
+};
+
+void WholeShots::start()
+{
+    m_random = std::make_unique<test::ScriptedRandom>(0.5f);
+    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QCOMPARE(m_random->draws(), 35);
+
+    const game::Module1& m = state();
+    QCOMPARE(m.peak, (LandPoint{6521, 3250}));
+    QCOMPARE(m.npoints, std::int16_t{155});
+    QCOMPARE(m.land[1], (LandPoint{4001, 5750}));
+    QCOMPARE(m.land[155], (LandPoint{8622, 5625}));
+    QCOMPARE(m_form->engine().left(Control::lcanon), 2000.0f);
+    QCOMPARE(m_form->engine().left(Control::rcanon), 10120.0f);
+    QCOMPARE(m.windspeed, 45.0f);
+    QCOMPARE(m.winddir, 2.5f);
+    QVERIFY(waiting_for(red));
+}
+
+void WholeShots::fire(const Panel& side, const char* angle, const char* velocity)
+{
+    for (auto [box, text] : {std::pair{side.angle, angle}, std::pair{side.velocity, velocity}}) {
+        auto* edit = static_cast<QLineEdit*>(m_form->control(box));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QCOMPARE(edit->text(), QString(text));
+    }
+    QTest::keyClick(m_form->control(side.velocity), Qt::Key_Return);
+}
+
+void WholeShots::red_passes()
+{
+    const std::vector<LandPoint> before = land();
+    fire(red, dud_angle, dud_velocity);
+    QCOMPARE(land(), before);
+    QVERIFY(waiting_for(green));
+}
+
+bool WholeShots::waiting_for(const Panel& side) const
+{
+    const ui::FormWindow& w = m_form->engine();
+    return w.visible(side.panel) && !w.visible(other(side).panel) && m_form->control(side.angle)->isEnabled();
+}
+
+std::vector<LandPoint> WholeShots::land() const
+{
+    const game::Module1& m = m_form->game().module1();
+    std::vector<LandPoint> out;
+    for (int i = 1; i <= m.npoints; ++i)
+        out.push_back(m.land[i]);
+    return out;
+}
+
+void WholeShots::crater_in_the_rising_flank()
+{
+    start();
+    red_passes();
+    const std::vector<LandPoint> land_before = land();
+    const QImage picture_before = picture().copy();
+
+    fire(green, crater_angle, crater_velocity);
+
+    // The crater's centre: the ball's top-left corner where the flight ended.
+    const float left = m_form->engine().left(Control::ball);
+    const float top = m_form->engine().top(Control::ball);
+    QVERIFY(left < state().peak.x - 150); // the flank that faces green
+    const int cx = ui::to_pixel(left);
+    const int cy = ui::to_pixel(top);
+    QCOMPARE(at(picture_before, cx, cy), ground);
+    QCOMPARE(at(picture(), cx, cy), sky);
+
+    // Two neighbouring vertices of the rising flank moved right and down.
+    const std::vector<LandPoint> land_after = land();
+    QCOMPARE(land_after.size(), land_before.size());
+    std::vector<std::size_t> moved;
+    for (std::size_t k = 0; k < land_after.size(); ++k) {
+        if (land_after[k] == land_before[k])
+            continue;
+        moved.push_back(k);
+        QCOMPARE(land_after[k].x, static_cast<std::int16_t>(land_before[k].x + 200));
+        QCOMPARE(land_after[k].y, static_cast<std::int16_t>(land_before[k].y + 200));
+    }
+    QCOMPARE(moved.size(), std::size_t{2});
+    QCOMPARE(moved[1], moved[0] + 1);
+    QVERIFY(moved[0] >= 1); // vertex 2 or later: the first line tested runs through 2 and 3
+
+    // Inside the disc (radius 14 pixels) the ground is sky now; away from it
+    // the picture is as it was. The ring between is the disc's edge.
+    int blasted = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const double r = std::hypot(x - cx, y - cy);
+            const QColor was = at(picture_before, x, y);
+            const QColor now = at(picture(), x, y);
+            if (r <= 13) {
+                QCOMPARE(now, sky);
+                blasted += was == ground ? 1 : 0;
+            } else if (r >= 16) {
+                QCOMPARE(now, was);
+            }
+        }
+    }
+    QVERIFY2(blasted > 200, qPrintable(QString("only %1 ground pixels blasted").arg(blasted)));
+
+    QVERIFY(waiting_for(red));
+    QCOMPARE(state().turn, 3.0f);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_random->draws(), 35);
+}
+
+void WholeShots::far_flat_ground_data()
+{
+    QTest::addColumn<bool>("green_fires");
+    QTest::addColumn<QString>("angle");
+    QTest::addColumn<QString>("velocity");
+    // At 45 degrees just fast enough to clear the far flank: the ball comes
+    // down between the mountain's foot and the enemy cannon.
+    QTest::newRow("red, onto green's ground") << false << "45" << "80";
+    QTest::newRow("green, onto red's ground") << true << "45" << "46";
+}
+
+void WholeShots::far_flat_ground()
+{
+    QFETCH(bool, green_fires);
+    QFETCH(QString, angle);
+    QFETCH(QString, velocity);
+    start();
+    if (green_fires)
+        red_passes();
+    const Panel& side = green_fires ? green : red;
+    const Control enemy = other(side).cannon;
+    const std::vector<LandPoint> land_before = land();
+    const QImage picture_before = picture().copy();
+    const int draws_before = m_random->draws();
+
+    int explosion_yields = 0;
+    float explo_left = 0;
+    float explo_top = 0;
+    {
+        const test::AtYield probe([&] {
+            if (!m_form->engine().visible(Control::explo))
+                return;
+            ++explosion_yields;
+            explo_left = m_form->engine().left(Control::explo);
+            explo_top = m_form->engine().top(Control::explo);
+        });
+        const QByteArray a = angle.toLatin1();
+        const QByteArray v = velocity.toLatin1();
+        fire(side, a.constData(), v.constData());
+    }
+
+    // Where the ball came down: beyond the mountain, below the enemy
+    // cannon's bottom and out of its reach.
+    const ui::FormWindow& w = m_form->engine();
+    const game::Module1& m = state();
+    if (green_fires)
+        QVERIFY(m.ballx > m.land[m.npoints].x);
+    else
+        QVERIFY(m.ballx < m.land[1].x);
+    QVERIFY(static_cast<float>(m.bally) > w.top(enemy) + w.height(enemy));
+    QVERIFY(std::fabs(w.left(enemy) + w.width(enemy) / 2 - static_cast<float>(m.ballx)) > 250);
+
+    // No crater: land and picture as they were.
+    QCOMPARE(land(), land_before);
+    QVERIFY(picture() == picture_before);
+
+    // The explosion was shown where the ball ended, and is hidden again.
+    QVERIFY(explosion_yields > 0);
+    QVERIFY(!w.visible(Control::explo));
+    QVERIFY(!w.visible(Control::ball));
+    const float ball_left = w.left(Control::ball);
+    QCOMPARE(explo_left, green_fires ? ball_left - 270 : ball_left - 255);
+    QCOMPARE(explo_top, w.top(Control::ball) - 127.5f);
+
+    QVERIFY(waiting_for(other(side)));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_random->draws(), draws_before);
+}
+
+void WholeShots::enemy_cannon_destroyed_data()
+{
+    QTest::addColumn<bool>("green_fires");
+    QTest::addColumn<QString>("angle");
+    QTest::addColumn<QString>("velocity");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("red destroys lcanon") << false << "45" << "90" << "Green eats dust !";
+    QTest::newRow("green destroys rcanon") << true << "45" << "56" << "Red is history";
+}
+
+void WholeShots::enemy_cannon_destroyed()
+{
+    QFETCH(bool, green_fires);
+    QFETCH(QString, angle);
+    QFETCH(QString, velocity);
+    QFETCH(QString, message);
+    start();
+    if (green_fires)
+        red_passes();
+    const Panel& side = green_fires ? green : red;
+    const int draws_before = m_random->draws();
+
+    bool blast_at_message = false;
+    m_form->engine().set_message_handler([&](const QString& text, const QString&) {
+        m_messages << text;
+        blast_at_message = m_form->engine().visible(Control::fire);
+    });
+    int explosion_yields = 0;
+    {
+        const test::AtYield probe([&] {
+            if (m_form->engine().visible(Control::explo))
+                ++explosion_yields;
+        });
+        const QByteArray a = angle.toLatin1();
+        const QByteArray v = velocity.toLatin1();
+        fire(side, a.constData(), v.constData());
+    }
+
+    QCOMPARE(m_messages, QStringList{message});
+    QVERIFY(blast_at_message);
+    const ui::FormWindow& w = m_form->engine();
+    QCOMPARE(w.text(green_fires ? Control::scor1 : Control::scor2), std::string("1"));
+    QCOMPARE(w.text(green_fires ? Control::scor2 : Control::scor1), std::string("0"));
+    QCOMPARE(m_random->draws(), draws_before + 35); // a new battlefield and a new pick
+    QCOMPARE(explosion_yields, 0);
+    QVERIFY(!w.visible(Control::explo));
+    QVERIFY(!w.visible(Control::fire));
+    QCOMPARE(w.ball_tag(), std::string());
+
+    // The new round's pick (a draw of 0.5: red) and then the shot's own
+    // passing of the turn: green is up.
+    QCOMPARE(state().turn, 2.0f);
+    QVERIFY(waiting_for(green));
+}
+
+QTEST_MAIN(WholeShots)
+#include "test_whole_shots.moc"
