@@ -107,6 +107,15 @@ void generate_with(Rig& rig, std::vector<float> draws, float chooseside_draw = 0
     rig.game.generate();
 }
 
+// Every sky sprite at one place: the same draw for all of them puts them there.
+void expect_sky_at(const Rig& rig, float left, float top)
+{
+    for (int n = 0; n < sky_sprite_count; ++n) {
+        EXPECT_EQ(rig.window.left(image1(n)), left);
+        EXPECT_EQ(rig.window.top(image1(n)), top);
+    }
+}
+
 // The window and the state hold exactly the battlefield the rules give.
 void expect_battlefield(const Rig& rig, const Expected& e)
 {
@@ -150,10 +159,7 @@ TEST(Battlefield, EveryDrawOneHalf)
     EXPECT_EQ(m.windspeed, 45.0f);
     EXPECT_EQ(m.winddir, 2.5f);
     EXPECT_EQ(rig.window.text(Control::windbar), "Wind Speed 45 km per hour --->");
-    for (int n = 0; n < sky_sprite_count; ++n) {
-        EXPECT_EQ(rig.window.left(image1(n)), 5500.0f);
-        EXPECT_EQ(rig.window.top(image1(n)), 750.0f);
-    }
+    expect_sky_at(rig, 5500.0f, 750.0f);
     EXPECT_EQ(m.canpos[1], (LandPoint{2000, 4255}));
     EXPECT_EQ(rig.window.left(Control::lcanon), 2000.0f);
     EXPECT_EQ(rig.window.top(Control::lcanon), 4745.0f);
@@ -191,10 +197,7 @@ TEST(Battlefield, EveryDrawZeroGivesTheSmallestCount)
     EXPECT_EQ(m.windspeed, 20.0f);
     EXPECT_EQ(m.winddir, 1.0f);
     EXPECT_EQ(rig.window.text(Control::windbar), "Wind Speed 20 km per hour --->");
-    for (int n = 0; n < sky_sprite_count; ++n) {
-        EXPECT_EQ(rig.window.left(image1(n)), 0.0f);
-        EXPECT_EQ(rig.window.top(image1(n)), 1500.0f);
-    }
+    expect_sky_at(rig, 0.0f, 1500.0f);
     EXPECT_EQ(m.canpos[1], (LandPoint{550, 3505}));
     EXPECT_EQ(m.land[1].x, 2001);
     EXPECT_EQ(m.land[34].x, 2991);

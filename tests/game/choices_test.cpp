@@ -3,7 +3,8 @@
 // playfield, and a crater that would push a vertex out of it.
 
 #include "game/numbers.h"
-#include "rig.h"
+#include "impact_fixture.h"
+#include "shot_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,111 +20,34 @@
 namespace game::fakes {
 namespace {
 
-enum class Side { green, red };
-
-const char* name(Side side) { return side == Side::green ? "green" : "red"; }
-
 constexpr int int16_min = std::numeric_limits<std::int16_t>::min();
 constexpr int int16_max = std::numeric_limits<std::int16_t>::max();
 
 // ---------------------------------------------------------------------------
 // Shots
 
-class ShotChoices : public testing::Test {
+class ShotChoices : public ShotFixture {
 protected:
     void SetUp() override
     {
         // The terrain spans the whole 16-bit range far above the flight, and
         // the enemy cannon stands out of reach: nothing is ever struck, and
         // beyond the last vertex there is no flat ground to land on.
-        Module1& m = rig.state();
-        m.npoints = 3;
-        m.land[1] = {static_cast<std::int16_t>(int16_min), -20000};
-        m.land[2] = {0, -20000};
-        m.land[3] = {static_cast<std::int16_t>(int16_max), -20000};
-        m.peak = {0, -20000};
-        m.windspeed = 20;
-        m.winddir = 2;
-        rig.window.place(Control::lcanon, 3495, 4320);
-        rig.window.place(Control::rcanon, 8040, 4335);
-        rig.clock.set_step_per_reading(0.01);
-        rig.window.on_yield = [this](int n) {
-            if (n > 100000)
-                throw std::runtime_error("a shot that never ends");
-            if (on_step)
-                on_step(n);
-        };
+        terrain_far_above(static_cast<std::int16_t>(int16_min), 0, static_cast<std::int16_t>(int16_max), 0);
+        rig.state().windspeed = 20;
+        rig.state().winddir = 2;
+        ShotFixture::SetUp();
     }
 
-    void enemy_out_of_reach(Side shooter)
-    {
-        rig.window.place(shooter == Side::green ? Control::rcanon : Control::lcanon, 0, -15000);
-    }
+    void enemy_out_of_reach(Side shooter) { move_enemy(shooter, 0, -15000); }
 
-    Control angle_box(Side side) const { return side == Side::green ? Control::gangle : Control::rangle; }
-    Control velocity_box(Side side) const { return side == Side::green ? Control::gvelocity : Control::rvelocity; }
-
-    void entries(Side side, const std::string& angle, const std::string& velocity)
-    {
-        rig.window.state(angle_box(side)).text = angle;
-        rig.window.state(velocity_box(side)).text = velocity;
-    }
-
+    // Each shot's log on its own.
     void fire(Side side)
     {
         rig.window.clear_log();
-        if (side == Side::green)
-            rig.game.fire1();
-        else
-            rig.game.fire2();
+        ShotFixture::fire(side);
     }
-
-    double x0(Side side) const
-    {
-        if (side == Side::green)
-            return rig.window.left(Control::lcanon);
-        return static_cast<double>(rig.window.left(Control::rcanon)) + rig.window.width(Control::rcanon) / 2.0;
-    }
-
-    double base(Side side) const
-    {
-        const Control cannon = side == Side::green ? Control::lcanon : Control::rcanon;
-        return 9000 - (static_cast<double>(rig.window.top(cannon)) + rig.window.height(cannon));
-    }
-
-    std::vector<float> ball(Kind kind) const
-    {
-        std::vector<float> out;
-        for (const WindowCall& call : rig.window.calls(kind, Control::ball))
-            out.push_back(call.value);
-        return out;
-    }
-
-    bool explosion_shown() const
-    {
-        for (const WindowCall& call : rig.window.calls(Kind::visible, Control::explo))
-            if (call.on)
-                return true;
-        return false;
-    }
-
-    Rig rig;
-    std::function<void(int)> on_step;
 };
-
-// The ball's tops along the arc of height parameter H, as the rules give it.
-std::vector<float> arc_tops(double H, double R, double base)
-{
-    std::vector<float> tops;
-    const double step = (2 * 3.1415 - 2.3) / R;
-    double phi = 0;
-    for (double i = 1; i <= R; i += 30) {
-        const double dy = (H * std::cos(3.1415 + 2 + phi) + H) / 2 - H / 1.5;
-        tops.push_back(static_cast<float>(9000 - (base + dy)));
-        phi = phi + 20 * step;
-    }
-    return tops;
-}
 
 TEST_F(ShotChoices, AngleThatOnlyBeginsWithANumberFliesWithThatNumber)
 {
@@ -163,7 +87,7 @@ TEST_F(ShotChoices, AngleThatOnlyBeginsWithANumberFliesWithThatNumber)
             // And that flight is the arc of the number's height.
             const double s = side == Side::green ? +1 : -1; // wind below 3 blows to the right
             const double R = 50.0 / 100 * 17000 - c.H / 3.2 + (20.0 / 70) * 5000 * s;
-            const std::vector<float> expected = arc_tops(c.H, R, base(side));
+            const std::vector<float> expected = arc(c.H, R, x0(side), base(side), side).tops;
             ASSERT_EQ(plain_tops.size(), expected.size());
             for (std::size_t k = 0; k < expected.size(); ++k)
                 EXPECT_NEAR(plain_tops[k], expected[k], 0.01) << "step " << k;
@@ -237,44 +161,14 @@ TEST_F(ShotChoices, BallBeyondTheSixteenBitRangeEndsTheFlightAtItsEdge)
 // ---------------------------------------------------------------------------
 // Craters at the edge of the 16-bit playfield
 
-class CraterChoices : public testing::Test {
+class CraterChoices : public ImpactFixture {
 protected:
-    void SetUp() override
-    {
-        // Cannons far from every test position, bottoms on the baseline.
-        rig.window.place(Control::lcanon, -20000, 9000 - 1005);
-        rig.window.place(Control::rcanon, 20000, 9000 - 990);
-        rig.window.place(Control::ball, 0, 0);
-    }
-
-    void land(const std::vector<LandPoint>& points, std::int16_t peak_x)
-    {
-        Module1& m = rig.state();
-        int i = 0;
-        for (LandPoint p : points)
-            m.land[++i] = p;
-        m.npoints = static_cast<std::int16_t>(i);
-        m.peak = {peak_x, 0};
-    }
-
-    std::vector<LandPoint> vertices() const
-    {
-        std::vector<LandPoint> out;
-        const Module1& m = rig.game.module1();
-        for (int i = 1; i <= m.npoints; ++i)
-            out.push_back(m.land[i]);
-        return out;
-    }
-
     void detect(Side shooter, std::int16_t x, std::int16_t y)
     {
         rig.state().ballx = x;
         rig.state().bally = y;
         rig.state().hitflag = 0;
-        if (shooter == Side::green)
-            rig.game.detect();
-        else
-            rig.game.detect2();
+        ImpactFixture::detect(shooter);
     }
 
     // A later call with the ball far above the land, at every x from one end
@@ -308,7 +202,23 @@ protected:
             EXPECT_NE(v[k].x, v[k - 1].x) << "vertices " << k << " and " << k + 1 << " share x " << v[k].x;
     }
 
-    Rig rig;
+    // The land laid afresh and struck once where a crater must follow.
+    void strike_fresh_land(Side shooter, const std::vector<LandPoint>& before, std::int16_t peak_x,
+                           std::int16_t ballx, std::int16_t bally)
+    {
+        SetUp();
+        land(before, peak_x);
+        rig.window.clear_log();
+        detect(shooter, ballx, bally);
+        EXPECT_EQ(rig.state().hitflag, 1);
+    }
+
+    // What the crater left can still be tested at the next call.
+    void stays_sound(Side shooter)
+    {
+        slopes_defined();
+        nothing_struck_far_above(shooter);
+    }
 };
 
 TEST_F(CraterChoices, MoveThatWouldLeaveTheRangeIsNotMade)
@@ -343,16 +253,10 @@ TEST_F(CraterChoices, MoveThatWouldLeaveTheRangeIsNotMade)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
-        land(c.before, c.peak_x);
-        rig.window.clear_log();
-        detect(c.shooter, c.ballx, c.bally);
-
-        EXPECT_EQ(rig.state().hitflag, 1);
+        strike_fresh_land(c.shooter, c.before, c.peak_x, c.ballx, c.bally);
         EXPECT_EQ(vertices(), c.after);
         EXPECT_EQ(rig.window.calls(Kind::circle).size(), 1u);
-        slopes_defined();
-        nothing_struck_far_above(c.shooter);
+        stays_sound(c.shooter);
     }
 }
 
@@ -375,12 +279,8 @@ TEST_F(CraterChoices, MoveAtTheEdgeNeverBringsNeighboursTogether)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
-        land(c.before, c.peak_x);
-        detect(c.shooter, c.ballx, c.bally);
-        EXPECT_EQ(rig.state().hitflag, 1);
-        slopes_defined();
-        nothing_struck_far_above(c.shooter);
+        strike_fresh_land(c.shooter, c.before, c.peak_x, c.ballx, c.bally);
+        stays_sound(c.shooter);
     }
 }
 

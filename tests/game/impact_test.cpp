@@ -1,40 +1,25 @@
 // The impact test after each flight step: slope segments and craters, the
 // flat ground beyond the mountain, and the enemy cannon.
 
-#include "rig.h"
+#include "impact_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace game::fakes {
 namespace {
 
-enum class Shooter { green, red }; // detect for green's shot, detect2 for red's
+using Shooter = Side; // detect for green's shot, detect2 for red's
 
-class ImpactTest : public testing::Test {
+class ImpactTest : public ImpactFixture {
 protected:
     void SetUp() override
     {
-        // Both cannons stand with their bottom on the baseline, far from every
-        // test position: neither flat ground nor a cannon matches unless placed.
-        rig.window.place(Control::lcanon, -20000, 9000 - 1005);
-        rig.window.place(Control::rcanon, 20000, 9000 - 990);
-        rig.window.place(Control::ball, 0, 0);
+        ImpactFixture::SetUp();
         rig.window.set_persistent_drawing(false);
         rig.window.clear_log();
-    }
-
-    void land(std::initializer_list<LandPoint> points, std::int16_t peak_x)
-    {
-        Module1& m = rig.state();
-        int i = 0;
-        for (LandPoint p : points)
-            m.land[++i] = p;
-        m.npoints = static_cast<std::int16_t>(i);
-        m.peak = {peak_x, 0};
     }
 
     void ball_at(std::int16_t x, std::int16_t y)
@@ -42,25 +27,6 @@ protected:
         rig.state().ballx = x;
         rig.state().bally = y;
     }
-
-    void detect(Shooter shooter)
-    {
-        if (shooter == Shooter::green)
-            rig.game.detect();
-        else
-            rig.game.detect2();
-    }
-
-    std::vector<LandPoint> vertices() const
-    {
-        std::vector<LandPoint> out;
-        const Module1& m = rig.game.module1();
-        for (int i = 1; i <= m.npoints; ++i)
-            out.push_back(m.land[i]);
-        return out;
-    }
-
-    Rig rig;
 };
 
 struct StrikeCase {

@@ -3,7 +3,7 @@
 // the fire triggers and the menu commands that run during a flight.
 
 #include "game/numbers.h"
-#include "rig.h"
+#include "shot_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,73 +16,29 @@
 namespace game::fakes {
 namespace {
 
-enum class Side { green, red };
-
-// The arc the rules give, step by step.
-struct Flight {
-    double H = 0;
-    double R = 0;
-    std::vector<int> i;
-    std::vector<double> dy;
-    std::vector<float> tops;
-    std::vector<float> lefts;
-};
-
+// The arc for an angle's b, a velocity V and the wind.
 Flight expected_flight(double b, double V, float windspeed, double s, double x0, double base, Side side)
 {
-    Flight f;
-    f.H = b / 180 * 20000 + 6000;
-    f.R = V / 100 * 17000 - f.H / 3.2 + (static_cast<double>(windspeed) / 70) * 5000 * s;
-    const double step = (2 * 3.1415 - 2.3) / f.R;
-    double phi = 0;
-    for (int i = 1; i <= f.R; i += 30) {
-        const double dy = (f.H * std::cos(3.1415 + 2 + phi) + f.H) / 2 - f.H / 1.5;
-        f.i.push_back(i);
-        f.dy.push_back(dy);
-        f.tops.push_back(static_cast<float>(9000 - (base + dy)));
-        f.lefts.push_back(static_cast<float>(side == Side::green ? x0 + i : x0 - i));
-        phi = phi + 20 * step;
-    }
-    return f;
+    const double H = b / 180 * 20000 + 6000;
+    const double R = V / 100 * 17000 - H / 3.2 + (static_cast<double>(windspeed) / 70) * 5000 * s;
+    return arc(H, R, x0, base, side);
 }
 
 // b for each angle text the tests use: A / 1.5 to 15 digits.
 constexpr double b_20 = 13.3333333333333;
 constexpr double b_50 = 33.3333333333333;
 
-class ShotTest : public testing::Test {
+class ShotTest : public ShotFixture {
 protected:
     void SetUp() override
     {
         // Terrain out of the ball's way and enemy cannons out of reach:
         // no impact test matches unless a test arranges one.
-        Module1& m = rig.state();
-        m.npoints = 3;
-        m.land[1] = {-30000, -20000};
-        m.land[2] = {29000, -20000};
-        m.land[3] = {30000, -20000};
-        m.peak = {29500, -20000};
-        rig.window.place(Control::lcanon, 3495, 4320);
-        rig.window.place(Control::rcanon, 8040, 4335);
-        rig.clock.set_step_per_reading(0.01);
-        rig.window.on_yield = [this](int n) {
-            if (n > 100000)
-                throw std::runtime_error("a shot that never ends");
-            if (on_step)
-                on_step(n);
-        };
+        terrain_far_above(-30000, 29000, 30000, 29500);
+        ShotFixture::SetUp();
     }
 
-    void enemy_far_away(Side shooter)
-    {
-        rig.window.place(shooter == Side::green ? Control::rcanon : Control::lcanon, 25000, -15000);
-    }
-
-    void entries(Side side, const char* angle, const char* velocity)
-    {
-        rig.window.state(side == Side::green ? Control::gangle : Control::rangle).text = angle;
-        rig.window.state(side == Side::green ? Control::gvelocity : Control::rvelocity).text = velocity;
-    }
+    void enemy_far_away(Side shooter) { move_enemy(shooter, 25000, -15000); }
 
     void wind(float speed, float direction)
     {
@@ -90,56 +46,18 @@ protected:
         rig.state().winddir = direction;
     }
 
-    void fire(Side side)
+    // The worked example: angle 20, velocity 50, a wind of 20 to the right.
+    void example_shot(Side side)
     {
-        if (side == Side::green)
-            rig.game.fire1();
-        else
-            rig.game.fire2();
+        enemy_far_away(side);
+        entries(side, "20", "50");
+        wind(20, 2);
     }
-
-    double x0(Side side) const
-    {
-        if (side == Side::green)
-            return rig.window.left(Control::lcanon);
-        return static_cast<double>(rig.window.left(Control::rcanon)) + rig.window.width(Control::rcanon) / 2.0;
-    }
-
-    double base(Side side) const
-    {
-        const Control cannon = side == Side::green ? Control::lcanon : Control::rcanon;
-        return 9000 - (static_cast<double>(rig.window.top(cannon)) + rig.window.height(cannon));
-    }
-
-    std::vector<float> ball_tops() const { return values(Kind::top); }
-    std::vector<float> ball_lefts() const { return values(Kind::left); }
-
-    std::vector<float> values(Kind kind) const
-    {
-        std::vector<float> out;
-        for (const WindowCall& call : rig.window.calls(kind, Control::ball))
-            out.push_back(call.value);
-        return out;
-    }
-
-    // Whether the explosion was shown at any time.
-    bool explosion_shown() const
-    {
-        for (const WindowCall& call : rig.window.calls(Kind::visible, Control::explo))
-            if (call.on)
-                return true;
-        return false;
-    }
-
-    Rig rig;
-    std::function<void(int)> on_step;
 };
 
 TEST_F(ShotTest, GreenExampleFollowsTheArc)
 {
-    enemy_far_away(Side::green);
-    entries(Side::green, "20", "50");
-    wind(20, 2);
+    example_shot(Side::green);
     std::vector<std::pair<std::int16_t, std::int16_t>> stored; // ballx, bally as the next step begins
     on_step = [&](int) { stored.emplace_back(rig.state().ballx, rig.state().bally); };
     const Flight f = expected_flight(b_20, 50, 20, +1, x0(Side::green), base(Side::green), Side::green);
@@ -190,9 +108,7 @@ TEST_F(ShotTest, GreenExampleFollowsTheArc)
 
 TEST_F(ShotTest, RedExampleFlysLeftWithTheWindSubtracted)
 {
-    enemy_far_away(Side::red);
-    entries(Side::red, "20", "50");
-    wind(20, 2);
+    example_shot(Side::red);
     const Flight f = expected_flight(b_20, 50, 20, -1, x0(Side::red), base(Side::red), Side::red);
     EXPECT_NEAR(f.R, 4733.46560846561, 1e-9);
     fire(Side::red);
@@ -225,12 +141,9 @@ TEST_F(ShotTest, StartPointAndBaseAreWorkedInDoublePrecision)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side == Side::green ? "green" : "red");
         rig.window.clear_log();
-        rig.window.place(Control::lcanon, 3495, 4320);
-        rig.window.place(Control::rcanon, 8040, 4335);
+        place_cannons();
         rig.window.place(c.side == Side::green ? Control::lcanon : Control::rcanon, c.left, c.top);
-        enemy_far_away(c.side);
-        entries(c.side, "20", "50");
-        wind(20, 2);
+        example_shot(c.side);
         const double s = c.side == Side::green ? 1 : -1;
         const Flight f = expected_flight(b_20, 50, 20, s, x0(c.side), base(c.side), c.side);
         fire(c.side);
@@ -266,8 +179,7 @@ TEST_F(ShotTest, WindSignPerSide)
         wind(20, c.winddir);
         fire(c.side);
         EXPECT_EQ(ball_lefts().size(), c.steps);
-        rig.window.place(Control::lcanon, 3495, 4320);
-        rig.window.place(Control::rcanon, 8040, 4335);
+        place_cannons();
     }
 }
 
@@ -293,13 +205,12 @@ TEST_F(ShotTest, AngleEntriesOutOfRangeBecomeTwenty)
             const double s = side == Side::green ? 1 : -1;
             const Flight f = expected_flight(c.b, 50, 20, s, x0(side), base(side), side);
             fire(side);
-            EXPECT_EQ(rig.window.text(side == Side::green ? Control::gangle : Control::rangle), c.shown);
+            EXPECT_EQ(rig.window.text(angle_box(side)), c.shown);
             const std::vector<float> tops = ball_tops();
             ASSERT_EQ(tops.size(), f.tops.size());
             EXPECT_EQ(tops.front(), f.tops.front());
             EXPECT_EQ(tops.back(), f.tops.back());
-            rig.window.place(Control::lcanon, 3495, 4320);
-            rig.window.place(Control::rcanon, 8040, 4335);
+            place_cannons();
         }
     }
     EXPECT_NEAR(expected_flight(b_20, 50, 20, 1, 0, 0, Side::green).H, 7481.48148148148, 1e-9);
@@ -405,9 +316,7 @@ TEST_F(ShotTest, NoStepBelowARangeOfOne)
 
 TEST_F(ShotTest, TheWholeShotInOrder)
 {
-    enemy_far_away(Side::green);
-    entries(Side::green, "20", "50");
-    wind(20, 2);
+    example_shot(Side::green);
     rig.state().turn = 1;
     bool checked = false;
     on_step = [&](int n) {
@@ -466,11 +375,8 @@ TEST_F(ShotTest, ExplosionPlacePerSide)
     } cases[] = {{Side::green, 270}, {Side::red, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side == Side::green ? "green" : "red");
-        rig.window.place(Control::lcanon, 3495, 4320);
-        rig.window.place(Control::rcanon, 8040, 4335);
-        enemy_far_away(c.side);
-        entries(c.side, "20", "50");
-        wind(20, 2);
+        place_cannons();
+        example_shot(c.side);
         fire(c.side);
         const float ball_left = ball_lefts().back();
         const float ball_top = ball_tops().back();
@@ -500,9 +406,7 @@ TEST_F(ShotTest, ExplosionPausesForElapsedTime)
                 rig.clock.advance(0.125);
             }
         };
-        enemy_far_away(Side::green);
-        entries(Side::green, "20", "50");
-        wind(20, 2);
+        example_shot(Side::green);
         fire(Side::green);
         EXPECT_EQ(yields_while_shown, 3);
         EXPECT_FALSE(rig.window.visible(Control::explo));
@@ -572,9 +476,7 @@ TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
 
 TEST_F(ShotTest, NewDuringTheFlightRebuildsAndTheShotGoesOn)
 {
-    enemy_far_away(Side::green);
-    entries(Side::green, "20", "50");
-    wind(20, 2);
+    example_shot(Side::green);
     rig.window.state(Control::scor1).text = "3";
     rig.window.state(Control::scor2).text = "4";
     rig.random.set_script(std::vector<float>(35, 0.0f)); // smallest battlefield, green picked
@@ -607,9 +509,7 @@ TEST_F(ShotTest, NewDuringTheFlightRebuildsAndTheShotGoesOn)
 
 TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
 {
-    enemy_far_away(Side::green);
-    entries(Side::green, "20", "50");
-    wind(20, 2);
+    example_shot(Side::green);
     rig.state().turn = 1;
     on_step = [&](int n) {
         if (n == 5)
@@ -625,9 +525,7 @@ TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
 
 TEST_F(ShotTest, QuitDuringTheExplosionPause)
 {
-    enemy_far_away(Side::green);
-    entries(Side::green, "20", "50");
-    wind(20, 2);
+    example_shot(Side::green);
     rig.state().turn = 1;
     on_step = [&](int) {
         if (rig.window.visible(Control::explo))
@@ -665,9 +563,7 @@ TEST_F(ShotTest, TriggersDisableTheControlsThenFire)
         SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(c.source));
         SetUp();
         rig.window.clear_log();
-        enemy_far_away(c.side);
-        entries(c.side, "20", "50");
-        wind(20, 2);
+        example_shot(c.side);
         bool disabled_in_flight = true;
         on_step = [&](int) {
             for (Control control : {Control::rangle, Control::rvelocity, Control::gangle, Control::gvelocity,

@@ -99,6 +99,12 @@ void RecordingWindow::fill_box(TwipPoint corner1, TwipPoint corner2, Colour colo
     call.point1 = corner1;
     call.point2 = corner2;
     call.colour = colour;
+    keep_drawn(call);
+}
+
+// A shape is drawn with the fill in force at the time, and stays in the picture.
+void RecordingWindow::keep_drawn(WindowCall& call)
+{
     call.fill_style = m_fill_style;
     call.fill_colour = m_fill_colour;
     m_picture.push_back(call);
@@ -122,10 +128,8 @@ void RecordingWindow::circle(TwipPoint centre, float radius, Colour outline)
     call.point1 = centre;
     call.value = radius;
     call.colour = outline;
-    call.fill_style = m_fill_style;
-    call.fill_colour = m_fill_colour;
     call.on = m_persistent;
-    m_picture.push_back(call);
+    keep_drawn(call);
 }
 
 void RecordingWindow::set_visible(Control control, bool shown)

@@ -106,6 +106,7 @@ public:
 
 private:
     WindowCall& log(WindowCall::Kind kind, Control control = {});
+    void keep_drawn(WindowCall& call);
 
     std::array<ControlState, control_count> m_controls{};
     std::vector<WindowCall> m_calls;
