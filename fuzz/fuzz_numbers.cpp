@@ -128,7 +128,7 @@ void check_rounding(double v)
     const std::int16_t r16 = game::round16(v);
     if (std::fabs(r16 - v) > 0.5)
         fail("round16 is not the nearest whole number", game::number_text(v));
-    if (game::clamp16(r32) != r16)
+    if (r32 != r16)
         fail("round32 and round16 disagree", game::number_text(v));
 }
 

@@ -152,12 +152,6 @@ std::int32_t round32(double v)
     return static_cast<std::int32_t>(std::clamp(rounded, low, high));
 }
 
-std::int16_t clamp16(std::int32_t v)
-{
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
-        v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
-}
-
 double read_lenient(std::string_view text)
 {
     return value_of(scan_number(text, true));

@@ -21,9 +21,6 @@ namespace game {
 // The same rounding into 32 bits, saturating at the ends of the range.
 [[nodiscard]] std::int32_t round32(double v);
 
-// Clamps a whole number into the 16-bit range.
-[[nodiscard]] std::int16_t clamp16(std::int32_t v);
-
 // The lenient reading of a text box: the number at the start of the text
 // (sign, digits, one decimal point, exponent), whatever follows ignored.
 // Blanks, tabs and line feeds are skipped wherever they stand; a text that

@@ -1,7 +1,6 @@
 #include "game/uniform_random.h"
 
 #include <bit>
-#include <cstring>
 
 namespace game {
 
