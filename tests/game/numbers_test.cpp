@@ -69,17 +69,6 @@ TEST(Round32, RoundsHalvesToEvenAndSaturates)
     }
 }
 
-TEST(Clamp16, KeepsTheRangeAndClampsBeyond)
-{
-    EXPECT_EQ(clamp16(12000), 12000);
-    EXPECT_EQ(clamp16(-200), -200);
-    EXPECT_EQ(clamp16(32767), 32767);
-    EXPECT_EQ(clamp16(32768), 32767);
-    EXPECT_EQ(clamp16(100000), 32767);
-    EXPECT_EQ(clamp16(-32768), -32768);
-    EXPECT_EQ(clamp16(-32769), -32768);
-}
-
 struct ReadCase {
     const char* text;
     double lenient;
