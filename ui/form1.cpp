@@ -125,6 +125,10 @@ Form1::Form1(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget*
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     centre_on_screen();
+    // The window itself holds the keyboard focus until the game gives it to
+    // a box; otherwise activating the window would put it into the first
+    // visible box, and green's first round would take typing it should not.
+    setFocus(Qt::OtherFocusReason);
 }
 
 Form1::~Form1() = default;

@@ -46,6 +46,7 @@ private slots:
     void entry_box_keys();
     void enter_fires();
     void button_fires();
+    void green_start_leaves_focus_with_window();
 
 private:
     [[nodiscard]] bool round_started() const;
@@ -169,6 +170,31 @@ void TitleScreen::button_fires()
     QCOMPARE(m_form->game().module1().turn, 2.0f);
     QVERIFY(m_form->engine().visible(Control::gpanel));
     QVERIFY(m_form->control(Control::Command1)->isEnabled());
+}
+
+void TitleScreen::green_start_leaves_focus_with_window()
+{
+    // Every draw 0.25: green starts, and the focus is not moved into its
+    // panel, not even when the window is activated again.
+    m_random = std::make_unique<test::ScriptedRandom>(0.25f);
+    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QVERIFY(m_form->engine().visible(Control::gpanel));
+    QCOMPARE(QApplication::focusWidget(), m_form.get());
+
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), m_form.get());
+
+    // Keys then reach the window, and do nothing.
+    QTest::keyClicks(QApplication::focusWidget(), "45");
+    QCOMPARE(m_form->engine().text(Control::gangle), std::string("20"));
+    QCOMPARE(m_form->engine().text(Control::scor1), std::string("0"));
 }
 
 QTEST_MAIN(TitleScreen)
