@@ -7,6 +7,7 @@
 //
 // Prints one line: app_ms=... build_ms=... first_paint_ms=...
 
+#include "bare_main_window.h"
 #include "game/system_clock.h"
 #include "game/uniform_random.h"
 #include "ui/form1.h"
@@ -38,20 +39,6 @@ protected:
     }
 };
 
-std::unique_ptr<QMainWindow> bare_window()
-{
-    auto window = std::make_unique<QMainWindow>();
-    window->menuBar()->addMenu("&Game")->addAction("&Quit");
-    auto* client = new QWidget;
-    client->setFixedSize(800, 600);
-    client->setAutoFillBackground(true);
-    QPalette sky = client->palette();
-    sky.setColor(QPalette::Window, QColor(0, 255, 255));
-    client->setPalette(sky);
-    window->setCentralWidget(client);
-    return window;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -67,7 +54,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<QMainWindow> window;
     timer.restart();
     if (bare)
-        window = bare_window();
+        window = make_bare_window();
     else
         window = std::make_unique<ui::Form1>(random, clock);
     const double build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
