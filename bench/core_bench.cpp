@@ -31,11 +31,11 @@ void generate_largest(benchmark::State& state)
     Table t;
     for (auto _ : state) {
         t.game.generate();
-        benchmark::DoNotOptimize(t.game.module1().npoints);
+        benchmark::DoNotOptimize(t.game.state().npoints);
     }
-    if (t.game.module1().npoints != bench::largest_npoints)
+    if (t.game.state().npoints != bench::largest_npoints)
         state.SkipWithError("the battlefield is not the largest");
-    state.counters["npoints"] = t.game.module1().npoints;
+    state.counters["npoints"] = t.game.state().npoints;
     state.counters["drawings"] = static_cast<double>(t.window.drawings()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(generate_largest);
@@ -51,11 +51,11 @@ void generate_largest_recording(benchmark::State& state)
     for (auto _ : state) {
         window.clear_log();
         g.generate();
-        benchmark::DoNotOptimize(g.module1().npoints);
+        benchmark::DoNotOptimize(g.state().npoints);
     }
-    if (g.module1().npoints != bench::largest_npoints)
+    if (g.state().npoints != bench::largest_npoints)
         state.SkipWithError("the battlefield is not the largest");
-    state.counters["npoints"] = g.module1().npoints;
+    state.counters["npoints"] = g.state().npoints;
     state.counters["calls"] = static_cast<double>(window.calls().size());
 }
 BENCHMARK(generate_largest_recording);
@@ -67,7 +67,7 @@ void detect_largest(benchmark::State& state)
 {
     Table t;
     t.game.generate();
-    game::Module1& m = t.game.module1();
+    game::GameState& m = t.game.state();
     m.ballx = m.peak.x;
     m.bally = 300;
     const int segments = m.npoints - 2;
@@ -96,8 +96,8 @@ constexpr const char* longest_flight_angle = "45";
 
 void aim(StillWindow& w, const std::string& angle, const std::string& velocity)
 {
-    w.set_text(Control::gangle, angle);
-    w.set_text(Control::gvelocity, velocity);
+    w.set_text(Control::green_angle, angle);
+    w.set_text(Control::green_velocity, velocity);
 }
 
 // A window that checks every ball position against the playfield.
@@ -135,14 +135,14 @@ Flight fly(const bench::ScriptedDraws::Draws& battlefield, const std::string& an
     bench::LeapingClock clock;
     game::Game g{w, draws, clock};
     g.generate();
-    const game::Module1 before = g.module1();
+    const game::GameState before = g.state();
     aim(w, angle, velocity);
     f.steps = 0;
     g.fire1();
     f.steps -= 1; // the explosion pause's one yield
-    f.untouched = w.text(Control::scor1) == "0";
+    f.untouched = w.text(Control::green_score) == "0";
     for (int i = 1; i <= before.npoints; ++i)
-        f.untouched = f.untouched && g.module1().land[i] == before.land[i];
+        f.untouched = f.untouched && g.state().land[i] == before.land[i];
     return f;
 }
 
@@ -172,7 +172,7 @@ void run_flight(benchmark::State& state, const bench::ScriptedDraws::Draws& batt
         state.SkipWithError("the flight leaves the playfield or strikes something");
     Table t{battlefield};
     t.game.generate();
-    const int npoints = t.game.module1().npoints;
+    const int npoints = t.game.state().npoints;
     for (auto _ : state) {
         aim(t.window, angle, velocity);
         t.game.fire1();

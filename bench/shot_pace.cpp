@@ -12,7 +12,7 @@
 #include "bench/battlefields.h"
 #include "bench/scripted_draws.h"
 #include "game/system_clock.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -165,15 +165,15 @@ int main(int argc, char* argv[])
 
     bench::ScriptedDraws draws{bench::example_shot_battlefield()};
     game::SystemClock clock;
-    ui::Form1 form(draws, clock, pace);
+    ui::MainWindow form(draws, clock, pace);
     form.show();
     form.centre_on_screen();
     while (form.windowHandle() == nullptr || !form.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     idle(300);
 
-    ShotWatch watch(*form.control(Control::ball), *form.control(Control::explo));
-    auto* fire = qobject_cast<QPushButton*>(form.control(Control::Command1));
+    ShotWatch watch(*form.control(Control::ball), *form.control(Control::explosion));
+    auto* fire = qobject_cast<QPushButton*>(form.control(Control::green_fire));
     std::vector<ShotFigures> all;
     for (int s = 0; s < shots; ++s) {
         // A new round on the same battlefield, green to shoot, the entries

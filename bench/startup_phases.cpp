@@ -10,7 +10,7 @@
 #include "bare_main_window.h"
 #include "game/system_clock.h"
 #include "game/uniform_random.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     if (bare)
         window = make_bare_window();
     else
-        window = std::make_unique<ui::Form1>(random, clock);
+        window = std::make_unique<ui::MainWindow>(random, clock);
     const double build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
     FirstPaint paint(*window->centralWidget());

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game::Game game(window, random, clock);
     game.generate();
 
-    game::Module1& m = game.module1();
+    game::GameState& m = game.state();
     while (!in.empty()) {
         const std::uint8_t how = in.byte();
         const bool red = (how & 1) != 0;

@@ -66,12 +66,12 @@ ShotPlan read_plan(Input& in)
 
 bool greens_turn(const game::Game& game)
 {
-    return game.module1().turn <= 2;
+    return game.state().turn <= 2;
 }
 
 void check_battlefield(const game::Game& game)
 {
-    const int npoints = game.module1().npoints;
+    const int npoints = game.state().npoints;
     if (npoints < 68 || npoints > 267)
         fuzz::fail("a battlefield outside 68..267 points");
 }
@@ -81,9 +81,9 @@ void check_battlefield(const game::Game& game)
 void fire(game::Game& game, fuzz::ShotWindow& window, const Entries& entries)
 {
     const bool green = greens_turn(game);
-    const Control angle = green ? Control::gangle : Control::rangle;
-    const Control velocity = green ? Control::gvelocity : Control::rvelocity;
-    const Control button = green ? Control::Command1 : Control::Command2;
+    const Control angle = green ? Control::green_angle : Control::red_angle;
+    const Control velocity = green ? Control::green_velocity : Control::red_velocity;
+    const Control button = green ? Control::green_fire : Control::red_fire;
     for (Control c : {angle, velocity, button})
         if (!window.reachable(c))
             fuzz::fail("the panel whose turn it is takes no input");
@@ -99,22 +99,22 @@ void fire(game::Game& game, fuzz::ShotWindow& window, const Entries& entries)
 // What holds whenever no shot is in flight.
 void check_at_rest(const game::Game& game, const fuzz::ShotWindow& window)
 {
-    const game::Module1& m = game.module1();
+    const game::GameState& m = game.state();
     if (m.hitflag != 0)
         fuzz::fail("hitflag left set after the shot");
     if (m.turn != 2 && m.turn != 3)
         fuzz::fail("the turn is not 2 or 3 after the shot");
     if (!window.ball_tag().empty())
         fuzz::fail("the ball still tagged after the shot");
-    if (window.visible(Control::ball) || window.visible(Control::explo) || window.visible(Control::fire))
+    if (window.visible(Control::ball) || window.visible(Control::explosion) || window.visible(Control::blast))
         fuzz::fail("ball, explosion or blast left shown");
     if (!window.persistent_drawing())
         fuzz::fail("persistent drawing left off");
-    for (Control c : {Control::gangle, Control::gvelocity, Control::Command1, Control::rangle,
-                      Control::rvelocity, Control::Command2})
+    for (Control c : {Control::green_angle, Control::green_velocity, Control::green_fire, Control::red_angle,
+                      Control::red_velocity, Control::red_fire})
         if (!window.enabled(c))
             fuzz::fail("an entry control left disabled");
-    if (window.visible(Control::gpanel) != greens_turn(game) || window.visible(Control::rpanel) == greens_turn(game))
+    if (window.visible(Control::green_panel) != greens_turn(game) || window.visible(Control::red_panel) == greens_turn(game))
         fuzz::fail("the panel shown is not the one whose turn it is");
     check_battlefield(game);
 }
@@ -126,7 +126,7 @@ struct Scores {
 
 Scores read_scores(const fuzz::ShotWindow& window)
 {
-    return {std::stoi(window.text(Control::scor1)), std::stoi(window.text(Control::scor2))};
+    return {std::stoi(window.text(Control::green_score)), std::stoi(window.text(Control::red_score))};
 }
 
 void play(game::Game& game, fuzz::ShotWindow& window, DrawnRandom& random, const ShotPlan& plan)

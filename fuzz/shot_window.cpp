@@ -28,22 +28,22 @@ struct SpriteSize {
 
 // The sprites whose place or size the game reads, as the window opens.
 constexpr SpriteSize design_sprites[] = {
-    {Control::lcanon, 3495, 4320, 525, 1005},
-    {Control::rcanon, 8040, 4335, 540, 990},
-    {Control::explo, 11190, 2040, 540, 525},
-    {Control::fire, 5490, 6060, 1200, 1065},
+    {Control::green_cannon, 3495, 4320, 525, 1005},
+    {Control::red_cannon, 8040, 4335, 540, 990},
+    {Control::explosion, 11190, 2040, 540, 525},
+    {Control::blast, 5490, 6060, 1200, 1065},
     {Control::ball, 11325, 1455, 255, 255},
 };
 
 std::optional<Control> panel_of(Control control)
 {
     switch (control) {
-    case Control::gangle: case Control::gvelocity: case Control::Command1:
-    case Control::Label1: case Control::Label2:
-        return Control::gpanel;
-    case Control::rangle: case Control::rvelocity: case Control::Command2:
-    case Control::Label4: case Control::Label3:
-        return Control::rpanel;
+    case Control::green_angle: case Control::green_velocity: case Control::green_fire:
+    case Control::green_angle_label: case Control::green_velocity_label:
+        return Control::green_panel;
+    case Control::red_angle: case Control::red_velocity: case Control::red_fire:
+    case Control::red_angle_label: case Control::red_velocity_label:
+        return Control::red_panel;
     default:
         return std::nullopt;
     }
@@ -67,9 +67,9 @@ ShotWindow::ShotWindow(YieldClock& clock) : m_clock(clock)
         s.height = sprite.height;
     }
     state(Control::ball).visible = false;
-    state(Control::explo).visible = false;
-    state(Control::scor1).text = "0";
-    state(Control::scor2).text = "0";
+    state(Control::explosion).visible = false;
+    state(Control::green_score).text = "0";
+    state(Control::red_score).text = "0";
 }
 
 bool ShotWindow::reachable(Control control) const

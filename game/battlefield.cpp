@@ -28,7 +28,7 @@ TwipPoint at(double x, double y)
 void Game::generate()
 {
     Window& w = m_window;
-    Module1& m = m_state;
+    GameState& m = m_state;
     auto r = [this] { return m_random.next(); };
 
     // A. Reset of the window. A round may start in mid-shot, while the flight
@@ -36,27 +36,27 @@ void Game::generate()
     w.set_persistent_drawing(true);
     m_random.reseed(m_clock.time_of_day());
     w.clear_surface();
-    for (Control c : {Control::intro1, Control::intro2, Control::ball, Control::fire,
-                      Control::gpanel, Control::rpanel, Control::explo})
+    for (Control c : {Control::title, Control::subtitle, Control::ball, Control::blast,
+                      Control::green_panel, Control::red_panel, Control::explosion})
         w.set_visible(c, false);
-    w.set_text(Control::gangle, "20");
-    w.set_text(Control::rangle, "20");
-    w.set_text(Control::gvelocity, "50");
-    w.set_text(Control::rvelocity, "50");
+    w.set_text(Control::green_angle, "20");
+    w.set_text(Control::red_angle, "20");
+    w.set_text(Control::green_velocity, "50");
+    w.set_text(Control::red_velocity, "50");
 
     // B. Wind. Computed exactly, then held in single precision: the largest
     // draw still gives 69, not 70.
     m.windspeed = static_cast<float>(std::floor(50.0 * r() + 20.0));
     m.winddir = static_cast<float>(3.0 * r() + 1.0);
-    w.set_text(Control::windbar, "Wind Speed " + number_text(m.windspeed) + " km per hour "
+    w.set_text(Control::wind_label, "Wind Speed " + number_text(m.windspeed) + " km per hour "
                                      + (m.winddir >= 3 ? "<---" : "--->"));
 
     // C. Sky sprites: X is drawn before Y.
     for (int n = 0; n < sky_sprite_count; ++n) {
         const float x = static_cast<float>(11000.0 * r());
         const float y = static_cast<float>(1500.0 * r() + 7500.0);
-        w.set_top(image1(n), 9000 - y);
-        w.set_left(image1(n), x);
+        w.set_top(sky_sprite(n), 9000 - y);
+        w.set_left(sky_sprite(n), x);
     }
 
     // D. Left ground and green cannon.
@@ -67,10 +67,10 @@ void Game::generate()
     {
         const std::int16_t x = round16(550 + r() * (s - 1100));
         m.canpos[1].x = x;
-        w.set_left(Control::lcanon, x);
-        const std::int16_t y = round16(g + w.height(Control::lcanon));
+        w.set_left(Control::green_cannon, x);
+        const std::int16_t y = round16(g + w.height(Control::green_cannon));
         m.canpos[1].y = y;
-        w.set_top(Control::lcanon, 9000 - y);
+        w.set_top(Control::green_cannon, 9000 - y);
     }
     const float p = g + h1;
     w.fill_box(at(0, 9000), at(s + w1, 9000 - g), ground_green);
@@ -103,10 +103,10 @@ void Game::generate()
         const double e = s2 + w2;
         const std::int16_t x = round16((e + 550) + r() * (12000 - (e + 1500)));
         m.canpos[2].x = x;
-        w.set_left(Control::rcanon, x);
-        const std::int16_t y = round16((g2 - h2) + w.height(Control::rcanon));
+        w.set_left(Control::red_cannon, x);
+        const std::int16_t y = round16((g2 - h2) + w.height(Control::red_cannon));
         m.canpos[2].y = y;
-        w.set_top(Control::rcanon, 9000 - y);
+        w.set_top(Control::red_cannon, 9000 - y);
     }
 
     // H. Falling flank: its points follow the rising flank's in land, and its

@@ -17,7 +17,7 @@ constexpr const char* credits_title = "Go on, Krendle Interactive, sue me!";
 void Game::on_form_key_press(int /*key_ascii*/)
 {
     // Only the title screen listens to the window's own keys.
-    if (m_window.visible(Control::intro1))
+    if (m_window.visible(Control::title))
         generate();
 }
 
@@ -30,10 +30,10 @@ void Game::on_entry_key_press(Control box, int key_ascii)
 {
     if (key_ascii != key_enter)
         return;
-    if (box == Control::gangle || box == Control::gvelocity) {
+    if (box == Control::green_angle || box == Control::green_velocity) {
         controlsy(0);
         fire1();
-    } else if (box == Control::rangle || box == Control::rvelocity) {
+    } else if (box == Control::red_angle || box == Control::red_velocity) {
         controlsy(0);
         fire2();
     }
@@ -41,10 +41,10 @@ void Game::on_entry_key_press(Control box, int key_ascii)
 
 void Game::on_command_click(Control button)
 {
-    if (button == Control::Command1) {
+    if (button == Control::green_fire) {
         controlsy(0);
         fire1();
-    } else if (button == Control::Command2) {
+    } else if (button == Control::red_fire) {
         controlsy(0);
         fire2();
     }
@@ -52,8 +52,8 @@ void Game::on_command_click(Control button)
 
 void Game::on_new()
 {
-    m_window.set_text(Control::scor1, "0");
-    m_window.set_text(Control::scor2, "0");
+    m_window.set_text(Control::green_score, "0");
+    m_window.set_text(Control::red_score, "0");
     generate();
 }
 

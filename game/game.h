@@ -4,7 +4,7 @@
 // and the clock only through their interfaces.
 
 #include "game/clock.h"
-#include "game/module1.h"
+#include "game/state.h"
 #include "game/random_source.h"
 #include "game/window.h"
 
@@ -16,8 +16,8 @@ class Game {
 public:
     Game(Window& window, RandomSource& random, Clock& clock);
 
-    [[nodiscard]] Module1& module1() { return m_state; }
-    [[nodiscard]] const Module1& module1() const { return m_state; }
+    [[nodiscard]] GameState& state() { return m_state; }
+    [[nodiscard]] const GameState& state() const { return m_state; }
 
     // Events of the main window. Each runs its action to the end; a shot's
     // yields may run other events in between.
@@ -65,7 +65,7 @@ private:
     Window& m_window;
     RandomSource& m_random;
     Clock& m_clock;
-    Module1 m_state;
+    GameState m_state;
 };
 
 // The game's own texts.

@@ -44,20 +44,20 @@ struct Game::ImpactSide {
 
 void Game::detect()
 {
-    static constexpr ImpactSide green{0, 1, true, +1, +crater_move, Control::rcanon, 2};
+    static constexpr ImpactSide green{0, 1, true, +1, +crater_move, Control::red_cannon, 2};
     detect(green);
 }
 
 void Game::detect2()
 {
-    static constexpr ImpactSide red{-1, 0, false, -1, -crater_move, Control::lcanon, 1};
+    static constexpr ImpactSide red{-1, 0, false, -1, -crater_move, Control::green_cannon, 1};
     detect(red);
 }
 
 void Game::detect(const ImpactSide& side)
 {
     Window& w = m_window;
-    Module1& m = m_state;
+    GameState& m = m_state;
     auto& land = m.land;
     const int ballx = m.ballx;
     const int bally = m.bally;
@@ -87,8 +87,8 @@ void Game::detect(const ImpactSide& side)
     // bottom. Which side is tested first changes nothing.
     auto below = [&](Control cannon) { return static_cast<float>(bally) > w.top(cannon) + w.height(cannon); };
     const bool on_battlefield = m.npoints >= 1;
-    const bool right_ground = on_battlefield && below(Control::rcanon) && ballx > land[m.npoints].x;
-    const bool left_ground = on_battlefield && below(Control::lcanon) && ballx < land[1].x;
+    const bool right_ground = on_battlefield && below(Control::red_cannon) && ballx > land[m.npoints].x;
+    const bool left_ground = on_battlefield && below(Control::green_cannon) && ballx < land[1].x;
     if (right_ground || left_ground) {
         m.hitflag = 1;
         return;
@@ -106,7 +106,7 @@ void Game::detect(const ImpactSide& side)
 void Game::blast_crater(const ImpactSide& side, int i)
 {
     Window& w = m_window;
-    Module1& m = m_state;
+    GameState& m = m_state;
     m.hitflag = 1;
     w.set_persistent_drawing(true);
     const int other = i + side.other_vertex;

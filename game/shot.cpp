@@ -38,14 +38,14 @@ struct Game::ShotSide {
 
 void Game::fire1()
 {
-    static constexpr ShotSide green{Control::gangle, Control::gvelocity, Control::lcanon, -1, +1,
+    static constexpr ShotSide green{Control::green_angle, Control::green_velocity, Control::green_cannon, -1, +1,
                                     &Game::detect, false};
     fire(green);
 }
 
 void Game::fire2()
 {
-    static constexpr ShotSide red{Control::rangle, Control::rvelocity, Control::rcanon, +1, -1,
+    static constexpr ShotSide red{Control::red_angle, Control::red_velocity, Control::red_cannon, +1, -1,
                                   &Game::detect2, true};
     fire(red);
 }
@@ -53,7 +53,7 @@ void Game::fire2()
 void Game::fire(const ShotSide& side)
 {
     Window& w = m_window;
-    Module1& m = m_state;
+    GameState& m = m_state;
 
     w.set_persistent_drawing(false);
 
@@ -108,12 +108,12 @@ void Game::fire(const ShotSide& side)
         w.set_ball_tag("");
     } else {
         const float ball_left = w.left(Control::ball);
-        w.set_top(Control::explo, w.top(Control::ball) - w.height(Control::ball) / 2);
-        w.set_left(Control::explo, side.red ? ball_left - w.width(Control::ball)
-                                            : ball_left - w.width(Control::explo) / 2);
-        w.set_visible(Control::explo, true);
+        w.set_top(Control::explosion, w.top(Control::ball) - w.height(Control::ball) / 2);
+        w.set_left(Control::explosion, side.red ? ball_left - w.width(Control::ball)
+                                            : ball_left - w.width(Control::explosion) / 2);
+        w.set_visible(Control::explosion, true);
         explosion_pause();
-        w.set_visible(Control::explo, false);
+        w.set_visible(Control::explosion, false);
     }
 
     switchy();

@@ -15,20 +15,20 @@ void Game::chooseside()
     controlsy(1);
     if (m_state.turn <= 2) {
         // Green's panel, but the focus stays where it is.
-        m_window.set_visible(Control::gpanel, true);
+        m_window.set_visible(Control::green_panel, true);
     } else {
-        m_window.set_visible(Control::rpanel, true);
-        m_window.set_focus(Control::rangle);
+        m_window.set_visible(Control::red_panel, true);
+        m_window.set_focus(Control::red_angle);
     }
-    m_window.set_visible(Control::scor1, true);
-    m_window.set_visible(Control::scor2, true);
+    m_window.set_visible(Control::green_score, true);
+    m_window.set_visible(Control::red_score, true);
 }
 
 void Game::controlsy(std::int16_t state)
 {
     const bool enabled = state == 1;
-    for (Control c : {Control::rangle, Control::rvelocity, Control::gangle, Control::gvelocity,
-                      Control::Command1, Control::Command2})
+    for (Control c : {Control::red_angle, Control::red_velocity, Control::green_angle, Control::green_velocity,
+                      Control::green_fire, Control::red_fire})
         m_window.set_enabled(c, enabled);
 }
 
@@ -37,17 +37,17 @@ void Game::switchy()
     m_state.turn = m_state.turn <= 2 ? 3 : 2;
     controlsy(1);
     if (m_state.turn <= 2) {
-        m_window.set_visible(Control::gpanel, true);
-        m_window.set_visible(Control::rpanel, false);
-        m_window.set_focus(Control::gangle);
+        m_window.set_visible(Control::green_panel, true);
+        m_window.set_visible(Control::red_panel, false);
+        m_window.set_focus(Control::green_angle);
     }
     if (m_state.turn > 2) {
-        m_window.set_visible(Control::rpanel, true);
-        m_window.set_visible(Control::gpanel, false);
-        m_window.set_focus(Control::rangle);
+        m_window.set_visible(Control::red_panel, true);
+        m_window.set_visible(Control::green_panel, false);
+        m_window.set_focus(Control::red_angle);
     }
-    m_window.set_visible(Control::scor1, true);
-    m_window.set_visible(Control::scor2, true);
+    m_window.set_visible(Control::green_score, true);
+    m_window.set_visible(Control::red_score, true);
 }
 
 } // namespace game

@@ -9,21 +9,21 @@
 namespace game {
 
 // Every control and sprite of the main window that the game addresses.
-// Image1_0 .. Image1_11 are one indexed family; use image1(n).
+// sky_0 .. sky_11 are one indexed family of sun, clouds and birds; use sky_sprite(n).
 enum class Control : std::uint8_t {
-    gpanel, gangle, gvelocity, Command1, Label1, Label2,
-    rpanel, rangle, rvelocity, Command2, Label4, Label3,
-    scor1, scor2, windbar, intro1, intro2,
-    lcanon, rcanon, explo, fire, ball,
-    Image1_0, Image1_1, Image1_2, Image1_3, Image1_4, Image1_5,
-    Image1_6, Image1_7, Image1_8, Image1_9, Image1_10, Image1_11,
+    green_panel, green_angle, green_velocity, green_fire, green_angle_label, green_velocity_label,
+    red_panel, red_angle, red_velocity, red_fire, red_angle_label, red_velocity_label,
+    green_score, red_score, wind_label, title, subtitle,
+    green_cannon, red_cannon, explosion, blast, ball,
+    sky_0, sky_1, sky_2, sky_3, sky_4, sky_5,
+    sky_6, sky_7, sky_8, sky_9, sky_10, sky_11,
 };
-inline constexpr int control_count = static_cast<int>(Control::Image1_11) + 1;
+inline constexpr int control_count = static_cast<int>(Control::sky_11) + 1;
 inline constexpr int sky_sprite_count = 12;
 
-constexpr Control image1(int n)
+constexpr Control sky_sprite(int n)
 {
-    return static_cast<Control>(static_cast<int>(Control::Image1_0) + n);
+    return static_cast<Control>(static_cast<int>(Control::sky_0) + n);
 }
 
 struct Colour {

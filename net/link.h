@@ -1,17 +1,17 @@
 #pragma once
-// The game's two sockets, behind the Network submenu: Winsock1 listens for
-// and carries one connection, Winsock2 opens one. No game data crosses them:
+// The game's two sockets, behind the Network submenu: ListenSocket listens for
+// and carries one connection, ConnectSocket opens one. No game data crosses them:
 // whatever arrives is read and thrown away, and nothing is ever sent.
 // Everything runs on the GUI thread's event loop. Failures are checked where
 // they happen and then pass silently; nothing is reported, the game plays on:
 // - Host... while listening or carrying a connection: left as it is;
-// - Host... with port 2211 taken: Winsock1 stays closed, Host... may be retried;
+// - Host... with port 2211 taken: ListenSocket stays closed, Host... may be retried;
 // - Connect... while connecting or connected: left as it is;
-// - Connect... with nobody listening: Winsock2 is closed again, may be retried;
+// - Connect... with nobody listening: ConnectSocket is closed again, may be retried;
 // - a peer that hangs up leaves its socket closed, ready for a new command.
 
-#include "net/winsock1.h"
-#include "net/winsock2.h"
+#include "net/listen_socket.h"
+#include "net/connect_socket.h"
 
 #include <QObject>
 
@@ -24,19 +24,19 @@ public:
     explicit Link(QObject* parent = nullptr);
     ~Link() override;
 
-    // Host...: Winsock1 listens on port 2211 of the loopback address.
+    // Host...: ListenSocket listens on port 2211 of the loopback address.
     void host();
-    // Connect...: Winsock2 connects to 127.0.0.1 port 2211.
+    // Connect...: ConnectSocket connects to 127.0.0.1 port 2211.
     void connect();
     // Cancel, and the end of the program: both sockets closed.
     void close_all();
 
-    [[nodiscard]] const Winsock1& winsock1() const { return m_winsock1; }
-    [[nodiscard]] const Winsock2& winsock2() const { return m_winsock2; }
+    [[nodiscard]] const ListenSocket& listen_socket() const { return m_winsock1; }
+    [[nodiscard]] const ConnectSocket& connect_socket() const { return m_winsock2; }
 
 private:
-    Winsock1 m_winsock1;
-    Winsock2 m_winsock2;
+    ListenSocket m_winsock1;
+    ConnectSocket m_winsock2;
 };
 
 } // namespace net

@@ -1,5 +1,5 @@
 #pragma once
-// Form1 as it opens: every control's place, size, text, font and style, in
+// MainWindow as it opens: every control's place, size, text, font and style, in
 // twips, and the order in which the controls overlap. The window is built
 // from these tables and nothing else.
 

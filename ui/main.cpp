@@ -3,7 +3,7 @@
 
 #include "game/system_clock.h"
 #include "game/uniform_random.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 
@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
 
     game::UniformRandom random;
     game::SystemClock clock;
-    ui::Form1 form(random, clock);
+    ui::MainWindow form(random, clock);
     form.show();
     form.centre_on_screen();
     return QApplication::exec();

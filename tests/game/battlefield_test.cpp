@@ -111,29 +111,29 @@ void generate_with(Rig& rig, std::vector<float> draws, float chooseside_draw = 0
 void expect_sky_at(const Rig& rig, float left, float top)
 {
     for (int n = 0; n < sky_sprite_count; ++n) {
-        EXPECT_EQ(rig.window.left(image1(n)), left);
-        EXPECT_EQ(rig.window.top(image1(n)), top);
+        EXPECT_EQ(rig.window.left(sky_sprite(n)), left);
+        EXPECT_EQ(rig.window.top(sky_sprite(n)), top);
     }
 }
 
 // The window and the state hold exactly the battlefield the rules give.
 void expect_battlefield(const Rig& rig, const Expected& e)
 {
-    const Module1& m = rig.game.module1();
+    const GameState& m = rig.game.state();
     EXPECT_EQ(m.windspeed, e.windspeed);
     EXPECT_EQ(m.winddir, e.winddir);
-    EXPECT_EQ(rig.window.text(Control::windbar), e.caption);
+    EXPECT_EQ(rig.window.text(Control::wind_label), e.caption);
     for (int n = 0; n < sky_sprite_count; ++n) {
         SCOPED_TRACE(testing::Message() << "Image1(" << n << ")");
-        EXPECT_EQ(rig.window.left(image1(n)), e.sky[static_cast<std::size_t>(n)].x);
-        EXPECT_EQ(rig.window.top(image1(n)), e.sky[static_cast<std::size_t>(n)].y);
+        EXPECT_EQ(rig.window.left(sky_sprite(n)), e.sky[static_cast<std::size_t>(n)].x);
+        EXPECT_EQ(rig.window.top(sky_sprite(n)), e.sky[static_cast<std::size_t>(n)].y);
     }
     EXPECT_EQ(m.canpos[1], e.canpos1);
     EXPECT_EQ(m.canpos[2], e.canpos2);
-    EXPECT_EQ(rig.window.left(Control::lcanon), e.canpos1.x);
-    EXPECT_EQ(rig.window.top(Control::lcanon), 9000 - e.canpos1.y);
-    EXPECT_EQ(rig.window.left(Control::rcanon), e.canpos2.x);
-    EXPECT_EQ(rig.window.top(Control::rcanon), 9000 - e.canpos2.y);
+    EXPECT_EQ(rig.window.left(Control::green_cannon), e.canpos1.x);
+    EXPECT_EQ(rig.window.top(Control::green_cannon), 9000 - e.canpos1.y);
+    EXPECT_EQ(rig.window.left(Control::red_cannon), e.canpos2.x);
+    EXPECT_EQ(rig.window.top(Control::red_cannon), 9000 - e.canpos2.y);
     EXPECT_EQ(m.peak, e.peak);
     ASSERT_EQ(m.npoints, static_cast<int>(e.land.size()));
     for (int i = 1; i <= m.npoints; ++i) {
@@ -154,15 +154,15 @@ TEST(Battlefield, EveryDrawOneHalf)
 {
     Rig rig;
     generate_with(rig, all(0.5f));
-    const Module1& m = rig.state();
+    const GameState& m = rig.state();
 
     EXPECT_EQ(m.windspeed, 45.0f);
     EXPECT_EQ(m.winddir, 2.5f);
-    EXPECT_EQ(rig.window.text(Control::windbar), "Wind Speed 45 km per hour --->");
+    EXPECT_EQ(rig.window.text(Control::wind_label), "Wind Speed 45 km per hour --->");
     expect_sky_at(rig, 5500.0f, 750.0f);
     EXPECT_EQ(m.canpos[1], (LandPoint{2000, 4255}));
-    EXPECT_EQ(rig.window.left(Control::lcanon), 2000.0f);
-    EXPECT_EQ(rig.window.top(Control::lcanon), 4745.0f);
+    EXPECT_EQ(rig.window.left(Control::green_cannon), 2000.0f);
+    EXPECT_EQ(rig.window.top(Control::green_cannon), 4745.0f);
     const std::vector<WindowCall> boxes = rig.window.calls(Kind::fill_box);
     ASSERT_EQ(boxes.size(), 1u + 84u + 1u + 71u);
     EXPECT_EQ(boxes[0].point1, (TwipPoint{0, 9000}));
@@ -175,8 +175,8 @@ TEST(Battlefield, EveryDrawOneHalf)
     EXPECT_EQ(boxes[85].point2.x, 6471.0f);
     EXPECT_NEAR(boxes[85].point2.y, 5625.1f, 0.1f);
     EXPECT_EQ(m.canpos[2], (LandPoint{10120, 4365}));
-    EXPECT_EQ(rig.window.left(Control::rcanon), 10120.0f);
-    EXPECT_EQ(rig.window.top(Control::rcanon), 4635.0f);
+    EXPECT_EQ(rig.window.left(Control::red_cannon), 10120.0f);
+    EXPECT_EQ(rig.window.top(Control::red_cannon), 4635.0f);
     EXPECT_EQ(m.land[85], (LandPoint{6522, 3250}));
     EXPECT_EQ(m.land[155], (LandPoint{8622, 5625}));
     EXPECT_EQ(m.npoints, 155);
@@ -192,11 +192,11 @@ TEST(Battlefield, EveryDrawZeroGivesTheSmallestCount)
 {
     Rig rig;
     generate_with(rig, all(0.0f));
-    const Module1& m = rig.state();
+    const GameState& m = rig.state();
 
     EXPECT_EQ(m.windspeed, 20.0f);
     EXPECT_EQ(m.winddir, 1.0f);
-    EXPECT_EQ(rig.window.text(Control::windbar), "Wind Speed 20 km per hour --->");
+    EXPECT_EQ(rig.window.text(Control::wind_label), "Wind Speed 20 km per hour --->");
     expect_sky_at(rig, 0.0f, 1500.0f);
     EXPECT_EQ(m.canpos[1], (LandPoint{550, 3505}));
     EXPECT_EQ(m.land[1].x, 2001);
@@ -220,14 +220,14 @@ TEST(Battlefield, LargestDrawBelowOneStaysInRange)
 {
     Rig rig;
     generate_with(rig, all(largest_below_one));
-    const Module1& m = rig.state();
+    const GameState& m = rig.state();
 
     EXPECT_EQ(m.windspeed, 69.0f);
     EXPECT_LT(m.winddir, 4.0f);
-    EXPECT_EQ(rig.window.text(Control::windbar), "Wind Speed 69 km per hour <---");
+    EXPECT_EQ(rig.window.text(Control::wind_label), "Wind Speed 69 km per hour <---");
     for (int n = 0; n < sky_sprite_count; ++n) {
-        EXPECT_EQ(rig.window.top(image1(n)), 0.0f);
-        EXPECT_LT(rig.window.left(image1(n)), 11000.0f);
+        EXPECT_EQ(rig.window.top(sky_sprite(n)), 0.0f);
+        EXPECT_LT(rig.window.left(sky_sprite(n)), 11000.0f);
     }
     EXPECT_LE(m.npoints, 267);
     EXPECT_GE(m.npoints, 68);
@@ -257,7 +257,7 @@ TEST(Battlefield, WindDirectionFromThreeBlowsLeft)
         draws[1] = c.draw;
         generate_with(rig, draws);
         EXPECT_EQ(rig.state().winddir, c.winddir);
-        EXPECT_EQ(rig.window.text(Control::windbar), std::string("Wind Speed 45 km per hour ") + c.arrow);
+        EXPECT_EQ(rig.window.text(Control::wind_label), std::string("Wind Speed 45 km per hour ") + c.arrow);
     }
 }
 
@@ -290,7 +290,7 @@ TEST(Battlefield, RisingFlankIncludesAPointExactlyAtItsWidth)
         }
         Rig rig;
         generate_with(rig, draws);
-        const Module1& m = rig.state();
+        const GameState& m = rig.state();
         EXPECT_EQ(m.land[c.n1].x, round16(S + c.next_i - 30));
         EXPECT_EQ(m.peak.x, round16(S + c.next_i));
         EXPECT_EQ(m.land[c.n1 + 1].x, round16(S + c.next_i + 1));
@@ -316,7 +316,7 @@ TEST(Battlefield, SummitHalfwayBetweenTwoTwips)
         const Expected e = expected_battlefield(draws, 1005, 990);
         Rig rig;
         generate_with(rig, draws);
-        const Module1& m = rig.state();
+        const GameState& m = rig.state();
         EXPECT_EQ(m.peak.x, c.peak_x);
         EXPECT_EQ(m.land[e.n1 + 1].x, c.first_falling_x);
         for (int i = 2; i <= m.npoints; ++i)
@@ -345,8 +345,8 @@ TEST(Battlefield, ResetsTheWindowFirstInItsOrder)
     EXPECT_EQ(log[1].text, "reseed");
     EXPECT_EQ(draws_at_reseed, 0);
     EXPECT_EQ(log[2].kind, Kind::clear_surface);
-    const Control hidden[] = {Control::intro1, Control::intro2, Control::ball, Control::fire,
-                              Control::gpanel, Control::rpanel, Control::explo};
+    const Control hidden[] = {Control::title, Control::subtitle, Control::ball, Control::blast,
+                              Control::green_panel, Control::red_panel, Control::explosion};
     for (std::size_t h = 0; h < std::size(hidden); ++h) {
         SCOPED_TRACE(testing::Message() << "hide " << h);
         EXPECT_EQ(log[3 + h].kind, Kind::visible);
@@ -354,7 +354,7 @@ TEST(Battlefield, ResetsTheWindowFirstInItsOrder)
         EXPECT_FALSE(log[3 + h].on);
     }
     const std::pair<Control, const char*> texts[] = {
-        {Control::gangle, "20"}, {Control::rangle, "20"}, {Control::gvelocity, "50"}, {Control::rvelocity, "50"}};
+        {Control::green_angle, "20"}, {Control::red_angle, "20"}, {Control::green_velocity, "50"}, {Control::red_velocity, "50"}};
     for (std::size_t t = 0; t < std::size(texts); ++t) {
         SCOPED_TRACE(testing::Message() << "text " << t);
         EXPECT_EQ(log[10 + t].kind, Kind::text);
@@ -376,7 +376,7 @@ TEST(Battlefield, PlacesEachSkySpriteTopThenLeft)
     generate_with(rig, draws);
     std::vector<WindowCall> moves;
     for (const WindowCall& call : rig.window.calls())
-        if ((call.kind == Kind::left || call.kind == Kind::top) && call.control >= image1(0))
+        if ((call.kind == Kind::left || call.kind == Kind::top) && call.control >= sky_sprite(0))
             moves.push_back(call);
     ASSERT_EQ(moves.size(), 24u);
     for (int n = 0; n < 12; ++n) {
@@ -384,10 +384,10 @@ TEST(Battlefield, PlacesEachSkySpriteTopThenLeft)
         const WindowCall& top = moves[static_cast<std::size_t>(2 * n)];
         const WindowCall& left = moves[static_cast<std::size_t>(2 * n + 1)];
         EXPECT_EQ(top.kind, Kind::top);
-        EXPECT_EQ(top.control, image1(n));
+        EXPECT_EQ(top.control, sky_sprite(n));
         EXPECT_EQ(top.value, 9000 - (1500.0f * static_cast<float>(11 - n) / 16 + 7500));
         EXPECT_EQ(left.kind, Kind::left);
-        EXPECT_EQ(left.control, image1(n));
+        EXPECT_EQ(left.control, sky_sprite(n));
         EXPECT_EQ(left.value, 11000.0f * static_cast<float>(n) / 16);
     }
 }
@@ -399,8 +399,8 @@ TEST(Battlefield, TakesThirtyFourDrawsAndChoosesideTheThirtyFifth)
     generate_with(rig, all(0.5f), 0.0f);
     EXPECT_EQ(rig.random.draws(), 35);
     EXPECT_EQ(rig.state().turn, 1.0f);
-    EXPECT_TRUE(rig.window.visible(Control::gpanel));
-    EXPECT_FALSE(rig.window.visible(Control::rpanel));
+    EXPECT_TRUE(rig.window.visible(Control::green_panel));
+    EXPECT_FALSE(rig.window.visible(Control::red_panel));
     expect_battlefield(rig, expected_battlefield(all(0.5f), 1005, 990));
 
     std::vector<float> draws = all(0.0f);
@@ -425,26 +425,26 @@ TEST(Battlefield, ReseedsFromTheTimeOfDay)
 TEST(Battlefield, LeavesScoresShotStateAndOtherControlsAlone)
 {
     Rig rig;
-    rig.window.state(Control::scor1).text = "7";
-    rig.window.state(Control::scor2).text = "x";
+    rig.window.state(Control::green_score).text = "7";
+    rig.window.state(Control::red_score).text = "x";
     rig.state().hitflag = 0;
     rig.state().ballx = 1234;
     rig.state().bally = -77;
-    rig.window.state(Control::lcanon).visible = false; // not touched, whatever it was
+    rig.window.state(Control::green_cannon).visible = false; // not touched, whatever it was
     rig.game.generate();
-    EXPECT_EQ(rig.window.text(Control::scor1), "7");
-    EXPECT_EQ(rig.window.text(Control::scor2), "x");
+    EXPECT_EQ(rig.window.text(Control::green_score), "7");
+    EXPECT_EQ(rig.window.text(Control::red_score), "x");
     EXPECT_EQ(rig.state().ballx, 1234);
     EXPECT_EQ(rig.state().bally, -77);
-    EXPECT_FALSE(rig.window.visible(Control::lcanon));
-    EXPECT_TRUE(rig.window.visible(Control::rcanon));
-    EXPECT_TRUE(rig.window.visible(Control::windbar));
-    EXPECT_TRUE(rig.window.visible(Control::scor1));
-    EXPECT_TRUE(rig.window.visible(Control::scor2));
-    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::lcanon).empty());
-    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::windbar).empty());
+    EXPECT_FALSE(rig.window.visible(Control::green_cannon));
+    EXPECT_TRUE(rig.window.visible(Control::red_cannon));
+    EXPECT_TRUE(rig.window.visible(Control::wind_label));
+    EXPECT_TRUE(rig.window.visible(Control::green_score));
+    EXPECT_TRUE(rig.window.visible(Control::red_score));
+    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::green_cannon).empty());
+    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::wind_label).empty());
     // Exactly one input panel is shown.
-    EXPECT_NE(rig.window.visible(Control::gpanel), rig.window.visible(Control::rpanel));
+    EXPECT_NE(rig.window.visible(Control::green_panel), rig.window.visible(Control::red_panel));
 }
 
 TEST(Battlefield, SecondRoundReplacesTheFirst)
@@ -487,8 +487,8 @@ TEST(Battlefield, BoxesStayGroundGreenUnderACraterFill)
 TEST(Battlefield, CannonHeightsSetTheirTops)
 {
     Rig rig;
-    rig.window.resize(Control::lcanon, 525, 1000.4f);
-    rig.window.resize(Control::rcanon, 540, 0.5f);
+    rig.window.resize(Control::green_cannon, 525, 1000.4f);
+    rig.window.resize(Control::red_cannon, 540, 0.5f);
     generate_with(rig, all(0.5f));
     const Expected e = expected_battlefield(all(0.5f), 1000.4f, 0.5f);
     EXPECT_EQ(e.canpos1.y, 4250); // 3250 + 1000.4 in single precision
@@ -501,7 +501,7 @@ TEST(Battlefield, CannonHeightsSetTheirTops)
     draws[27] = 0x1.74e814p-1f;
     generate_with(second, draws);
     EXPECT_EQ(second.state().canpos[1].y, 4598);
-    EXPECT_EQ(second.window.top(Control::lcanon), 4402.0f);
+    EXPECT_EQ(second.window.top(Control::green_cannon), 4402.0f);
     expect_battlefield(second, expected_battlefield(draws, 1005, 990));
 }
 
@@ -528,7 +528,7 @@ TEST(Battlefield, RangesHoldForEveryBattlefield)
         const std::vector<float> draws = random_draws(engine);
         Rig rig;
         generate_with(rig, draws);
-        const Module1& m = rig.state();
+        const GameState& m = rig.state();
         const Expected e = expected_battlefield(draws, 1005, 990);
         SCOPED_TRACE(testing::Message() << "round " << round);
 
@@ -538,10 +538,10 @@ TEST(Battlefield, RangesHoldForEveryBattlefield)
         ASSERT_GE(m.winddir, 1.0f);
         ASSERT_LT(m.winddir, 4.0f);
         for (int n = 0; n < sky_sprite_count; ++n) {
-            ASSERT_GE(rig.window.left(image1(n)), 0.0f);
-            ASSERT_LT(rig.window.left(image1(n)), 11000.0f);
-            ASSERT_GE(rig.window.top(image1(n)), 0.0f);
-            ASSERT_LE(rig.window.top(image1(n)), 1500.0f);
+            ASSERT_GE(rig.window.left(sky_sprite(n)), 0.0f);
+            ASSERT_LT(rig.window.left(sky_sprite(n)), 11000.0f);
+            ASSERT_GE(rig.window.top(sky_sprite(n)), 0.0f);
+            ASSERT_LE(rig.window.top(sky_sprite(n)), 1500.0f);
         }
         ASSERT_GE(m.npoints, 68);
         ASSERT_LE(m.npoints, 267);
@@ -570,7 +570,7 @@ TEST(Battlefield, RangesHoldForEveryBattlefield)
         ASSERT_GT(m.canpos[2].x, m.land[m.npoints].x);
         ASSERT_LE(m.canpos[2].x, 11565);
         // The cannons' bottom edges meet their ground levels within half a twip.
-        ASSERT_LE(std::fabs(rig.window.top(Control::lcanon) + 1005 - (9000 - e.G)), 0.5);
+        ASSERT_LE(std::fabs(rig.window.top(Control::green_cannon) + 1005 - (9000 - e.G)), 0.5);
         expect_battlefield(rig, e);
         if (testing::Test::HasFailure())
             return;

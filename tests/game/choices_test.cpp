@@ -114,7 +114,7 @@ TEST_F(ShotChoices, BallBeyondTheSixteenBitRangeEndsTheFlightAtItsEdge)
             int flight_yields = 0;
             int pause_yields = 0;
             on_step = [&](int) {
-                if (rig.window.visible(Control::explo)) {
+                if (rig.window.visible(Control::explosion)) {
                     ++pause_yields;
                     return;
                 }
@@ -149,7 +149,7 @@ TEST_F(ShotChoices, BallBeyondTheSixteenBitRangeEndsTheFlightAtItsEdge)
             // The explosion pause runs, and the turn passes.
             EXPECT_TRUE(explosion_shown());
             EXPECT_GT(pause_yields, 0);
-            EXPECT_FALSE(rig.window.visible(Control::explo));
+            EXPECT_FALSE(rig.window.visible(Control::explosion));
             EXPECT_FALSE(rig.window.visible(Control::ball));
             EXPECT_EQ(rig.state().turn, side == Side::green ? 3.0f : 2.0f);
             EXPECT_TRUE(rig.window.persistent_drawing());

@@ -17,13 +17,13 @@ TEST(TitleScreen, AnyKeyStartsTheFirstRoundOnce)
         Rig rig;
         rig.game.on_form_key_press(key);
         EXPECT_EQ(rig.random.reseeds().size(), 1u);
-        EXPECT_FALSE(rig.window.visible(Control::intro1));
-        EXPECT_FALSE(rig.window.visible(Control::intro2));
-        EXPECT_FALSE(rig.window.visible(Control::fire));
+        EXPECT_FALSE(rig.window.visible(Control::title));
+        EXPECT_FALSE(rig.window.visible(Control::subtitle));
+        EXPECT_FALSE(rig.window.visible(Control::blast));
         EXPECT_EQ(rig.state().npoints, 155);
         // The cannons now stand on the ground.
-        EXPECT_EQ(rig.window.left(Control::lcanon), 2000.0f);
-        EXPECT_EQ(rig.window.top(Control::rcanon), 4635.0f);
+        EXPECT_EQ(rig.window.left(Control::green_cannon), 2000.0f);
+        EXPECT_EQ(rig.window.top(Control::red_cannon), 4635.0f);
 
         rig.window.clear_log();
         rig.game.on_form_key_press(key);
@@ -37,8 +37,8 @@ TEST(TitleScreen, ClickOnATitleLabelStartsARound)
     Rig rig;
     rig.game.on_intro_click();
     EXPECT_EQ(rig.random.reseeds().size(), 1u);
-    EXPECT_FALSE(rig.window.visible(Control::intro1));
-    EXPECT_FALSE(rig.window.visible(Control::intro2));
+    EXPECT_FALSE(rig.window.visible(Control::title));
+    EXPECT_FALSE(rig.window.visible(Control::subtitle));
     // No further test: a click that still arrives starts another round.
     rig.game.on_intro_click();
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
@@ -49,11 +49,11 @@ TEST(TitleScreen, KeyWhileTheTitleIsShownDuringPlay)
     // A key press only looks at whether intro1 is shown.
     Rig rig;
     rig.game.generate();
-    rig.window.state(Control::intro1).visible = true;
+    rig.window.state(Control::title).visible = true;
     rig.game.on_form_key_press('x');
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
-    rig.window.state(Control::intro1).visible = false;
-    rig.window.state(Control::intro2).visible = true;
+    rig.window.state(Control::title).visible = false;
+    rig.window.state(Control::subtitle).visible = true;
     rig.game.on_form_key_press('x');
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
 }
@@ -62,31 +62,31 @@ TEST(MenuNew, ZeroesBothScoresThenStartsARound)
 {
     Rig rig;
     rig.game.generate();
-    rig.window.state(Control::scor1).text = "5";
-    rig.window.state(Control::scor2).text = "17";
+    rig.window.state(Control::green_score).text = "5";
+    rig.window.state(Control::red_score).text = "17";
     rig.window.clear_log();
     rig.game.on_new();
     const std::vector<WindowCall>& log = rig.window.calls();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0].kind, Kind::text);
-    EXPECT_EQ(log[0].control, Control::scor1);
+    EXPECT_EQ(log[0].control, Control::green_score);
     EXPECT_EQ(log[0].text, "0");
     EXPECT_EQ(log[1].kind, Kind::text);
-    EXPECT_EQ(log[1].control, Control::scor2);
+    EXPECT_EQ(log[1].control, Control::red_score);
     EXPECT_EQ(log[1].text, "0");
     EXPECT_EQ(log[2].kind, Kind::persistent_drawing);
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
-    EXPECT_TRUE(rig.window.visible(Control::scor1));
-    EXPECT_TRUE(rig.window.visible(Control::scor2));
+    EXPECT_TRUE(rig.window.visible(Control::green_score));
+    EXPECT_TRUE(rig.window.visible(Control::red_score));
 }
 
 TEST(MenuNew, OnTheTitleScreenStartsTheFirstRound)
 {
     Rig rig;
     rig.game.on_new();
-    EXPECT_EQ(rig.window.text(Control::scor1), "0");
-    EXPECT_EQ(rig.window.text(Control::scor2), "0");
-    EXPECT_FALSE(rig.window.visible(Control::intro1));
+    EXPECT_EQ(rig.window.text(Control::green_score), "0");
+    EXPECT_EQ(rig.window.text(Control::red_score), "0");
+    EXPECT_FALSE(rig.window.visible(Control::title));
     EXPECT_EQ(rig.state().npoints, 155);
     rig.window.clear_log();
     rig.game.on_form_key_press('a');
@@ -108,7 +108,7 @@ TEST(MenuCredits, ShowsItsBoxAndChangesNothing)
 {
     Rig rig;
     rig.game.generate();
-    const Module1 before = rig.state();
+    const GameState before = rig.state();
     rig.window.clear_log();
     for (int k = 0; k < 3; ++k)
         rig.game.on_credits();

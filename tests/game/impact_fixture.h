@@ -18,14 +18,14 @@ protected:
     {
         // Both cannons stand with their bottom on the baseline, far from every
         // test position: neither flat ground nor a cannon matches unless placed.
-        rig.window.place(Control::lcanon, -20000, 9000 - 1005);
-        rig.window.place(Control::rcanon, 20000, 9000 - 990);
+        rig.window.place(Control::green_cannon, -20000, 9000 - 1005);
+        rig.window.place(Control::red_cannon, 20000, 9000 - 990);
         rig.window.place(Control::ball, 0, 0);
     }
 
     void land(const std::vector<LandPoint>& points, std::int16_t peak_x)
     {
-        Module1& m = rig.state();
+        GameState& m = rig.state();
         int i = 0;
         for (LandPoint p : points)
             m.land[++i] = p;
@@ -45,7 +45,7 @@ protected:
     std::vector<LandPoint> vertices() const
     {
         std::vector<LandPoint> out;
-        const Module1& m = rig.game.module1();
+        const GameState& m = rig.game.state();
         for (int i = 1; i <= m.npoints; ++i)
             out.push_back(m.land[i]);
         return out;

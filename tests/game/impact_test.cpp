@@ -223,8 +223,8 @@ TEST_F(ImpactTest, FlatGroundBeyondTheMountainIsStrict)
         SCOPED_TRACE(testing::Message() << (c.shooter == Shooter::green ? "detect" : "detect2") << " ball ("
                                         << c.ballx << ", " << c.bally << ") rcanon top " << c.rcanon_top);
         land({{2000, 1000}, {2100, 1000}, {3000, 1000}}, 2500);
-        rig.window.place(Control::lcanon, -20000, 4745);
-        rig.window.place(Control::rcanon, 20000, c.rcanon_top);
+        rig.window.place(Control::green_cannon, -20000, 4745);
+        rig.window.place(Control::red_cannon, 20000, c.rcanon_top);
         ball_at(c.ballx, c.bally);
         rig.state().hitflag = 0;
         detect(c.shooter);
@@ -253,14 +253,14 @@ TEST_F(ImpactTest, EnemyCannonWithinReachOnBothAxes)
         SCOPED_TRACE(testing::Message() << (c.shooter == Shooter::green ? "detect" : "detect2") << " offset ("
                                         << c.dx << ", " << c.dy << ")");
         Rig r; // wwf starts a new round: each case on a fresh game
-        Module1& m = r.state();
+        GameState& m = r.state();
         m.npoints = 3;
         m.land[1] = {4000, 1000};
         m.land[2] = {4100, 1000};
         m.land[3] = {5000, 1000};
         m.peak = {4500, 1000};
-        r.window.place(Control::rcanon, 8000, 4000);
-        r.window.place(Control::lcanon, 1000.5f, 4000.5f);
+        r.window.place(Control::red_cannon, 8000, 4000);
+        r.window.place(Control::green_cannon, 1000.5f, 4000.5f);
         const bool green = c.shooter == Shooter::green;
         const int cx = green ? 8270 : 1263;
         const int cy = green ? 4495 : 4503;
@@ -279,7 +279,7 @@ TEST_F(ImpactTest, EnemyCannonWithinReachOnBothAxes)
         if (c.hit) {
             ASSERT_EQ(shown_at_message.size(), 1u);
             EXPECT_EQ(shown_at_message[0], green ? "Red is history" : "Green eats dust !");
-            EXPECT_EQ(r.window.text(green ? Control::scor1 : Control::scor2), "1");
+            EXPECT_EQ(r.window.text(green ? Control::green_score : Control::red_score), "1");
             EXPECT_EQ(r.state().hitflag, 1);
             EXPECT_EQ(r.state().npoints, 155) << "the new battlefield stands when the test returns";
         } else {
@@ -292,8 +292,8 @@ TEST_F(ImpactTest, EnemyCannonWithinReachOnBothAxes)
 TEST_F(ImpactTest, NeverItsOwnCannon)
 {
     land({{4000, 1000}, {4100, 1000}, {5000, 1000}}, 4500);
-    rig.window.place(Control::lcanon, 1000, 4000);
-    rig.window.place(Control::rcanon, 8000, 4000);
+    rig.window.place(Control::green_cannon, 1000, 4000);
+    rig.window.place(Control::red_cannon, 8000, 4000);
     ball_at(1262, 4502); // on green's own cannon
     rig.game.detect();
     ball_at(8270, 4495); // on red's own cannon
@@ -306,7 +306,7 @@ TEST_F(ImpactTest, EnemyTestedOnlyWhenNothingElseMatched)
 {
     // A segment through the enemy's centre: struck, and the cannon is not tested.
     land({{7000, 4495}, {8000, 4495}, {9000, 4495}}, 9000);
-    rig.window.place(Control::rcanon, 8000, 4000);
+    rig.window.place(Control::red_cannon, 8000, 4000);
     ball_at(8270, 4495);
     rig.game.detect();
     EXPECT_EQ(rig.state().hitflag, 1);
@@ -316,8 +316,8 @@ TEST_F(ImpactTest, EnemyTestedOnlyWhenNothingElseMatched)
     // beyond the last terrain point, lands on flat ground instead.
     SetUp();
     land({{4000, 1000}, {4100, 1000}, {5000, 1000}}, 4500);
-    rig.window.place(Control::rcanon, 8000, 5000);
-    rig.window.resize(Control::rcanon, 540, 300); // centre y 5150, bottom 5300
+    rig.window.place(Control::red_cannon, 8000, 5000);
+    rig.window.resize(Control::red_cannon, 540, 300); // centre y 5150, bottom 5300
     ball_at(8270, 5301);
     rig.state().hitflag = 0;
     rig.game.detect();
@@ -326,7 +326,7 @@ TEST_F(ImpactTest, EnemyTestedOnlyWhenNothingElseMatched)
 }
 
 // A straight slope with vertices 30 twips apart: vertex k at (2000 + 30 (k - 1), 7000 - 20 (k - 1)).
-void slope(Module1& m, int count)
+void slope(GameState& m, int count)
 {
     for (int k = 1; k <= count; ++k)
         m.land[k] = {static_cast<std::int16_t>(2000 + 30 * (k - 1)), static_cast<std::int16_t>(7000 - 20 * (k - 1))};
@@ -335,7 +335,7 @@ void slope(Module1& m, int count)
 
 TEST_F(ImpactTest, SeveralSegmentsInOneCallGreen)
 {
-    Module1& m = rig.state();
+    GameState& m = rig.state();
     slope(m, 30);
     m.peak = {20000, 0};
     const std::vector<LandPoint> before = vertices();
@@ -358,7 +358,7 @@ TEST_F(ImpactTest, SeveralSegmentsInOneCallGreen)
 
 TEST_F(ImpactTest, SeveralSegmentsInOneCallRed)
 {
-    Module1& m = rig.state();
+    GameState& m = rig.state();
     slope(m, 40);
     m.peak = {0, 0};
     const std::vector<LandPoint> before = vertices();

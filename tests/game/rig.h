@@ -14,7 +14,7 @@ struct Rig {
     FakeClock clock;
     Game game{window, random, clock};
 
-    Module1& state() { return game.module1(); }
+    GameState& state() { return game.state(); }
 };
 
 using Kind = WindowCall::Kind;

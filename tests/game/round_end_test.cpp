@@ -21,12 +21,12 @@ struct WhoCase {
 };
 
 const WhoCase who_cases[] = {
-    {2, Control::rcanon, "Red is history", Control::scor1, Control::scor2},
-    {1, Control::lcanon, "Green eats dust !", Control::scor2, Control::scor1},
-    {0, Control::lcanon, "Green eats dust !", Control::scor2, Control::scor1},
-    {-2, Control::lcanon, "Green eats dust !", Control::scor2, Control::scor1},
-    {3, Control::lcanon, "Green eats dust !", Control::scor2, Control::scor1},
-    {32767, Control::lcanon, "Green eats dust !", Control::scor2, Control::scor1},
+    {2, Control::red_cannon, "Red is history", Control::green_score, Control::red_score},
+    {1, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
+    {0, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
+    {-2, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
+    {3, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
+    {32767, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
 };
 
 TEST(Wwf, BlastMessageScoreThenNewRoundInOrder)
@@ -34,9 +34,9 @@ TEST(Wwf, BlastMessageScoreThenNewRoundInOrder)
     for (const WhoCase& c : who_cases) {
         SCOPED_TRACE(testing::Message() << "who " << c.who);
         Rig rig;
-        rig.window.place(Control::lcanon, 2000.25f, 4745.5f);
-        rig.window.place(Control::rcanon, 10120.75f, 4635.25f);
-        rig.window.state(Control::explo).visible = true;
+        rig.window.place(Control::green_cannon, 2000.25f, 4745.5f);
+        rig.window.place(Control::red_cannon, 10120.75f, 4635.25f);
+        rig.window.state(Control::explosion).visible = true;
         rig.window.state(Control::ball).visible = true;
         rig.window.state(c.winner_score).text = "12";
         rig.window.state(c.loser_score).text = "0";
@@ -45,7 +45,7 @@ TEST(Wwf, BlastMessageScoreThenNewRoundInOrder)
         bool checked_at_message = false;
         rig.window.on_message_box = [&](std::string_view, std::string_view) {
             checked_at_message = true;
-            EXPECT_TRUE(rig.window.visible(Control::fire)) << "the blast shows while the box is open";
+            EXPECT_TRUE(rig.window.visible(Control::blast)) << "the blast shows while the box is open";
             EXPECT_EQ(rig.window.text(c.winner_score), "12") << "the point comes after the box";
             EXPECT_EQ(rig.random.reseeds().size(), 0u);
         };
@@ -55,7 +55,7 @@ TEST(Wwf, BlastMessageScoreThenNewRoundInOrder)
         const std::vector<WindowCall>& log = rig.window.calls();
         ASSERT_GE(log.size(), 10u);
         EXPECT_EQ(log[0].kind, Kind::visible);
-        EXPECT_EQ(log[0].control, Control::explo);
+        EXPECT_EQ(log[0].control, Control::explosion);
         EXPECT_FALSE(log[0].on);
         EXPECT_EQ(log[1].kind, Kind::ball_tag);
         EXPECT_EQ(log[1].text, "next");
@@ -63,19 +63,19 @@ TEST(Wwf, BlastMessageScoreThenNewRoundInOrder)
         EXPECT_EQ(log[2].control, Control::ball);
         EXPECT_FALSE(log[2].on);
         EXPECT_EQ(log[3].kind, Kind::top);
-        EXPECT_EQ(log[3].control, Control::fire);
+        EXPECT_EQ(log[3].control, Control::blast);
         EXPECT_EQ(log[3].value, cannon_top - 50);
         EXPECT_EQ(log[4].kind, Kind::left);
-        EXPECT_EQ(log[4].control, Control::fire);
+        EXPECT_EQ(log[4].control, Control::blast);
         EXPECT_EQ(log[4].value, cannon_left - 250);
         EXPECT_EQ(log[5].kind, Kind::visible);
-        EXPECT_EQ(log[5].control, Control::fire);
+        EXPECT_EQ(log[5].control, Control::blast);
         EXPECT_TRUE(log[5].on);
         EXPECT_EQ(log[6].kind, Kind::message_box);
         EXPECT_EQ(log[6].text, c.message);
         EXPECT_EQ(log[6].title, "");
         EXPECT_EQ(log[7].kind, Kind::visible);
-        EXPECT_EQ(log[7].control, Control::fire);
+        EXPECT_EQ(log[7].control, Control::blast);
         EXPECT_FALSE(log[7].on);
         EXPECT_EQ(log[8].kind, Kind::text);
         EXPECT_EQ(log[8].control, c.winner_score);
@@ -108,7 +108,7 @@ TEST(Wwf, RaisesTheLeadingNumberOfTheScore)
         SCOPED_TRACE(testing::Message() << "score \"" << c.before << "\"");
         for (std::int16_t who : {std::int16_t{2}, std::int16_t{1}}) {
             Rig rig;
-            const Control winner = who == 2 ? Control::scor1 : Control::scor2;
+            const Control winner = who == 2 ? Control::green_score : Control::red_score;
             rig.window.state(winner).text = c.before;
             rig.game.wwf(who);
             EXPECT_EQ(rig.window.text(winner), c.after);
@@ -122,11 +122,11 @@ TEST(Wwf, ScoresAddUpOverRounds)
     rig.game.on_new();
     rig.game.wwf(2);
     rig.game.wwf(2);
-    EXPECT_EQ(rig.window.text(Control::scor1), "2");
-    EXPECT_EQ(rig.window.text(Control::scor2), "0");
+    EXPECT_EQ(rig.window.text(Control::green_score), "2");
+    EXPECT_EQ(rig.window.text(Control::red_score), "0");
     rig.game.wwf(1);
-    EXPECT_EQ(rig.window.text(Control::scor1), "2");
-    EXPECT_EQ(rig.window.text(Control::scor2), "1");
+    EXPECT_EQ(rig.window.text(Control::green_score), "2");
+    EXPECT_EQ(rig.window.text(Control::red_score), "1");
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
     // Three vertices far above every flight: the ball never meets a slope.
     void terrain_far_above(std::int16_t x1, std::int16_t x2, std::int16_t x3, std::int16_t peak_x)
     {
-        Module1& m = rig.state();
+        GameState& m = rig.state();
         m.npoints = 3;
         m.land[1] = {x1, -20000};
         m.land[2] = {x2, -20000};
@@ -73,17 +73,17 @@ protected:
 
     void place_cannons()
     {
-        rig.window.place(Control::lcanon, 3495, 4320);
-        rig.window.place(Control::rcanon, 8040, 4335);
+        rig.window.place(Control::green_cannon, 3495, 4320);
+        rig.window.place(Control::red_cannon, 8040, 4335);
     }
 
     void move_enemy(Side shooter, float left, float top)
     {
-        rig.window.place(shooter == Side::green ? Control::rcanon : Control::lcanon, left, top);
+        rig.window.place(shooter == Side::green ? Control::red_cannon : Control::green_cannon, left, top);
     }
 
-    Control angle_box(Side side) const { return side == Side::green ? Control::gangle : Control::rangle; }
-    Control velocity_box(Side side) const { return side == Side::green ? Control::gvelocity : Control::rvelocity; }
+    Control angle_box(Side side) const { return side == Side::green ? Control::green_angle : Control::red_angle; }
+    Control velocity_box(Side side) const { return side == Side::green ? Control::green_velocity : Control::red_velocity; }
 
     void entries(Side side, const std::string& angle, const std::string& velocity)
     {
@@ -102,13 +102,13 @@ protected:
     double x0(Side side) const
     {
         if (side == Side::green)
-            return rig.window.left(Control::lcanon);
-        return static_cast<double>(rig.window.left(Control::rcanon)) + rig.window.width(Control::rcanon) / 2.0;
+            return rig.window.left(Control::green_cannon);
+        return static_cast<double>(rig.window.left(Control::red_cannon)) + rig.window.width(Control::red_cannon) / 2.0;
     }
 
     double base(Side side) const
     {
-        const Control cannon = side == Side::green ? Control::lcanon : Control::rcanon;
+        const Control cannon = side == Side::green ? Control::green_cannon : Control::red_cannon;
         return 9000 - (static_cast<double>(rig.window.top(cannon)) + rig.window.height(cannon));
     }
 
@@ -126,7 +126,7 @@ protected:
     // Whether the explosion was shown at any time.
     bool explosion_shown() const
     {
-        for (const WindowCall& call : rig.window.calls(Kind::visible, Control::explo))
+        for (const WindowCall& call : rig.window.calls(Kind::visible, Control::explosion))
             if (call.on)
                 return true;
         return false;

@@ -102,8 +102,8 @@ TEST_F(ShotTest, GreenExampleFollowsTheArc)
     }
     EXPECT_EQ(rig.state().ballx, round16(3495.0 + 7561));
     EXPECT_EQ(rig.state().bally, round16(9000 - (base(Side::green) + f.dy.back())));
-    EXPECT_EQ(rig.window.text(Control::gangle), "20");
-    EXPECT_EQ(rig.window.text(Control::gvelocity), "50");
+    EXPECT_EQ(rig.window.text(Control::green_angle), "20");
+    EXPECT_EQ(rig.window.text(Control::green_velocity), "50");
 }
 
 TEST_F(ShotTest, RedExampleFlysLeftWithTheWindSubtracted)
@@ -142,7 +142,7 @@ TEST_F(ShotTest, StartPointAndBaseAreWorkedInDoublePrecision)
         SCOPED_TRACE(c.side == Side::green ? "green" : "red");
         rig.window.clear_log();
         place_cannons();
-        rig.window.place(c.side == Side::green ? Control::lcanon : Control::rcanon, c.left, c.top);
+        rig.window.place(c.side == Side::green ? Control::green_cannon : Control::red_cannon, c.left, c.top);
         example_shot(c.side);
         const double s = c.side == Side::green ? 1 : -1;
         const Flight f = expected_flight(b_20, 50, 20, s, x0(c.side), base(c.side), c.side);
@@ -237,7 +237,7 @@ TEST_F(ShotTest, VelocityEntriesBelowFiveBecomeFive)
         wind(69, 1);
         const Flight f = expected_flight(b_20, c.V, 69, 1, x0(Side::green), base(Side::green), Side::green);
         fire(Side::green);
-        EXPECT_EQ(rig.window.text(Control::gvelocity), c.shown);
+        EXPECT_EQ(rig.window.text(Control::green_velocity), c.shown);
         EXPECT_EQ(ball_lefts().size(), f.i.size());
         EXPECT_EQ(ball_tops(), f.tops);
     }
@@ -307,10 +307,10 @@ TEST_F(ShotTest, NoStepBelowARangeOfOne)
     EXPECT_TRUE(ball[0].on);
     EXPECT_FALSE(ball[1].on);
     // The ball's design place: Left 11325, Top 1455, 255 x 255.
-    EXPECT_EQ(rig.window.top(Control::explo), 1455 - 127.5f);
-    EXPECT_EQ(rig.window.left(Control::explo), 11325 - 270.0f);
+    EXPECT_EQ(rig.window.top(Control::explosion), 1455 - 127.5f);
+    EXPECT_EQ(rig.window.left(Control::explosion), 11325 - 270.0f);
     EXPECT_TRUE(explosion_shown());
-    EXPECT_FALSE(rig.window.visible(Control::explo));
+    EXPECT_FALSE(rig.window.visible(Control::explosion));
     EXPECT_EQ(rig.state().turn, 3.0f);
 }
 
@@ -352,18 +352,18 @@ TEST_F(ShotTest, TheWholeShotInOrder)
     auto any = [](const WindowCall&) { return true; };
     EXPECT_TRUE(find(Kind::left, Control::ball, [](const WindowCall& c) { return c.value == 3495.0f + 7561; }));
     EXPECT_TRUE(find(Kind::visible, Control::ball, [](const WindowCall& c) { return !c.on; }));
-    EXPECT_TRUE(find(Kind::top, Control::explo, any));
-    EXPECT_TRUE(find(Kind::left, Control::explo, any));
-    EXPECT_TRUE(find(Kind::visible, Control::explo, [](const WindowCall& c) { return c.on; }));
-    EXPECT_TRUE(find(Kind::visible, Control::explo, [](const WindowCall& c) { return !c.on; }));
-    EXPECT_TRUE(find(Kind::visible, Control::rpanel, [](const WindowCall& c) { return c.on; }));
+    EXPECT_TRUE(find(Kind::top, Control::explosion, any));
+    EXPECT_TRUE(find(Kind::left, Control::explosion, any));
+    EXPECT_TRUE(find(Kind::visible, Control::explosion, [](const WindowCall& c) { return c.on; }));
+    EXPECT_TRUE(find(Kind::visible, Control::explosion, [](const WindowCall& c) { return !c.on; }));
+    EXPECT_TRUE(find(Kind::visible, Control::red_panel, [](const WindowCall& c) { return c.on; }));
     const std::vector<WindowCall> drawing = rig.window.calls(Kind::persistent_drawing);
     ASSERT_EQ(drawing.size(), 2u);
     EXPECT_FALSE(drawing[0].on);
     EXPECT_TRUE(drawing[1].on);
     EXPECT_EQ(log.back().kind, Kind::persistent_drawing);
     EXPECT_EQ(rig.state().turn, 3.0f);
-    EXPECT_EQ(rig.window.focus(), Control::rangle);
+    EXPECT_EQ(rig.window.focus(), Control::red_angle);
     EXPECT_EQ(rig.state().hitflag, 0);
 }
 
@@ -380,8 +380,8 @@ TEST_F(ShotTest, ExplosionPlacePerSide)
         fire(c.side);
         const float ball_left = ball_lefts().back();
         const float ball_top = ball_tops().back();
-        EXPECT_EQ(rig.window.left(Control::explo), ball_left - c.left_offset);
-        EXPECT_EQ(rig.window.top(Control::explo), ball_top - 127.5f);
+        EXPECT_EQ(rig.window.left(Control::explosion), ball_left - c.left_offset);
+        EXPECT_EQ(rig.window.top(Control::explosion), ball_top - 127.5f);
         rig.window.clear_log();
     }
 }
@@ -401,7 +401,7 @@ TEST_F(ShotTest, ExplosionPausesForElapsedTime)
         rig.clock.set_step_per_reading(0);
         int yields_while_shown = 0;
         on_step = [&](int) {
-            if (rig.window.visible(Control::explo)) {
+            if (rig.window.visible(Control::explosion)) {
                 ++yields_while_shown;
                 rig.clock.advance(0.125);
             }
@@ -409,25 +409,25 @@ TEST_F(ShotTest, ExplosionPausesForElapsedTime)
         example_shot(Side::green);
         fire(Side::green);
         EXPECT_EQ(yields_while_shown, 3);
-        EXPECT_FALSE(rig.window.visible(Control::explo));
+        EXPECT_FALSE(rig.window.visible(Control::explosion));
     }
 }
 
 TEST_F(ShotTest, ImpactAtTheFirstStepEndsTheFlight)
 {
     // Flat ground right of the last terrain point, below the red cannon's bottom.
-    Module1& m = rig.state();
+    GameState& m = rig.state();
     m.land[1] = {-3000, -20000};
     m.land[2] = {-2000, -20000};
     m.land[3] = {-1000, -20000};
-    rig.window.place(Control::rcanon, 20000, 0);
+    rig.window.place(Control::red_cannon, 20000, 0);
     entries(Side::green, "20", "50");
     wind(20, 2);
     fire(Side::green);
     EXPECT_EQ(ball_lefts().size(), 1u);
     EXPECT_EQ(m.hitflag, 0);
     EXPECT_TRUE(explosion_shown());
-    EXPECT_EQ(rig.window.left(Control::explo), 3496.0f - 270);
+    EXPECT_EQ(rig.window.left(Control::explosion), 3496.0f - 270);
 }
 
 TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
@@ -440,12 +440,12 @@ TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
         entries(Side::green, "20", "50");
         wind(20, 2);
         const Flight f = expected_flight(b_20, 50, 20, 1, x0(Side::green), base(Side::green), Side::green);
-        rig.window.place(Control::rcanon, f.lefts[0] - 270, f.tops[0] - 495);
+        rig.window.place(Control::red_cannon, f.lefts[0] - 270, f.tops[0] - 495);
         std::vector<float> draws(34, 0.5f);
         draws.push_back(pick);
         rig.random.set_script(draws);
-        rig.window.state(Control::scor1).text = "12";
-        rig.window.state(Control::scor2).text = "4";
+        rig.window.state(Control::green_score).text = "12";
+        rig.window.state(Control::red_score).text = "4";
         int yields_after_win = 0;
         bool won = false;
         rig.window.on_message_box = [&](std::string_view, std::string_view) { won = true; };
@@ -460,14 +460,14 @@ TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
         EXPECT_EQ(yields_after_win, 0) << "no pause after a won round";
         EXPECT_FALSE(explosion_shown());
         EXPECT_EQ(rig.window.ball_tag(), "");
-        EXPECT_EQ(rig.window.text(Control::scor1), "13");
-        EXPECT_EQ(rig.window.text(Control::scor2), "4");
+        EXPECT_EQ(rig.window.text(Control::green_score), "13");
+        EXPECT_EQ(rig.window.text(Control::red_score), "4");
         EXPECT_EQ(rig.state().hitflag, 0);
         const bool green_picked = pick * 3 + 1 <= 2;
         EXPECT_EQ(rig.state().turn, green_picked ? 3.0f : 2.0f);
-        EXPECT_EQ(rig.window.visible(Control::gpanel), !green_picked);
-        EXPECT_EQ(rig.window.visible(Control::rpanel), green_picked);
-        EXPECT_EQ(rig.window.focus(), green_picked ? Control::rangle : Control::gangle);
+        EXPECT_EQ(rig.window.visible(Control::green_panel), !green_picked);
+        EXPECT_EQ(rig.window.visible(Control::red_panel), green_picked);
+        EXPECT_EQ(rig.window.focus(), green_picked ? Control::red_angle : Control::green_angle);
         EXPECT_TRUE(rig.window.persistent_drawing());
         EXPECT_EQ(rig.state().npoints, 155) << "the new battlefield stands";
         rig.window.on_message_box = nullptr;
@@ -477,8 +477,8 @@ TEST_F(ShotTest, WinningShotEndsWithoutExplosionAndPassesTheTurnAgain)
 TEST_F(ShotTest, NewDuringTheFlightRebuildsAndTheShotGoesOn)
 {
     example_shot(Side::green);
-    rig.window.state(Control::scor1).text = "3";
-    rig.window.state(Control::scor2).text = "4";
+    rig.window.state(Control::green_score).text = "3";
+    rig.window.state(Control::red_score).text = "4";
     rig.random.set_script(std::vector<float>(35, 0.0f)); // smallest battlefield, green picked
     std::size_t moves_before_new = 0;
     on_step = [&](int n) {
@@ -486,12 +486,12 @@ TEST_F(ShotTest, NewDuringTheFlightRebuildsAndTheShotGoesOn)
             return;
         rig.game.on_new();
         moves_before_new = ball_lefts().size();
-        EXPECT_EQ(rig.window.text(Control::scor1), "0");
-        EXPECT_EQ(rig.window.text(Control::scor2), "0");
+        EXPECT_EQ(rig.window.text(Control::green_score), "0");
+        EXPECT_EQ(rig.window.text(Control::red_score), "0");
         EXPECT_EQ(rig.state().npoints, 68);
         EXPECT_FALSE(rig.window.visible(Control::ball));
-        EXPECT_TRUE(rig.window.enabled(Control::gangle)) << "the new round's panel takes a shot";
-        EXPECT_TRUE(rig.window.enabled(Control::Command2));
+        EXPECT_TRUE(rig.window.enabled(Control::green_angle)) << "the new round's panel takes a shot";
+        EXPECT_TRUE(rig.window.enabled(Control::red_fire));
         rig.window.clear_log();
     };
     fire(Side::green);
@@ -503,7 +503,7 @@ TEST_F(ShotTest, NewDuringTheFlightRebuildsAndTheShotGoesOn)
         EXPECT_FALSE(call.on) << "the ball stays hidden";
     EXPECT_TRUE(explosion_shown());
     EXPECT_EQ(rig.state().turn, 3.0f) << "the shot passes the turn from the new round's pick";
-    EXPECT_TRUE(rig.window.visible(Control::rpanel));
+    EXPECT_TRUE(rig.window.visible(Control::red_panel));
     EXPECT_TRUE(rig.window.persistent_drawing());
 }
 
@@ -528,7 +528,7 @@ TEST_F(ShotTest, QuitDuringTheExplosionPause)
     example_shot(Side::green);
     rig.state().turn = 1;
     on_step = [&](int) {
-        if (rig.window.visible(Control::explo))
+        if (rig.window.visible(Control::explosion))
             rig.game.on_quit();
     };
     EXPECT_THROW(fire(Side::green), ProgramEnded);
@@ -555,9 +555,9 @@ TEST_F(ShotTest, TriggersDisableTheControlsThenFire)
         bool click;
         Side side;
     } cases[] = {
-        {Control::gangle, false, Side::green},   {Control::gvelocity, false, Side::green},
-        {Control::Command1, true, Side::green},  {Control::rangle, false, Side::red},
-        {Control::rvelocity, false, Side::red},  {Control::Command2, true, Side::red},
+        {Control::green_angle, false, Side::green},   {Control::green_velocity, false, Side::green},
+        {Control::green_fire, true, Side::green},  {Control::red_angle, false, Side::red},
+        {Control::red_velocity, false, Side::red},  {Control::red_fire, true, Side::red},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(c.source));
@@ -566,8 +566,8 @@ TEST_F(ShotTest, TriggersDisableTheControlsThenFire)
         example_shot(c.side);
         bool disabled_in_flight = true;
         on_step = [&](int) {
-            for (Control control : {Control::rangle, Control::rvelocity, Control::gangle, Control::gvelocity,
-                                    Control::Command1, Control::Command2})
+            for (Control control : {Control::red_angle, Control::red_velocity, Control::green_angle, Control::green_velocity,
+                                    Control::green_fire, Control::red_fire})
                 disabled_in_flight = disabled_in_flight && !rig.window.enabled(control);
         };
         if (c.click)
@@ -586,14 +586,14 @@ TEST_F(ShotTest, TriggersDisableTheControlsThenFire)
         const std::vector<float> lefts = ball_lefts();
         ASSERT_FALSE(lefts.empty());
         EXPECT_EQ(lefts.front(), static_cast<float>(x0(c.side) + (c.side == Side::green ? 1 : -1)));
-        EXPECT_TRUE(rig.window.enabled(Control::Command1));
+        EXPECT_TRUE(rig.window.enabled(Control::green_fire));
         on_step = nullptr;
     }
 }
 
 TEST_F(ShotTest, OtherKeysInAnEntryBoxDoNothing)
 {
-    for (Control box : {Control::gangle, Control::gvelocity, Control::rangle, Control::rvelocity}) {
+    for (Control box : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity}) {
         for (int key : {10, 12, 14, 32, 48, 97, 8, 27}) {
             rig.game.on_entry_key_press(box, key);
             EXPECT_TRUE(rig.window.calls().empty()) << "key " << key;

@@ -11,8 +11,8 @@
 namespace game::fakes {
 namespace {
 
-constexpr Control entry_controls[] = {Control::rangle, Control::rvelocity, Control::gangle,
-                                      Control::gvelocity, Control::Command1, Control::Command2};
+constexpr Control entry_controls[] = {Control::red_angle, Control::red_velocity, Control::green_angle,
+                                      Control::green_velocity, Control::green_fire, Control::red_fire};
 
 void expect_entry_controls(const RecordingWindow& window, bool enabled)
 {
@@ -40,8 +40,8 @@ TEST(Controlsy, SetsTheSixEntryControlsInOrder)
             EXPECT_EQ(log[k].on, c.enabled);
         }
         expect_entry_controls(rig.window, c.enabled);
-        EXPECT_FALSE(rig.window.visible(Control::gpanel));
-        EXPECT_FALSE(rig.window.visible(Control::rpanel));
+        EXPECT_FALSE(rig.window.visible(Control::green_panel));
+        EXPECT_FALSE(rig.window.visible(Control::red_panel));
     }
 }
 
@@ -69,16 +69,16 @@ TEST(Chooseside, PicksTheStarterFromOneDraw)
         rig.game.chooseside();
         EXPECT_EQ(rig.random.draws(), 1);
         EXPECT_EQ(rig.state().turn, c.turn);
-        EXPECT_EQ(rig.window.visible(Control::gpanel), c.green);
-        EXPECT_EQ(rig.window.visible(Control::rpanel), !c.green);
+        EXPECT_EQ(rig.window.visible(Control::green_panel), c.green);
+        EXPECT_EQ(rig.window.visible(Control::red_panel), !c.green);
         if (c.green) {
             EXPECT_FALSE(rig.window.focus().has_value()) << "focus stays where it was";
         } else {
-            EXPECT_EQ(rig.window.focus(), Control::rangle);
+            EXPECT_EQ(rig.window.focus(), Control::red_angle);
         }
         expect_entry_controls(rig.window, true);
-        EXPECT_TRUE(rig.window.visible(Control::scor1));
-        EXPECT_TRUE(rig.window.visible(Control::scor2));
+        EXPECT_TRUE(rig.window.visible(Control::green_score));
+        EXPECT_TRUE(rig.window.visible(Control::red_score));
     }
 }
 
@@ -94,11 +94,11 @@ TEST(Chooseside, EnablesThenShowsThePanelThenTheScores)
     for (std::size_t k = 0; k < 6; ++k)
         EXPECT_EQ(log[k].kind, Kind::enabled);
     EXPECT_EQ(log[6].kind, Kind::visible);
-    EXPECT_EQ(log[6].control, Control::rpanel);
+    EXPECT_EQ(log[6].control, Control::red_panel);
     EXPECT_EQ(log[7].kind, Kind::focus);
-    EXPECT_EQ(log[7].control, Control::rangle);
-    EXPECT_EQ(log[8].control, Control::scor1);
-    EXPECT_EQ(log[9].control, Control::scor2);
+    EXPECT_EQ(log[7].control, Control::red_angle);
+    EXPECT_EQ(log[8].control, Control::green_score);
+    EXPECT_EQ(log[9].control, Control::red_score);
     EXPECT_TRUE(log[8].on);
     EXPECT_TRUE(log[9].on);
 }
@@ -107,12 +107,12 @@ TEST(Chooseside, LeavesTheOtherPanelAlone)
 {
     // The new round hid both panels before; chooseside touches only its own.
     Rig rig;
-    rig.window.state(Control::rpanel).visible = true;
+    rig.window.state(Control::red_panel).visible = true;
     rig.random.set_script({0.0f});
     rig.game.chooseside();
-    EXPECT_TRUE(rig.window.visible(Control::gpanel));
-    EXPECT_TRUE(rig.window.visible(Control::rpanel));
-    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::rpanel).empty());
+    EXPECT_TRUE(rig.window.visible(Control::green_panel));
+    EXPECT_TRUE(rig.window.visible(Control::red_panel));
+    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::red_panel).empty());
 }
 
 TEST(Switchy, PassesTheTurnAndSwapsThePanels)
@@ -127,19 +127,19 @@ TEST(Switchy, PassesTheTurnAndSwapsThePanels)
         Rig rig;
         rig.state().turn = c.before;
         rig.game.controlsy(0);
-        rig.window.state(Control::gpanel).visible = c.after > 2;
-        rig.window.state(Control::rpanel).visible = c.after <= 2;
+        rig.window.state(Control::green_panel).visible = c.after > 2;
+        rig.window.state(Control::red_panel).visible = c.after <= 2;
         rig.window.clear_log();
         rig.game.switchy();
 
         const bool green = c.after <= 2;
         EXPECT_EQ(rig.state().turn, c.after);
         expect_entry_controls(rig.window, true);
-        EXPECT_EQ(rig.window.visible(Control::gpanel), green);
-        EXPECT_EQ(rig.window.visible(Control::rpanel), !green);
-        EXPECT_EQ(rig.window.focus(), green ? Control::gangle : Control::rangle);
-        EXPECT_TRUE(rig.window.visible(Control::scor1));
-        EXPECT_TRUE(rig.window.visible(Control::scor2));
+        EXPECT_EQ(rig.window.visible(Control::green_panel), green);
+        EXPECT_EQ(rig.window.visible(Control::red_panel), !green);
+        EXPECT_EQ(rig.window.focus(), green ? Control::green_angle : Control::red_angle);
+        EXPECT_TRUE(rig.window.visible(Control::green_score));
+        EXPECT_TRUE(rig.window.visible(Control::red_score));
         EXPECT_EQ(rig.random.draws(), 0);
 
         // Enable, show, hide, focus, then the scores.
@@ -147,14 +147,14 @@ TEST(Switchy, PassesTheTurnAndSwapsThePanels)
         ASSERT_EQ(log.size(), 6u + 3u + 2u);
         EXPECT_EQ(log[5].kind, Kind::enabled);
         EXPECT_EQ(log[6].kind, Kind::visible);
-        EXPECT_EQ(log[6].control, green ? Control::gpanel : Control::rpanel);
+        EXPECT_EQ(log[6].control, green ? Control::green_panel : Control::red_panel);
         EXPECT_TRUE(log[6].on);
         EXPECT_EQ(log[7].kind, Kind::visible);
-        EXPECT_EQ(log[7].control, green ? Control::rpanel : Control::gpanel);
+        EXPECT_EQ(log[7].control, green ? Control::red_panel : Control::green_panel);
         EXPECT_FALSE(log[7].on);
         EXPECT_EQ(log[8].kind, Kind::focus);
-        EXPECT_EQ(log[9].control, Control::scor1);
-        EXPECT_EQ(log[10].control, Control::scor2);
+        EXPECT_EQ(log[9].control, Control::green_score);
+        EXPECT_EQ(log[10].control, Control::red_score);
     }
 }
 

@@ -129,15 +129,15 @@ void TestConnectingDialog::cancel_closes_both_sockets_and_the_dialog()
     net::Link link;
     link.host();
     link.connect();
-    QTRY_VERIFY_WITH_TIMEOUT(link.winsock1().connected() && link.winsock2().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(link.listen_socket().connected() && link.connect_socket().connected(), wait_ms);
 
     QPointer<ui::ConnectingDialog> dialog = new ui::ConnectingDialog(link);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QTest::mouseClick(cancel_button(*dialog), Qt::LeftButton);
 
-    QVERIFY(link.winsock1().closed());
-    QVERIFY(link.winsock2().closed());
+    QVERIFY(link.listen_socket().closed());
+    QVERIFY(link.connect_socket().closed());
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), wait_ms);
 
     QTcpSocket probe;
@@ -157,7 +157,7 @@ void TestConnectingDialog::escape_leaves_the_dialog_open()
     QTest::qWait(50);
     QVERIFY(!dialog.isNull());
     QVERIFY(dialog->isVisible());
-    QVERIFY(link.winsock1().listening());
+    QVERIFY(link.listen_socket().listening());
     delete dialog;
 }
 

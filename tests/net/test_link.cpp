@@ -89,17 +89,17 @@ void TestLink::cleanup()
 void TestLink::host_and_connect_meet()
 {
     m_link->host();
-    QVERIFY(m_link->winsock1().listening());
+    QVERIFY(m_link->listen_socket().listening());
     m_link->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock1().connected() && m_link->winsock2().connected(), wait_ms);
-    QVERIFY(!m_link->winsock1().listening());
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->listen_socket().connected() && m_link->connect_socket().connected(), wait_ms);
+    QVERIFY(!m_link->listen_socket().listening());
 
     QVERIFY(nobody_listens());
 
     // The connect event has come and gone; both ends still stand.
     QTest::qWait(100);
-    QVERIFY(m_link->winsock1().connected());
-    QVERIFY(m_link->winsock2().connected());
+    QVERIFY(m_link->listen_socket().connected());
+    QVERIFY(m_link->connect_socket().connected());
 }
 
 void TestLink::close_all_closes_both_data()
@@ -121,15 +121,15 @@ void TestLink::close_all_closes_both()
     if (connect)
         m_link->connect();
     if (host && connect)
-        QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock1().connected() && m_link->winsock2().connected(), wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(m_link->listen_socket().connected() && m_link->connect_socket().connected(), wait_ms);
 
     m_link->close_all();
-    QVERIFY(m_link->winsock1().closed());
-    QVERIFY(m_link->winsock2().closed());
+    QVERIFY(m_link->listen_socket().closed());
+    QVERIFY(m_link->connect_socket().closed());
     QVERIFY(nobody_listens());
 
     m_link->close_all();
-    QVERIFY(m_link->winsock1().closed());
+    QVERIFY(m_link->listen_socket().closed());
 }
 
 void TestLink::flood_is_read_and_discarded_data()
@@ -154,7 +154,7 @@ void TestLink::flood_is_read_and_discarded()
     QProcess peer;
     if (hosting) {
         m_link->host();
-        QVERIFY(m_link->winsock1().listening());
+        QVERIFY(m_link->listen_socket().listening());
         peer.start(QStringLiteral(FLOOD_PEER), {QStringLiteral("connect"), port, bytes});
     } else {
         peer.start(QStringLiteral(FLOOD_PEER), {QStringLiteral("listen"), port, bytes});
@@ -167,8 +167,8 @@ void TestLink::flood_is_read_and_discarded()
     QCOMPARE(peer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(peer.exitCode(), 0);
     QCOMPARE(peer.readAllStandardOutput(), QByteArray("received 0\n"));
-    QVERIFY(m_link->winsock1().closed());
-    QVERIFY(m_link->winsock2().closed());
+    QVERIFY(m_link->listen_socket().closed());
+    QVERIFY(m_link->connect_socket().closed());
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory back on purpose, so resident
     // memory says nothing there; LeakSanitizer watches leaks instead.
@@ -195,14 +195,14 @@ void TestLink::listener_is_not_reachable_from_outside()
 {
     QFETCH(QHostAddress, address);
     m_link->host();
-    QVERIFY(m_link->winsock1().listening());
+    QVERIFY(m_link->listen_socket().listening());
 
     QTcpSocket outsider;
     outsider.connectToHost(address, game_port);
     QVERIFY(!outsider.waitForConnected(wait_ms));
     QTest::qWait(50);
-    QVERIFY(m_link->winsock1().listening());
-    QVERIFY(!m_link->winsock1().connected());
+    QVERIFY(m_link->listen_socket().listening());
+    QVERIFY(!m_link->listen_socket().connected());
 }
 
 void TestLink::taken_port_leaves_winsock1_closed()
@@ -211,34 +211,34 @@ void TestLink::taken_port_leaves_winsock1_closed()
     QVERIFY2(other.listen(QHostAddress::LocalHost, game_port), "the game's port is in use");
 
     m_link->host();
-    QVERIFY(m_link->winsock1().closed());
+    QVERIFY(m_link->listen_socket().closed());
     QVERIFY(other.isListening());
 
     other.close();
     m_link->host();
-    QVERIFY(m_link->winsock1().listening());
+    QVERIFY(m_link->listen_socket().listening());
 }
 
 void TestLink::connect_without_listener_closes_winsock2()
 {
     m_link->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock2().closed(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().closed(), wait_ms);
 
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, game_port));
     m_link->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock2().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().connected(), wait_ms);
 }
 
 void TestLink::host_again_while_listening_keeps_listening()
 {
     m_link->host();
     m_link->host();
-    QVERIFY(m_link->winsock1().listening());
+    QVERIFY(m_link->listen_socket().listening());
 
     QTcpSocket peer;
     peer.connectToHost(QHostAddress(QHostAddress::LocalHost), game_port);
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock1().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->listen_socket().connected(), wait_ms);
 }
 
 void TestLink::host_while_connected_leaves_the_connection()
@@ -246,11 +246,11 @@ void TestLink::host_while_connected_leaves_the_connection()
     m_link->host();
     QTcpSocket peer;
     peer.connectToHost(QHostAddress(QHostAddress::LocalHost), game_port);
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock1().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->listen_socket().connected(), wait_ms);
 
     m_link->host();
-    QVERIFY(m_link->winsock1().connected());
-    QVERIFY(!m_link->winsock1().listening());
+    QVERIFY(m_link->listen_socket().connected());
+    QVERIFY(!m_link->listen_socket().listening());
     QVERIFY(nobody_listens());
     QCOMPARE(peer.state(), QAbstractSocket::ConnectedState);
 }
@@ -261,9 +261,9 @@ void TestLink::connect_again_makes_no_second_connection()
     QVERIFY(listener.listen(QHostAddress::LocalHost, game_port));
 
     m_link->connect();
-    QVERIFY(!m_link->winsock2().closed());
+    QVERIFY(!m_link->connect_socket().closed());
     m_link->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock2().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().connected(), wait_ms);
     m_link->connect();
     QTest::qWait(200);
 
@@ -271,7 +271,7 @@ void TestLink::connect_again_makes_no_second_connection()
     while (std::unique_ptr<QTcpSocket> peer{listener.nextPendingConnection()})
         ++connections;
     QCOMPARE(connections, 1);
-    QVERIFY(m_link->winsock2().connected());
+    QVERIFY(m_link->connect_socket().connected());
 }
 
 void TestLink::winsock1_closes_when_its_peer_hangs_up()
@@ -279,12 +279,12 @@ void TestLink::winsock1_closes_when_its_peer_hangs_up()
     m_link->host();
     QTcpSocket peer;
     peer.connectToHost(QHostAddress(QHostAddress::LocalHost), game_port);
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock1().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->listen_socket().connected(), wait_ms);
 
     peer.abort();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock1().closed(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->listen_socket().closed(), wait_ms);
     m_link->host();
-    QVERIFY(m_link->winsock1().listening());
+    QVERIFY(m_link->listen_socket().listening());
 }
 
 void TestLink::winsock2_closes_when_its_peer_hangs_up()
@@ -295,12 +295,12 @@ void TestLink::winsock2_closes_when_its_peer_hangs_up()
     QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections(), wait_ms);
 
     std::unique_ptr<QTcpSocket> peer{listener.nextPendingConnection()};
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock2().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().connected(), wait_ms);
     peer->abort();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock2().closed(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().closed(), wait_ms);
 
     m_link->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_link->winsock2().connected(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().connected(), wait_ms);
 }
 
 QTEST_GUILESS_MAIN(TestLink)

@@ -10,8 +10,8 @@
 // player could. Figures are printed for the record.
 
 #include "soak_support.h"
-#include "ui/form1.h"
-#include "ui/form_window.h"
+#include "ui/main_window.h"
+#include "ui/widget_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,7 +191,7 @@ public:
     }
 
 private:
-    bool greens_turn() { return m_form.game().module1().turn <= 2; }
+    bool greens_turn() { return m_form.game().state().turn <= 2; }
 
     void type_into(Control box, bool angle)
     {
@@ -209,9 +209,9 @@ private:
     void fire()
     {
         const bool green = greens_turn();
-        const Control angle = green ? Control::gangle : Control::rangle;
-        const Control velocity = green ? Control::gvelocity : Control::rvelocity;
-        const Control button = green ? Control::Command1 : Control::Command2;
+        const Control angle = green ? Control::green_angle : Control::red_angle;
+        const Control velocity = green ? Control::green_velocity : Control::red_velocity;
+        const Control button = green ? Control::green_fire : Control::red_fire;
         for (Control c : {angle, velocity, button})
             if (!m_form.control(c)->isVisible() || !m_form.control(c)->isEnabled())
                 fail(m_shot, "the panel whose turn it is takes no input");
@@ -226,7 +226,7 @@ private:
 
     void shoot()
     {
-        const game::Module1 before = m_form.game().module1();
+        const game::GameState before = m_form.game().state();
         const bool green = greens_turn();
         const int boxes = m_boxes;
         const int rounds = m_random.rounds();
@@ -263,7 +263,7 @@ private:
         if (won) {
             ++m_figures.won;
         } else {
-            const game::Module1& after = m_form.game().module1();
+            const game::GameState& after = m_form.game().state();
             for (int i = 1; i <= after.npoints; ++i)
                 if (!(after.land[i] == before.land[i])) {
                     ++m_figures.cratered;
@@ -274,8 +274,8 @@ private:
 
     void check_at_rest()
     {
-        const game::Module1& m = m_form.game().module1();
-        ui::FormWindow& w = m_form.engine();
+        const game::GameState& m = m_form.game().state();
+        ui::WidgetWindow& w = m_form.engine();
         if (m.hitflag != 0)
             fail(m_shot, "hitflag left set");
         if (m.turn != 2 && m.turn != 3)
@@ -284,9 +284,9 @@ private:
             fail(m_shot, "a battlefield outside 68..267 points");
         if (!w.ball_tag().empty())
             fail(m_shot, "the ball still tagged");
-        if (w.visible(Control::ball) || w.visible(Control::explo) || w.visible(Control::fire))
+        if (w.visible(Control::ball) || w.visible(Control::explosion) || w.visible(Control::blast))
             fail(m_shot, "ball, explosion or blast left shown");
-        if (w.visible(Control::gpanel) != greens_turn() || w.visible(Control::rpanel) == greens_turn())
+        if (w.visible(Control::green_panel) != greens_turn() || w.visible(Control::red_panel) == greens_turn())
             fail(m_shot, "the panel shown is not the one whose turn it is");
     }
 
@@ -329,7 +329,7 @@ private:
     Options m_options;
     soak::RoundRandom m_random;
     soak::RunClock m_clock;
-    ui::Form1 m_form;
+    ui::MainWindow m_form;
     Entries m_entries;
     QAction* m_new = nullptr;
     QTimer m_watchdog;

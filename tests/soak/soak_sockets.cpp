@@ -6,8 +6,8 @@
 // bounded. Figures are printed for the record.
 
 #include "soak_support.h"
-#include "ui/form1.h"
-#include "ui/form_window.h"
+#include "ui/main_window.h"
+#include "ui/widget_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,16 +47,16 @@ constexpr int storm_limit_ms = 250'000;
 // Everything of the game that a socket might disturb; `hosting` is left
 // out, since Host... and Connect... set it.
 struct Snapshot {
-    game::Module1 state;
+    game::GameState state;
     std::array<std::string, game::control_count> texts;
     std::array<bool, game::control_count> shown{};
     std::array<float, game::control_count> lefts{};
     std::array<float, game::control_count> tops{};
     std::string ball_tag;
 
-    static Snapshot of(ui::Form1& form)
+    static Snapshot of(ui::MainWindow& form)
     {
-        Snapshot s{form.game().module1(), {}, {}, {}, {}, form.engine().ball_tag()};
+        Snapshot s{form.game().state(), {}, {}, {}, {}, form.engine().ball_tag()};
         for (int i = 0; i < game::control_count; ++i) {
             const auto c = static_cast<Control>(i);
             s.texts[static_cast<std::size_t>(i)] = form.engine().text(c);
@@ -69,8 +69,8 @@ struct Snapshot {
 
     bool operator==(const Snapshot& o) const
     {
-        const game::Module1& a = state;
-        const game::Module1& b = o.state;
+        const game::GameState& a = state;
+        const game::GameState& b = o.state;
         for (int i = 1; i <= 2000; ++i)
             if (!(a.land[i] == b.land[i]))
                 return false;
@@ -184,7 +184,7 @@ private:
         std::printf("soak: %d connection attempts while Host... is chosen again and again\n", connection_attempts);
         const Snapshot before = Snapshot::of(m_form);
         const long rss = soak::resident_kilobytes();
-        // Winsock1 stops listening at each accepted connection and closes
+        // ListenSocket stops listening at each accepted connection and closes
         // when that peer hangs up; choosing Host... again opens it anew.
         QTimer again;
         QObject::connect(&again, &QTimer::timeout, m_host, &QAction::trigger);
@@ -199,7 +199,7 @@ private:
 
     void flood_into_listener()
     {
-        std::printf("soak: %d MB into Winsock1 while the game waits\n", idle_flood_megabytes);
+        std::printf("soak: %d MB into ListenSocket while the game waits\n", idle_flood_megabytes);
         settle();
         m_host->trigger();
         const Snapshot before = Snapshot::of(m_form);
@@ -212,7 +212,7 @@ private:
 
     void flood_during_shots()
     {
-        std::printf("soak: %d MB into Winsock1 while shots fly\n", shot_flood_megabytes);
+        std::printf("soak: %d MB into ListenSocket while shots fly\n", shot_flood_megabytes);
         settle();
         m_host->trigger();
         const long rss = soak::resident_kilobytes();
@@ -227,7 +227,7 @@ private:
 
     void flood_into_connector()
     {
-        std::printf("soak: %d MB into Winsock2 while the game waits\n", connecting_flood_megabytes);
+        std::printf("soak: %d MB into ConnectSocket while the game waits\n", connecting_flood_megabytes);
         settle();
         const Snapshot before = Snapshot::of(m_form);
         const long rss = soak::resident_kilobytes();
@@ -242,16 +242,16 @@ private:
     // yields must change nothing of it.
     void shoot(int number)
     {
-        const bool green = m_form.game().module1().turn <= 2;
+        const bool green = m_form.game().state().turn <= 2;
         const int rounds = m_random.rounds();
         static constexpr std::array<const char*, 4> angles{"45", "60", "30", "x"};
         static constexpr std::array<const char*, 4> velocities{"55", "40", "70", "1e9"};
         const auto pick = static_cast<std::size_t>(number % 4);
-        static_cast<QLineEdit*>(m_form.control(green ? Control::gangle : Control::rangle))->setText(angles[pick]);
-        static_cast<QLineEdit*>(m_form.control(green ? Control::gvelocity : Control::rvelocity))
+        static_cast<QLineEdit*>(m_form.control(green ? Control::green_angle : Control::red_angle))->setText(angles[pick]);
+        static_cast<QLineEdit*>(m_form.control(green ? Control::green_velocity : Control::red_velocity))
             ->setText(velocities[pick]);
-        QTest::mouseClick(m_form.control(green ? Control::Command1 : Control::Command2), Qt::LeftButton);
-        const game::Module1& m = m_form.game().module1();
+        QTest::mouseClick(m_form.control(green ? Control::green_fire : Control::red_fire), Qt::LeftButton);
+        const game::GameState& m = m_form.game().state();
         const bool won = m_random.rounds() != rounds;
         const bool green_next = won ? !m_random.green_started() : !green;
         if (m.hitflag != 0 || (m.turn <= 2) != green_next)
@@ -260,7 +260,7 @@ private:
 
     soak::RoundRandom m_random;
     soak::RunClock m_clock;
-    ui::Form1 m_form;
+    ui::MainWindow m_form;
     QAction* m_host = nullptr;
     QAction* m_connect = nullptr;
     int m_start_descriptors = 0;

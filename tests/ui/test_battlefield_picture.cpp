@@ -5,7 +5,7 @@
 
 #include "fakes.h"
 #include "ui/design.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
@@ -31,7 +31,7 @@ class BattlefieldPicture : public QObject {
 private slots:
     void init()
     {
-        m_form = std::make_unique<ui::Form1>(m_random, m_clock, ui::Pace::free);
+        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_form->game().on_new();
@@ -51,7 +51,7 @@ private:
 
     test::ScriptedRandom m_random{0.5f};
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
 };
 
 // The grabbed colour at a playfield point, or an invalid colour where a
@@ -67,7 +67,7 @@ QColor BattlefieldPicture::on_screen(QImage& grab, float x, float y) const
 void BattlefieldPicture::check_ground_and_sky()
 {
     QImage grab = m_form->surface().grab().toImage();
-    const game::Module1& state = m_form->game().module1();
+    const game::GameState& state = m_form->game().state();
     QCOMPARE(state.npoints, 155);
 
     int sampled = 0;
@@ -119,8 +119,8 @@ void BattlefieldPicture::cannons_on_their_ground_data()
     QTest::addColumn<Control>("cannon");
     QTest::addColumn<float>("left");
     QTest::addColumn<float>("top");
-    QTest::newRow("lcanon") << Control::lcanon << 2000.0f << 4745.0f;
-    QTest::newRow("rcanon") << Control::rcanon << 10120.0f << 4635.0f;
+    QTest::newRow("lcanon") << Control::green_cannon << 2000.0f << 4745.0f;
+    QTest::newRow("rcanon") << Control::red_cannon << 10120.0f << 4635.0f;
 }
 
 void BattlefieldPicture::cannons_on_their_ground()

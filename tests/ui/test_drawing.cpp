@@ -5,7 +5,7 @@
 // sprite of its designed size.
 
 #include "fakes.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
@@ -166,12 +166,12 @@ void Drawing::geometry_data()
     QTest::addColumn<float>("left");
     QTest::addColumn<float>("top");
     QTest::addColumn<QPoint>("pixel");
-    QTest::newRow("whole") << Control::Image1_3 << 1500.0f << 750.0f << QPoint(100, 50);
+    QTest::newRow("whole") << Control::sky_3 << 1500.0f << 750.0f << QPoint(100, 50);
     QTest::newRow("fractions") << Control::ball << 11325.4f << 1455.6f << QPoint(755, 97);
-    QTest::newRow("halves round up") << Control::explo << 7.5f << 22.5f << QPoint(1, 2);
-    QTest::newRow("just below a half") << Control::lcanon << 7.49f << 22.49f << QPoint(0, 1);
-    QTest::newRow("off the left edge") << Control::rcanon << -7.6f << -100.0f << QPoint(-1, -7);
-    QTest::newRow("past the right edge") << Control::rcanon << 11990.0f << 9500.0f << QPoint(799, 633);
+    QTest::newRow("halves round up") << Control::explosion << 7.5f << 22.5f << QPoint(1, 2);
+    QTest::newRow("just below a half") << Control::green_cannon << 7.49f << 22.49f << QPoint(0, 1);
+    QTest::newRow("off the left edge") << Control::red_cannon << -7.6f << -100.0f << QPoint(-1, -7);
+    QTest::newRow("past the right edge") << Control::red_cannon << 11990.0f << 9500.0f << QPoint(799, 633);
 }
 
 void Drawing::geometry()
@@ -180,7 +180,7 @@ void Drawing::geometry()
     QFETCH(float, left);
     QFETCH(float, top);
     QFETCH(QPoint, pixel);
-    ui::Form1 form(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
     const QSize size = form.control(control)->size();
     form.engine().set_top(control, top);
     form.engine().set_left(control, left);
@@ -192,17 +192,17 @@ void Drawing::geometry()
 
 void Drawing::texts()
 {
-    ui::Form1 form(m_random, m_clock, ui::Pace::free);
-    ui::FormWindow& w = form.engine();
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
+    ui::WidgetWindow& w = form.engine();
     // Captions are plain text, whatever they hold.
     const std::string wind = "Wind Speed 45 km per hour <---";
-    w.set_text(Control::windbar, wind);
-    QCOMPARE(w.text(Control::windbar), wind);
-    QCOMPARE(static_cast<QLabel*>(form.control(Control::windbar))->textFormat(), Qt::PlainText);
+    w.set_text(Control::wind_label, wind);
+    QCOMPARE(w.text(Control::wind_label), wind);
+    QCOMPARE(static_cast<QLabel*>(form.control(Control::wind_label))->textFormat(), Qt::PlainText);
     // Nothing limits a text box.
     const std::string long_entry(100000, '7');
-    w.set_text(Control::gangle, long_entry);
-    QCOMPARE(w.text(Control::gangle), long_entry);
+    w.set_text(Control::green_angle, long_entry);
+    QCOMPARE(w.text(Control::green_angle), long_entry);
     w.set_ball_tag("next");
     QCOMPARE(w.ball_tag(), std::string("next"));
 }
@@ -229,7 +229,7 @@ void Drawing::message_box_title()
     QFETCH(QString, title);
     QFETCH(QString, shown);
     QCoreApplication::setApplicationName("Zwack Pliff");
-    ui::Form1 form(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
     QStringList seen;
     form.engine().set_message_handler([&](const QString& text, const QString& caption) {
         seen << text << caption;

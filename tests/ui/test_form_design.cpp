@@ -1,10 +1,10 @@
-// Form1 opens exactly as designed: every control at its place and size
+// MainWindow opens exactly as designed: every control at its place and size
 // (15 twips a pixel), with its text, font and start visibility, inside its
 // panel; the overlap order; the menu bar; the Tab order; the frame.
 
 #include "fakes.h"
 #include "ui/design.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
 
@@ -47,7 +47,7 @@ class FormDesign : public QObject {
 private slots:
     void init()
     {
-        m_form = std::make_unique<ui::Form1>(m_random, m_clock, ui::Pace::free);
+        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
@@ -66,7 +66,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
 };
 
 void FormDesign::controls_data()
@@ -81,26 +81,26 @@ void FormDesign::controls_data()
     QTest::addColumn<bool>("shown");
 
     const std::optional<Control> window;
-    const std::optional<Control> g = Control::gpanel;
-    const std::optional<Control> r = Control::rpanel;
+    const std::optional<Control> g = Control::green_panel;
+    const std::optional<Control> r = Control::red_panel;
     // clang-format off
-    QTest::newRow("gpanel")    << Control::gpanel    << window << QRect(75, 15, 2910, 1110)     << "GREEN'S INPUT" << 11 << false << false << false;
-    QTest::newRow("gangle")    << Control::gangle    << g      << QRect(945, 270, 1140, 285)    << "20"            << 11 << false << false << true;
-    QTest::newRow("gvelocity") << Control::gvelocity << g      << QRect(945, 660, 1140, 285)    << "50"            << 11 << false << false << true;
-    QTest::newRow("Command1")  << Control::Command1  << g      << QRect(2220, 270, 540, 675)    << "X"             << 18 << true  << false << true;
-    QTest::newRow("Label1")    << Control::Label1    << g      << QRect(210, 330, 570, 255)     << "Angle"         << 11 << true  << true  << true;
-    QTest::newRow("Label2")    << Control::Label2    << g      << QRect(150, 675, 720, 300)     << "Velocity"      << 11 << true  << true  << true;
-    QTest::newRow("rpanel")    << Control::rpanel    << window << QRect(9015, 15, 2910, 1110)   << "RED'S INPUT"   << 11 << false << false << false;
-    QTest::newRow("rangle")    << Control::rangle    << r      << QRect(945, 255, 1140, 285)    << "20"            << 11 << false << false << true;
-    QTest::newRow("rvelocity") << Control::rvelocity << r      << QRect(945, 660, 1140, 285)    << "50"            << 11 << false << false << true;
-    QTest::newRow("Command2")  << Control::Command2  << r      << QRect(2205, 270, 540, 675)    << "X"             << 18 << true  << false << true;
-    QTest::newRow("Label4")    << Control::Label4    << r      << QRect(210, 330, 570, 255)     << "Angle"         << 11 << true  << true  << true;
-    QTest::newRow("Label3")    << Control::Label3    << r      << QRect(150, 675, 720, 300)     << "Velocity"      << 11 << true  << true  << true;
-    QTest::newRow("scor1")     << Control::scor1     << window << QRect(435, 8475, 975, 300)    << "0"             << 11 << true  << false << false;
-    QTest::newRow("scor2")     << Control::scor2     << window << QRect(10560, 8490, 975, 300)  << "0"             << 11 << true  << false << false;
-    QTest::newRow("windbar")   << Control::windbar   << window << QRect(4305, 8475, 3375, 375)  << QString()       << 12 << true  << false << true;
-    QTest::newRow("intro1")    << Control::intro1    << window << QRect(4665, 3075, 2895, 1215) << "ZWACK"         << 48 << true  << false << true;
-    QTest::newRow("intro2")    << Control::intro2    << window << QRect(5130, 4140, 1935, 630)  << "!! PLIFF !!"   << 27 << true  << false << true;
+    QTest::newRow("gpanel")    << Control::green_panel    << window << QRect(75, 15, 2910, 1110)     << "GREEN'S INPUT" << 11 << false << false << false;
+    QTest::newRow("gangle")    << Control::green_angle    << g      << QRect(945, 270, 1140, 285)    << "20"            << 11 << false << false << true;
+    QTest::newRow("gvelocity") << Control::green_velocity << g      << QRect(945, 660, 1140, 285)    << "50"            << 11 << false << false << true;
+    QTest::newRow("Command1")  << Control::green_fire  << g      << QRect(2220, 270, 540, 675)    << "X"             << 18 << true  << false << true;
+    QTest::newRow("Label1")    << Control::green_angle_label    << g      << QRect(210, 330, 570, 255)     << "Angle"         << 11 << true  << true  << true;
+    QTest::newRow("Label2")    << Control::green_velocity_label    << g      << QRect(150, 675, 720, 300)     << "Velocity"      << 11 << true  << true  << true;
+    QTest::newRow("rpanel")    << Control::red_panel    << window << QRect(9015, 15, 2910, 1110)   << "RED'S INPUT"   << 11 << false << false << false;
+    QTest::newRow("rangle")    << Control::red_angle    << r      << QRect(945, 255, 1140, 285)    << "20"            << 11 << false << false << true;
+    QTest::newRow("rvelocity") << Control::red_velocity << r      << QRect(945, 660, 1140, 285)    << "50"            << 11 << false << false << true;
+    QTest::newRow("Command2")  << Control::red_fire  << r      << QRect(2205, 270, 540, 675)    << "X"             << 18 << true  << false << true;
+    QTest::newRow("Label4")    << Control::red_angle_label    << r      << QRect(210, 330, 570, 255)     << "Angle"         << 11 << true  << true  << true;
+    QTest::newRow("Label3")    << Control::red_velocity_label    << r      << QRect(150, 675, 720, 300)     << "Velocity"      << 11 << true  << true  << true;
+    QTest::newRow("scor1")     << Control::green_score     << window << QRect(435, 8475, 975, 300)    << "0"             << 11 << true  << false << false;
+    QTest::newRow("scor2")     << Control::red_score     << window << QRect(10560, 8490, 975, 300)  << "0"             << 11 << true  << false << false;
+    QTest::newRow("windbar")   << Control::wind_label   << window << QRect(4305, 8475, 3375, 375)  << QString()       << 12 << true  << false << true;
+    QTest::newRow("intro1")    << Control::title    << window << QRect(4665, 3075, 2895, 1215) << "ZWACK"         << 48 << true  << false << true;
+    QTest::newRow("intro2")    << Control::subtitle    << window << QRect(5130, 4140, 1935, 630)  << "!! PLIFF !!"   << 27 << true  << false << true;
     // clang-format on
 }
 
@@ -121,7 +121,7 @@ void FormDesign::controls()
     QCOMPARE(w->parentWidget(), expected_parent);
     QCOMPARE(w->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
 
-    ui::FormWindow& engine = m_form->engine();
+    ui::WidgetWindow& engine = m_form->engine();
     QCOMPARE(engine.left(control), float(twips.x()));
     QCOMPARE(engine.top(control), float(twips.y()));
     QCOMPARE(engine.width(control), float(twips.width()));
@@ -141,13 +141,13 @@ void FormDesign::controls()
     QCOMPARE(w->font().bold(), bold);
     QCOMPARE(w->font().underline(), underline);
     const QString face = w->font().families().value(0);
-    if (control == Control::windbar || control == Control::intro1 || control == Control::intro2)
+    if (control == Control::wind_label || control == Control::title || control == Control::subtitle)
         QCOMPARE(face, QString("Comic Neue"));
     else
         QCOMPARE(face, QString("Liberation Sans"));
 
     QCOMPARE(engine.visible(control), shown);
-    if (control == Control::intro1 || control == Control::intro2) {
+    if (control == Control::title || control == Control::subtitle) {
         QCOMPARE(w->cursor().shape(), Qt::BitmapCursor);
         QCOMPARE(w->cursor().hotSpot(), QPoint(16, 16));
     }
@@ -163,22 +163,22 @@ void FormDesign::sprites_data()
     QTest::addColumn<bool>("shown");
 
     // clang-format off
-    QTest::newRow("Image1(0)")  << Control::Image1_0  << ":/sprites/sun.png"         << QRect(840, 120, 1185, 1080)   << true;
-    QTest::newRow("Image1(1)")  << Control::Image1_1  << ":/sprites/bird.png"        << QRect(1920, 1440, 330, 210)   << true;
-    QTest::newRow("Image1(2)")  << Control::Image1_2  << ":/sprites/bird.png"        << QRect(840, 1920, 330, 210)    << true;
-    QTest::newRow("Image1(3)")  << Control::Image1_3  << ":/sprites/cloud_small.png" << QRect(8160, 960, 570, 375)    << true;
-    QTest::newRow("Image1(4)")  << Control::Image1_4  << ":/sprites/cloud_small.png" << QRect(4920, 1320, 570, 375)   << true;
-    QTest::newRow("Image1(5)")  << Control::Image1_5  << ":/sprites/cloud_small.png" << QRect(7320, 1560, 570, 375)   << true;
-    QTest::newRow("Image1(6)")  << Control::Image1_6  << ":/sprites/cloud_large.png" << QRect(6000, 360, 1125, 660)   << true;
-    QTest::newRow("Image1(7)")  << Control::Image1_7  << ":/sprites/cloud.png"       << QRect(3120, 960, 1020, 525)   << true;
-    QTest::newRow("Image1(8)")  << Control::Image1_8  << ":/sprites/bird.png"        << QRect(6120, 1680, 330, 210)   << true;
-    QTest::newRow("Image1(9)")  << Control::Image1_9  << ":/sprites/bird.png"        << QRect(3960, 1680, 330, 210)   << true;
-    QTest::newRow("Image1(10)") << Control::Image1_10 << ":/sprites/bird.png"        << QRect(5040, 2280, 330, 210)   << true;
-    QTest::newRow("Image1(11)") << Control::Image1_11 << ":/sprites/bird.png"        << QRect(8880, 1800, 330, 210)   << true;
-    QTest::newRow("lcanon")     << Control::lcanon    << ":/sprites/lcanon.png"      << QRect(3495, 4320, 525, 1005)  << true;
-    QTest::newRow("rcanon")     << Control::rcanon    << ":/sprites/rcanon.png"      << QRect(8040, 4335, 540, 990)   << true;
-    QTest::newRow("explo")      << Control::explo     << ":/sprites/explo.png"       << QRect(11190, 2040, 540, 525)  << false;
-    QTest::newRow("fire")       << Control::fire      << ":/sprites/fire.png"        << QRect(5490, 6060, 1200, 1065) << true;
+    QTest::newRow("Image1(0)")  << Control::sky_0  << ":/sprites/sun.png"         << QRect(840, 120, 1185, 1080)   << true;
+    QTest::newRow("Image1(1)")  << Control::sky_1  << ":/sprites/bird.png"        << QRect(1920, 1440, 330, 210)   << true;
+    QTest::newRow("Image1(2)")  << Control::sky_2  << ":/sprites/bird.png"        << QRect(840, 1920, 330, 210)    << true;
+    QTest::newRow("Image1(3)")  << Control::sky_3  << ":/sprites/cloud_small.png" << QRect(8160, 960, 570, 375)    << true;
+    QTest::newRow("Image1(4)")  << Control::sky_4  << ":/sprites/cloud_small.png" << QRect(4920, 1320, 570, 375)   << true;
+    QTest::newRow("Image1(5)")  << Control::sky_5  << ":/sprites/cloud_small.png" << QRect(7320, 1560, 570, 375)   << true;
+    QTest::newRow("Image1(6)")  << Control::sky_6  << ":/sprites/cloud_large.png" << QRect(6000, 360, 1125, 660)   << true;
+    QTest::newRow("Image1(7)")  << Control::sky_7  << ":/sprites/cloud.png"       << QRect(3120, 960, 1020, 525)   << true;
+    QTest::newRow("Image1(8)")  << Control::sky_8  << ":/sprites/bird.png"        << QRect(6120, 1680, 330, 210)   << true;
+    QTest::newRow("Image1(9)")  << Control::sky_9  << ":/sprites/bird.png"        << QRect(3960, 1680, 330, 210)   << true;
+    QTest::newRow("Image1(10)") << Control::sky_10 << ":/sprites/bird.png"        << QRect(5040, 2280, 330, 210)   << true;
+    QTest::newRow("Image1(11)") << Control::sky_11 << ":/sprites/bird.png"        << QRect(8880, 1800, 330, 210)   << true;
+    QTest::newRow("lcanon")     << Control::green_cannon    << ":/sprites/lcanon.png"      << QRect(3495, 4320, 525, 1005)  << true;
+    QTest::newRow("rcanon")     << Control::red_cannon    << ":/sprites/rcanon.png"      << QRect(8040, 4335, 540, 990)   << true;
+    QTest::newRow("explo")      << Control::explosion     << ":/sprites/explo.png"       << QRect(11190, 2040, 540, 525)  << false;
+    QTest::newRow("fire")       << Control::blast      << ":/sprites/fire.png"        << QRect(5490, 6060, 1200, 1065) << true;
     // clang-format on
 }
 
@@ -224,12 +224,12 @@ void FormDesign::stacking()
     // Back to front among the surface's children; the panels and score
     // boxes lie above every sprite and label.
     const Control back_to_front[] = {
-        Control::Image1_0, Control::rcanon, Control::lcanon,
-        Control::Image1_1, Control::Image1_2, Control::Image1_3, Control::Image1_4,
-        Control::Image1_5, Control::Image1_6, Control::Image1_7, Control::Image1_8,
-        Control::Image1_9, Control::Image1_10, Control::Image1_11,
-        Control::fire, Control::ball, Control::windbar, Control::intro1, Control::intro2,
-        Control::explo,
+        Control::sky_0, Control::red_cannon, Control::green_cannon,
+        Control::sky_1, Control::sky_2, Control::sky_3, Control::sky_4,
+        Control::sky_5, Control::sky_6, Control::sky_7, Control::sky_8,
+        Control::sky_9, Control::sky_10, Control::sky_11,
+        Control::blast, Control::ball, Control::wind_label, Control::title, Control::subtitle,
+        Control::explosion,
     };
     const QObjectList children = m_form->surface().children();
     qsizetype previous = -1;
@@ -238,7 +238,7 @@ void FormDesign::stacking()
         QVERIFY2(at > previous, qPrintable(QString::fromUtf8(ui::control_name(c).data())));
         previous = at;
     }
-    for (Control c : {Control::gpanel, Control::rpanel, Control::scor1, Control::scor2})
+    for (Control c : {Control::green_panel, Control::red_panel, Control::green_score, Control::red_score})
         QVERIFY(children.indexOf(m_form->control(c)) > previous);
 }
 
@@ -293,8 +293,8 @@ void FormDesign::menu_bar()
 void FormDesign::focus_order()
 {
     const Control order[] = {
-        Control::gangle, Control::gvelocity, Control::Command1, Control::Command2,
-        Control::rangle, Control::rvelocity, Control::scor1, Control::scor2,
+        Control::green_angle, Control::green_velocity, Control::green_fire, Control::red_fire,
+        Control::red_angle, Control::red_velocity, Control::green_score, Control::red_score,
     };
     QWidget* w = m_form->control(order[0]);
     for (Control expected : order) {

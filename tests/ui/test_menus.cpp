@@ -5,7 +5,7 @@
 
 #include "at_yield.h"
 #include "fakes.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/surface.h"
 
 #include <QGuiApplication>
@@ -75,8 +75,8 @@ struct Message {
     QString title;
 };
 
-constexpr std::array entry_controls{Control::rangle,   Control::rvelocity, Control::gangle,
-                                    Control::gvelocity, Control::Command1,  Control::Command2};
+constexpr std::array entry_controls{Control::red_angle,   Control::red_velocity, Control::green_angle,
+                                    Control::green_velocity, Control::green_fire,  Control::red_fire};
 
 // With every draw 0.5 red starts, and red's shot at 25 and 88 destroys the
 // green cannon.
@@ -122,14 +122,14 @@ private:
 
     std::unique_ptr<RoundRandom> m_random;
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
     std::vector<Message> m_messages;
 };
 
 void Menus::open(std::vector<float> rounds)
 {
     m_random = std::make_unique<RoundRandom>(std::move(rounds));
-    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
     m_form->engine().set_message_handler([this](const QString& text, const QString& title) {
         m_messages.push_back({text, title});
     });
@@ -169,15 +169,15 @@ bool Menus::all_entry_controls(bool enabled) const
 void Menus::new_at_title()
 {
     open({red_starts});
-    QVERIFY(m_form->engine().visible(Control::intro1));
+    QVERIFY(m_form->engine().visible(Control::title));
     choose("m_new");
     // The first round, exactly as a key at the title starts it.
     QCOMPARE(m_random->draws(), 35);
-    QVERIFY(!m_form->engine().visible(Control::intro1));
-    QVERIFY(!m_form->engine().visible(Control::intro2));
-    QVERIFY(m_form->engine().visible(Control::rpanel));
-    QCOMPARE(m_form->focusWidget(), m_form->control(Control::rangle));
-    for (Control score : {Control::scor1, Control::scor2}) {
+    QVERIFY(!m_form->engine().visible(Control::title));
+    QVERIFY(!m_form->engine().visible(Control::subtitle));
+    QVERIFY(m_form->engine().visible(Control::red_panel));
+    QCOMPARE(m_form->focusWidget(), m_form->control(Control::red_angle));
+    for (Control score : {Control::green_score, Control::red_score}) {
         QVERIFY(m_form->control(score)->isVisible());
         QCOMPARE(text(score), std::string("0"));
     }
@@ -200,35 +200,35 @@ void Menus::new_after_a_round()
         open({red_starts, green_starts});
     QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
     if (won) {
-        box(Control::rangle)->setText("25");
-        box(Control::rvelocity)->setText("88");
-        QTest::keyClick(box(Control::rangle), Qt::Key_Return);
+        box(Control::red_angle)->setText("25");
+        box(Control::red_velocity)->setText("88");
+        QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
         QCOMPARE(m_messages.size(), std::size_t(1));
         QCOMPARE(m_messages[0].text, QString(game::texts::green_destroyed));
-        QCOMPARE(text(Control::scor2), std::string("1"));
+        QCOMPARE(text(Control::red_score), std::string("1"));
         QCOMPARE(m_random->draws(), 70);
     } else {
         // The score boxes take typing like any text box.
-        for (const auto& [score, typed] : {std::pair{Control::scor1, "3"}, std::pair{Control::scor2, "12"}}) {
+        for (const auto& [score, typed] : {std::pair{Control::green_score, "3"}, std::pair{Control::red_score, "12"}}) {
             QTest::mouseClick(box(score), Qt::LeftButton);
             QTest::keyClick(box(score), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(box(score), typed);
         }
-        QCOMPARE(text(Control::scor2), std::string("12"));
+        QCOMPARE(text(Control::red_score), std::string("12"));
     }
-    const std::string wind = text(Control::windbar);
+    const std::string wind = text(Control::wind_label);
 
     choose("m_new");
 
-    QCOMPARE(text(Control::scor1), std::string("0"));
-    QCOMPARE(text(Control::scor2), std::string("0"));
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    QCOMPARE(text(Control::red_score), std::string("0"));
     QCOMPARE(m_random->draws(), won ? 105 : 70);
-    QVERIFY(text(Control::windbar) != wind);
+    QVERIFY(text(Control::wind_label) != wind);
     // Every draw 0.25 picks green, whose panel shows with fresh entries.
-    QVERIFY(m_form->engine().visible(Control::gpanel));
-    QVERIFY(!m_form->engine().visible(Control::rpanel));
-    QCOMPARE(text(Control::gangle), std::string("20"));
-    QCOMPARE(text(Control::gvelocity), std::string("50"));
+    QVERIFY(m_form->engine().visible(Control::green_panel));
+    QVERIFY(!m_form->engine().visible(Control::red_panel));
+    QCOMPARE(text(Control::green_angle), std::string("20"));
+    QCOMPARE(text(Control::green_velocity), std::string("50"));
     QVERIFY(all_entry_controls(true));
 }
 
@@ -245,12 +245,12 @@ void Menus::credits()
     open({red_starts});
     if (in_a_round) {
         QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
-        QTest::keyClicks(box(Control::rangle), "5");
+        QTest::keyClicks(box(Control::red_angle), "5");
     }
     const QImage picture = m_form->surface().picture();
-    const std::string wind = text(Control::windbar);
-    const std::string angle = text(Control::rangle);
-    const float turn = m_form->game().module1().turn;
+    const std::string wind = text(Control::wind_label);
+    const std::string angle = text(Control::red_angle);
+    const float turn = m_form->game().state().turn;
     QWidget* focus = m_form->focusWidget();
     const int draws = m_random->draws();
 
@@ -269,13 +269,13 @@ void Menus::credits()
         QCOMPARE(m.title, m_messages[0].title);
     }
     QCOMPARE(m_random->draws(), draws);
-    QCOMPARE(m_form->engine().visible(Control::intro1), !in_a_round);
-    QCOMPARE(text(Control::windbar), wind);
-    QCOMPARE(text(Control::rangle), angle);
-    QCOMPARE(m_form->game().module1().turn, turn);
+    QCOMPARE(m_form->engine().visible(Control::title), !in_a_round);
+    QCOMPARE(text(Control::wind_label), wind);
+    QCOMPARE(text(Control::red_angle), angle);
+    QCOMPARE(m_form->game().state().turn, turn);
     QCOMPARE(m_form->focusWidget(), focus);
     QCOMPARE(m_form->surface().picture(), picture);
-    QCOMPARE(text(Control::scor1), std::string("0"));
+    QCOMPARE(text(Control::green_score), std::string("0"));
 }
 
 void Menus::network_submenu_disabled()
@@ -300,7 +300,7 @@ void Menus::network_submenu_disabled()
 
     QCOMPARE(host.count(), 0);
     QCOMPARE(connect.count(), 0);
-    QVERIFY(m_form->engine().visible(Control::intro1));
+    QVERIFY(m_form->engine().visible(Control::title));
 }
 
 void Menus::new_during_a_flight_data()
@@ -316,10 +316,10 @@ void Menus::new_during_a_flight()
     // Red starts the first round; the round New starts picks green.
     open({red_starts, green_starts});
     QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
-    box(Control::scor1)->setText("4");
-    box(Control::scor2)->setText("2");
-    const std::string wind = text(Control::windbar);
-    const float lcanon_left = m_form->engine().left(Control::lcanon);
+    box(Control::green_score)->setText("4");
+    box(Control::red_score)->setText("2");
+    const std::string wind = text(Control::wind_label);
+    const float lcanon_left = m_form->engine().left(Control::green_cannon);
     const QImage picture = m_form->surface().picture();
 
     enum class Phase { before, new_round, old_goes_on } phase = Phase::before;
@@ -327,7 +327,7 @@ void Menus::new_during_a_flight()
     int explosions_after = 0;
     float turn_after_second_shot = 0;
     bool second_shot_enabled_after = false;
-    const ShowWatch explo(*m_form->control(Control::explo), [&] {
+    const ShowWatch explo(*m_form->control(Control::explosion), [&] {
         if (phase == Phase::old_goes_on)
             ++explosions_after;
     });
@@ -342,24 +342,24 @@ void Menus::new_during_a_flight()
             phase = Phase::new_round;
             action("m_new")->trigger();
 
-            QCOMPARE(text(Control::scor1), std::string("0"));
-            QCOMPARE(text(Control::scor2), std::string("0"));
+            QCOMPARE(text(Control::green_score), std::string("0"));
+            QCOMPARE(text(Control::red_score), std::string("0"));
             QCOMPARE(m_random->draws(), 70);
-            QVERIFY(text(Control::windbar) != wind);
-            QVERIFY(m_form->engine().left(Control::lcanon) != lcanon_left);
+            QVERIFY(text(Control::wind_label) != wind);
+            QVERIFY(m_form->engine().left(Control::green_cannon) != lcanon_left);
             QVERIFY(m_form->surface().picture() != picture);
             QVERIFY(!m_form->engine().visible(Control::ball));
-            QVERIFY(m_form->engine().visible(Control::gpanel));
+            QVERIFY(m_form->engine().visible(Control::green_panel));
             QVERIFY(all_entry_controls(true));
             if (new_round_shoots) {
                 // Green's shot runs to its end inside this yield.
-                QTest::mouseClick(m_form->control(Control::Command1), Qt::LeftButton);
-                turn_after_second_shot = m_form->game().module1().turn;
+                QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
+                turn_after_second_shot = m_form->game().state().turn;
                 second_shot_enabled_after = all_entry_controls(true);
             }
             phase = Phase::old_goes_on;
         });
-        QTest::keyClick(box(Control::rangle), Qt::Key_Return);
+        QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
     }
 
     QCOMPARE(phase, Phase::old_goes_on);
@@ -370,16 +370,16 @@ void Menus::new_during_a_flight()
     // The old shot flew on unseen, exploded where it ended and passed the turn.
     QVERIFY(steps_after > 0);
     QCOMPARE(explosions_after, 1);
-    QVERIFY(!m_form->engine().visible(Control::explo));
+    QVERIFY(!m_form->engine().visible(Control::explosion));
     QVERIFY(!m_form->engine().visible(Control::ball));
     const bool green_next = new_round_shoots;
-    QCOMPARE(m_form->game().module1().turn, green_next ? 2.0f : 3.0f);
-    QCOMPARE(m_form->engine().visible(Control::gpanel), green_next);
-    QCOMPARE(m_form->engine().visible(Control::rpanel), !green_next);
-    QCOMPARE(m_form->focusWidget(), m_form->control(green_next ? Control::gangle : Control::rangle));
+    QCOMPARE(m_form->game().state().turn, green_next ? 2.0f : 3.0f);
+    QCOMPARE(m_form->engine().visible(Control::green_panel), green_next);
+    QCOMPARE(m_form->engine().visible(Control::red_panel), !green_next);
+    QCOMPARE(m_form->focusWidget(), m_form->control(green_next ? Control::green_angle : Control::red_angle));
     QVERIFY(all_entry_controls(true));
-    QCOMPARE(text(Control::scor1), std::string("0"));
-    QCOMPARE(text(Control::scor2), std::string("0"));
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    QCOMPARE(text(Control::red_score), std::string("0"));
     QCOMPARE(m_random->draws(), 70);
     QVERIFY(m_messages.empty());
 }
@@ -404,7 +404,7 @@ void Menus::quit_during_a_flight()
     float ball_left = 0;
     float ball_top = 0;
     std::int16_t ballx = 0;
-    const ShowWatch explo(*m_form->control(Control::explo), [&] { explo_shown_after |= quit; });
+    const ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
     {
         const test::AtYield probe([&] {
             if (quit) {
@@ -415,11 +415,11 @@ void Menus::quit_during_a_flight()
                 return;
             ball_left = m_form->engine().left(Control::ball);
             ball_top = m_form->engine().top(Control::ball);
-            ballx = m_form->game().module1().ballx;
+            ballx = m_form->game().state().ballx;
             quit = true;
             action("m_quit")->trigger();
         });
-        QTest::keyClick(box(Control::rangle), Qt::Key_Return);
+        QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
     }
 
     QVERIFY(quit);
@@ -430,10 +430,10 @@ void Menus::quit_during_a_flight()
     QCOMPARE(steps_after, 0);
     QCOMPARE(m_form->engine().left(Control::ball), ball_left);
     QCOMPARE(m_form->engine().top(Control::ball), ball_top);
-    QCOMPARE(m_form->game().module1().ballx, ballx);
+    QCOMPARE(m_form->game().state().ballx, ballx);
     QVERIFY(!explo_shown_after);
-    QVERIFY(!m_form->engine().visible(Control::explo));
-    QCOMPARE(m_form->game().module1().turn, 2.5f);
+    QVERIFY(!m_form->engine().visible(Control::explosion));
+    QCOMPARE(m_form->game().state().turn, 2.5f);
     QVERIFY(all_entry_controls(false));
     QVERIFY(m_messages.empty());
 }

@@ -3,7 +3,7 @@
 // further event reaches the game.
 
 #include "fakes.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include <QMenuBar>
 #include <QtTest>
@@ -19,7 +19,7 @@ private slots:
     void init()
     {
         m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-        m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+        m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
@@ -34,7 +34,7 @@ private slots:
 private:
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
 };
 
 void ProgramEnd::quit_data()
@@ -62,16 +62,16 @@ void ProgramEnd::quit_during_a_shot()
     QAction* quit = m_form->menuBar()->findChild<QAction*>("m_quit");
     // Chosen while the ball flies: it runs at the flight's first yield.
     QTimer::singleShot(0, quit, &QAction::trigger);
-    QTest::keyClick(m_form->control(Control::rangle), Qt::Key_Return);
+    QTest::keyClick(m_form->control(Control::red_angle), Qt::Key_Return);
     QVERIFY(m_form->engine().ended());
     // The shot stopped at once: no explosion, and the turn never passed.
-    QVERIFY(!m_form->engine().visible(Control::explo));
-    QCOMPARE(m_form->game().module1().turn, 2.5f);
+    QVERIFY(!m_form->engine().visible(Control::explosion));
+    QCOMPARE(m_form->game().state().turn, 2.5f);
 }
 
 void ProgramEnd::ended_window_stops_the_game()
 {
-    ui::FormWindow& w = m_form->engine();
+    ui::WidgetWindow& w = m_form->engine();
     w.end_program();
     QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.yield());
     bool shown = false;
@@ -86,7 +86,7 @@ void ProgramEnd::events_after_the_end_do_nothing()
     m_form->show();
     QTest::keyClick(m_form.get(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 0);
-    QVERIFY(m_form->engine().visible(Control::intro1));
+    QVERIFY(m_form->engine().visible(Control::title));
 }
 
 QTEST_MAIN(ProgramEnd)

@@ -5,7 +5,7 @@
 
 #include "at_yield.h"
 #include "fakes.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,11 +29,11 @@ struct Panel {
     Control button;
 };
 
-constexpr Panel green{Control::gpanel, Control::gangle, Control::gvelocity, Control::Command1};
-constexpr Panel red{Control::rpanel, Control::rangle, Control::rvelocity, Control::Command2};
+constexpr Panel green{Control::green_panel, Control::green_angle, Control::green_velocity, Control::green_fire};
+constexpr Panel red{Control::red_panel, Control::red_angle, Control::red_velocity, Control::red_fire};
 
-constexpr std::array entry_controls{Control::rangle,   Control::rvelocity, Control::gangle,
-                                    Control::gvelocity, Control::Command1,  Control::Command2};
+constexpr std::array entry_controls{Control::red_angle,   Control::red_velocity, Control::green_angle,
+                                    Control::green_velocity, Control::green_fire,  Control::red_fire};
 
 // Every draw the same: 0.25 gives green the first shot, 0.5 red. Neither
 // battlefield lets the first shot at 20 and 50 win the round.
@@ -75,14 +75,14 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
     QStringList m_messages;
 };
 
 void Shots::start(float draw)
 {
     m_random = std::make_unique<test::ScriptedRandom>(draw);
-    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
     m_form->engine().set_message_handler([this](const QString& text, const QString&) {
         m_messages << text;
     });
@@ -100,8 +100,8 @@ bool Shots::all_entry_controls(bool enabled) const
 
 bool Shots::in_flight() const
 {
-    const ui::FormWindow& w = m_form->engine();
-    return w.visible(Control::ball) || w.visible(Control::explo);
+    const ui::WidgetWindow& w = m_form->engine();
+    return w.visible(Control::ball) || w.visible(Control::explosion);
 }
 
 bool Shots::waiting_for(const Panel& side) const
@@ -147,7 +147,7 @@ void Shots::fire_triggers()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const bool green_fires = m_form->game().module1().turn <= 2;
+    const bool green_fires = m_form->game().state().turn <= 2;
     QCOMPARE(green_fires, draw == green_starts);
     const Panel& side = green_fires ? green : red;
     const Panel& other = green_fires ? red : green;
@@ -170,7 +170,7 @@ void Shots::fire_triggers()
     QCOMPARE(enabled_during, 0);
     QVERIFY(!in_flight());
     QVERIFY(waiting_for(other));
-    QCOMPARE(m_form->game().module1().turn, green_fires ? 3.0f : 2.0f);
+    QCOMPARE(m_form->game().state().turn, green_fires ? 3.0f : 2.0f);
     // The entries stay as they were; Enter typed nothing into them.
     QCOMPARE(box(side.angle)->text(), QString("20"));
     QCOMPARE(box(side.velocity)->text(), QString("50"));
@@ -195,8 +195,8 @@ void Shots::keys_during_a_flight()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const Panel& side = m_form->game().module1().turn <= 2 ? green : red;
-    const std::string wind = m_form->engine().text(Control::windbar);
+    const Panel& side = m_form->game().state().turn <= 2 ? green : red;
+    const std::string wind = m_form->engine().text(Control::wind_label);
 
     QWidget* focus_in_flight = nullptr;
     int typed = 0;
@@ -204,7 +204,7 @@ void Shots::keys_during_a_flight()
         const test::AtYield probe([&] {
             // Once in the flight and once in the explosion pause.
             const bool flying = m_form->engine().visible(Control::ball);
-            const bool exploding = m_form->engine().visible(Control::explo);
+            const bool exploding = m_form->engine().visible(Control::explosion);
             if ((typed == 0 && flying) || (typed == 1 && exploding)) {
                 ++typed;
                 focus_in_flight = m_form->focusWidget();
@@ -215,16 +215,16 @@ void Shots::keys_during_a_flight()
     }
 
     QCOMPARE(typed, 2);
-    for (Control score : {Control::scor1, Control::scor2})
+    for (Control score : {Control::green_score, Control::red_score})
         QCOMPARE(box(score)->text(), QString("0"));
     QCOMPARE(focus_in_flight, static_cast<QWidget*>(m_form.get()));
-    for (Control entry : {Control::gangle, Control::rangle})
+    for (Control entry : {Control::green_angle, Control::red_angle})
         QCOMPARE(box(entry)->text(), QString("20"));
-    for (Control entry : {Control::gvelocity, Control::rvelocity})
+    for (Control entry : {Control::green_velocity, Control::red_velocity})
         QCOMPARE(box(entry)->text(), QString("50"));
     // The window's own keys start nothing once the title is gone.
     QCOMPARE(m_random->draws(), 35);
-    QCOMPARE(m_form->engine().text(Control::windbar), wind);
+    QCOMPARE(m_form->engine().text(Control::wind_label), wind);
     QVERIFY(waiting_for(side.panel == green.panel ? red : green));
 }
 
@@ -237,17 +237,17 @@ void Shots::entries_corrected_data()
     QTest::addColumn<QString>("velocity_after");
 
     const QString digits(10000, QChar('9'));
-    QTest::newRow("angle of letters") << Control::rangle << "abc" << false << "20" << "50";
-    QTest::newRow("empty angle") << Control::rangle << "" << false << "20" << "50";
-    QTest::newRow("angle too large to read") << Control::rangle << "1e999" << false << "20" << "50";
-    QTest::newRow("pasted 10000-digit angle") << Control::rangle << digits << true << "20" << "50";
-    QTest::newRow("velocity of letters") << Control::rvelocity << "abc" << false << "20" << "5";
-    QTest::newRow("empty velocity") << Control::rvelocity << "" << false << "20" << "5";
+    QTest::newRow("angle of letters") << Control::red_angle << "abc" << false << "20" << "50";
+    QTest::newRow("empty angle") << Control::red_angle << "" << false << "20" << "50";
+    QTest::newRow("angle too large to read") << Control::red_angle << "1e999" << false << "20" << "50";
+    QTest::newRow("pasted 10000-digit angle") << Control::red_angle << digits << true << "20" << "50";
+    QTest::newRow("velocity of letters") << Control::red_velocity << "abc" << false << "20" << "5";
+    QTest::newRow("empty velocity") << Control::red_velocity << "" << false << "20" << "5";
     // No upper bound on the velocity: the ball flies until it strikes
     // something or leaves the playfield.
-    QTest::newRow("velocity too large to read") << Control::rvelocity << "1e999" << false << "20"
+    QTest::newRow("velocity too large to read") << Control::red_velocity << "1e999" << false << "20"
                                                 << "1e999";
-    QTest::newRow("pasted 10000-digit velocity") << Control::rvelocity << digits << true << "20"
+    QTest::newRow("pasted 10000-digit velocity") << Control::red_velocity << digits << true << "20"
                                                  << digits;
 }
 
@@ -274,8 +274,8 @@ void Shots::entries_corrected()
     QCOMPARE(target->text(), typed);
 
     QTest::keyClick(target, Qt::Key_Return);
-    QCOMPARE(box(Control::rangle)->text(), angle_after);
-    QCOMPARE(box(Control::rvelocity)->text(), velocity_after);
+    QCOMPARE(box(Control::red_angle)->text(), angle_after);
+    QCOMPARE(box(Control::red_velocity)->text(), velocity_after);
     QVERIFY(!in_flight());
     QVERIFY(waiting_for(green));
 

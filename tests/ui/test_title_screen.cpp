@@ -4,7 +4,7 @@
 // while still taking every other key as typed text.
 
 #include "fakes.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,7 +24,7 @@ private slots:
     void init()
     {
         m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-        m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+        m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
         m_form->engine().set_message_handler([this](const QString& text, const QString&) {
             m_messages << text;
         });
@@ -54,24 +54,24 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
     QStringList m_messages;
 };
 
 bool TitleScreen::round_started() const
 {
-    const ui::FormWindow& w = m_form->engine();
+    const ui::WidgetWindow& w = m_form->engine();
     // A round takes 34 draws for the battlefield and one for the first player.
-    return m_random->draws() == 35 && !w.visible(Control::intro1) && !w.visible(Control::intro2)
-        && w.visible(Control::gpanel) != w.visible(Control::rpanel) && w.visible(Control::scor1)
-        && w.visible(Control::scor2) && !w.visible(Control::fire);
+    return m_random->draws() == 35 && !w.visible(Control::title) && !w.visible(Control::subtitle)
+        && w.visible(Control::green_panel) != w.visible(Control::red_panel) && w.visible(Control::green_score)
+        && w.visible(Control::red_score) && !w.visible(Control::blast);
 }
 
 bool TitleScreen::at_title() const
 {
-    const ui::FormWindow& w = m_form->engine();
-    return m_random->draws() == 0 && w.visible(Control::intro1) && w.visible(Control::intro2)
-        && !w.visible(Control::gpanel) && !w.visible(Control::rpanel) && !w.visible(Control::scor1);
+    const ui::WidgetWindow& w = m_form->engine();
+    return m_random->draws() == 0 && w.visible(Control::title) && w.visible(Control::subtitle)
+        && !w.visible(Control::green_panel) && !w.visible(Control::red_panel) && !w.visible(Control::green_score);
 }
 
 void TitleScreen::key_at_title_data()
@@ -102,18 +102,18 @@ void TitleScreen::second_key_does_nothing()
 {
     QTest::keyClick(m_form.get(), Qt::Key_Z);
     QVERIFY(round_started());
-    const std::string wind = m_form->engine().text(Control::windbar);
+    const std::string wind = m_form->engine().text(Control::wind_label);
     QTest::keyClick(m_form.get(), Qt::Key_Z);
     QTest::keyClick(m_form.get(), Qt::Key_Return);
     QCOMPARE(m_random->draws(), 35);
-    QCOMPARE(m_form->engine().text(Control::windbar), wind);
+    QCOMPARE(m_form->engine().text(Control::wind_label), wind);
 }
 
 void TitleScreen::click_on_title_data()
 {
     QTest::addColumn<Control>("label");
-    QTest::newRow("intro1") << Control::intro1;
-    QTest::newRow("intro2") << Control::intro2;
+    QTest::newRow("intro1") << Control::title;
+    QTest::newRow("intro2") << Control::subtitle;
 }
 
 void TitleScreen::click_on_title()
@@ -123,8 +123,8 @@ void TitleScreen::click_on_title()
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     QVERIFY(round_started());
     // The title cannot be clicked again: both labels are hidden.
-    QVERIFY(!m_form->control(Control::intro1)->isVisible());
-    QVERIFY(!m_form->control(Control::intro2)->isVisible());
+    QVERIFY(!m_form->control(Control::title)->isVisible());
+    QVERIFY(!m_form->control(Control::subtitle)->isVisible());
 }
 
 void TitleScreen::new_from_menu()
@@ -133,31 +133,31 @@ void TitleScreen::new_from_menu()
     QVERIFY(new_game != nullptr);
     new_game->trigger();
     QVERIFY(round_started());
-    QCOMPARE(m_form->engine().text(Control::scor1), std::string("0"));
-    QCOMPARE(m_form->engine().text(Control::scor2), std::string("0"));
+    QCOMPARE(m_form->engine().text(Control::green_score), std::string("0"));
+    QCOMPARE(m_form->engine().text(Control::red_score), std::string("0"));
 }
 
 void TitleScreen::entry_box_keys()
 {
     // Every draw 0.5 picks red, with the focus in rangle.
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    QVERIFY(m_form->engine().visible(Control::rpanel));
-    auto* rangle = static_cast<QLineEdit*>(m_form->control(Control::rangle));
+    QVERIFY(m_form->engine().visible(Control::red_panel));
+    auto* rangle = static_cast<QLineEdit*>(m_form->control(Control::red_angle));
     QTest::keyClicks(rangle, "5x");
     QTest::keyClick(rangle, Qt::Key_Shift);
     QCOMPARE(rangle->text(), QString("205x"));
-    QCOMPARE(m_form->game().module1().turn, 2.5f);
+    QCOMPARE(m_form->game().state().turn, 2.5f);
 }
 
 void TitleScreen::enter_fires()
 {
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    auto* rvelocity = static_cast<QLineEdit*>(m_form->control(Control::rvelocity));
+    auto* rvelocity = static_cast<QLineEdit*>(m_form->control(Control::red_velocity));
     QTest::keyClick(rvelocity, Qt::Key_Return);
     // The shot ran and passed the turn to green; Enter typed nothing.
-    QCOMPARE(m_form->game().module1().turn, 2.0f);
-    QVERIFY(m_form->engine().visible(Control::gpanel));
-    QVERIFY(!m_form->engine().visible(Control::rpanel));
+    QCOMPARE(m_form->game().state().turn, 2.0f);
+    QVERIFY(m_form->engine().visible(Control::green_panel));
+    QVERIFY(!m_form->engine().visible(Control::red_panel));
     QCOMPARE(rvelocity->text(), QString("50"));
     QVERIFY(!m_form->engine().visible(Control::ball));
     QCOMPARE(m_messages.size(), 0);
@@ -166,10 +166,10 @@ void TitleScreen::enter_fires()
 void TitleScreen::button_fires()
 {
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    QTest::mouseClick(m_form->control(Control::Command2), Qt::LeftButton);
-    QCOMPARE(m_form->game().module1().turn, 2.0f);
-    QVERIFY(m_form->engine().visible(Control::gpanel));
-    QVERIFY(m_form->control(Control::Command1)->isEnabled());
+    QTest::mouseClick(m_form->control(Control::red_fire), Qt::LeftButton);
+    QCOMPARE(m_form->game().state().turn, 2.0f);
+    QVERIFY(m_form->engine().visible(Control::green_panel));
+    QVERIFY(m_form->control(Control::green_fire)->isEnabled());
 }
 
 void TitleScreen::green_start_leaves_focus_with_window()
@@ -177,11 +177,11 @@ void TitleScreen::green_start_leaves_focus_with_window()
     // Every draw 0.25: green starts, and the focus is not moved into its
     // panel, not even when the window is activated again.
     m_random = std::make_unique<test::ScriptedRandom>(0.25f);
-    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    QVERIFY(m_form->engine().visible(Control::gpanel));
+    QVERIFY(m_form->engine().visible(Control::green_panel));
     QCOMPARE(QApplication::focusWidget(), m_form.get());
 
     QWidget other;
@@ -193,8 +193,8 @@ void TitleScreen::green_start_leaves_focus_with_window()
 
     // Keys then reach the window, and do nothing.
     QTest::keyClicks(QApplication::focusWidget(), "45");
-    QCOMPARE(m_form->engine().text(Control::gangle), std::string("20"));
-    QCOMPARE(m_form->engine().text(Control::scor1), std::string("0"));
+    QCOMPARE(m_form->engine().text(Control::green_angle), std::string("20"));
+    QCOMPARE(m_form->engine().text(Control::green_score), std::string("0"));
 }
 
 QTEST_MAIN(TitleScreen)

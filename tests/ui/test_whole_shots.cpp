@@ -11,7 +11,7 @@
 
 #include "at_yield.h"
 #include "fakes.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
@@ -37,8 +37,8 @@ struct Panel {
     Control cannon; // the side's own cannon
 };
 
-constexpr Panel green{Control::gpanel, Control::gangle, Control::gvelocity, Control::lcanon};
-constexpr Panel red{Control::rpanel, Control::rangle, Control::rvelocity, Control::rcanon};
+constexpr Panel green{Control::green_panel, Control::green_angle, Control::green_velocity, Control::green_cannon};
+constexpr Panel red{Control::red_panel, Control::red_angle, Control::red_velocity, Control::red_cannon};
 
 const Panel& other(const Panel& side) { return side.panel == green.panel ? red : green; }
 
@@ -88,32 +88,32 @@ private:
     void red_passes();
     [[nodiscard]] bool waiting_for(const Panel& side) const;
     [[nodiscard]] std::vector<LandPoint> land() const;
-    [[nodiscard]] game::Module1& state() { return m_form->game().module1(); }
+    [[nodiscard]] game::GameState& state() { return m_form->game().state(); }
     [[nodiscard]] const QImage& picture() const { return m_form->surface().picture(); }
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::SteppingClock m_clock;
-    std::unique_ptr<ui::Form1> m_form;
+    std::unique_ptr<ui::MainWindow> m_form;
     QStringList m_messages;
 };
 
 void WholeShots::start()
 {
     m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-    m_form = std::make_unique<ui::Form1>(*m_random, m_clock, ui::Pace::free);
+    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
     m_form->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 35);
 
-    const game::Module1& m = state();
+    const game::GameState& m = state();
     QCOMPARE(m.peak, (LandPoint{6521, 3250}));
     QCOMPARE(m.npoints, std::int16_t{155});
     QCOMPARE(m.land[1], (LandPoint{4001, 5750}));
     QCOMPARE(m.land[155], (LandPoint{8622, 5625}));
-    QCOMPARE(m_form->engine().left(Control::lcanon), 2000.0f);
-    QCOMPARE(m_form->engine().left(Control::rcanon), 10120.0f);
+    QCOMPARE(m_form->engine().left(Control::green_cannon), 2000.0f);
+    QCOMPARE(m_form->engine().left(Control::red_cannon), 10120.0f);
     QCOMPARE(m.windspeed, 45.0f);
     QCOMPARE(m.winddir, 2.5f);
     QVERIFY(waiting_for(red));
@@ -141,13 +141,13 @@ void WholeShots::red_passes()
 
 bool WholeShots::waiting_for(const Panel& side) const
 {
-    const ui::FormWindow& w = m_form->engine();
+    const ui::WidgetWindow& w = m_form->engine();
     return w.visible(side.panel) && !w.visible(other(side).panel) && m_form->control(side.angle)->isEnabled();
 }
 
 std::vector<LandPoint> WholeShots::land() const
 {
-    const game::Module1& m = m_form->game().module1();
+    const game::GameState& m = m_form->game().state();
     std::vector<LandPoint> out;
     for (int i = 1; i <= m.npoints; ++i)
         out.push_back(m.land[i]);
@@ -241,11 +241,11 @@ void WholeShots::far_flat_ground()
     float explo_top = 0;
     {
         const test::AtYield probe([&] {
-            if (!m_form->engine().visible(Control::explo))
+            if (!m_form->engine().visible(Control::explosion))
                 return;
             ++explosion_yields;
-            explo_left = m_form->engine().left(Control::explo);
-            explo_top = m_form->engine().top(Control::explo);
+            explo_left = m_form->engine().left(Control::explosion);
+            explo_top = m_form->engine().top(Control::explosion);
         });
         const QByteArray a = angle.toLatin1();
         const QByteArray v = velocity.toLatin1();
@@ -254,8 +254,8 @@ void WholeShots::far_flat_ground()
 
     // Where the ball came down: beyond the mountain, below the enemy
     // cannon's bottom and out of its reach.
-    const ui::FormWindow& w = m_form->engine();
-    const game::Module1& m = state();
+    const ui::WidgetWindow& w = m_form->engine();
+    const game::GameState& m = state();
     if (green_fires)
         QVERIFY(m.ballx > m.land[m.npoints].x);
     else
@@ -269,7 +269,7 @@ void WholeShots::far_flat_ground()
 
     // The explosion was shown where the ball ended, and is hidden again.
     QVERIFY(explosion_yields > 0);
-    QVERIFY(!w.visible(Control::explo));
+    QVERIFY(!w.visible(Control::explosion));
     QVERIFY(!w.visible(Control::ball));
     const float ball_left = w.left(Control::ball);
     QCOMPARE(explo_left, green_fires ? ball_left - 270 : ball_left - 255);
@@ -305,12 +305,12 @@ void WholeShots::enemy_cannon_destroyed()
     bool blast_at_message = false;
     m_form->engine().set_message_handler([&](const QString& text, const QString&) {
         m_messages << text;
-        blast_at_message = m_form->engine().visible(Control::fire);
+        blast_at_message = m_form->engine().visible(Control::blast);
     });
     int explosion_yields = 0;
     {
         const test::AtYield probe([&] {
-            if (m_form->engine().visible(Control::explo))
+            if (m_form->engine().visible(Control::explosion))
                 ++explosion_yields;
         });
         const QByteArray a = angle.toLatin1();
@@ -320,13 +320,13 @@ void WholeShots::enemy_cannon_destroyed()
 
     QCOMPARE(m_messages, QStringList{message});
     QVERIFY(blast_at_message);
-    const ui::FormWindow& w = m_form->engine();
-    QCOMPARE(w.text(green_fires ? Control::scor1 : Control::scor2), std::string("1"));
-    QCOMPARE(w.text(green_fires ? Control::scor2 : Control::scor1), std::string("0"));
+    const ui::WidgetWindow& w = m_form->engine();
+    QCOMPARE(w.text(green_fires ? Control::green_score : Control::red_score), std::string("1"));
+    QCOMPARE(w.text(green_fires ? Control::red_score : Control::green_score), std::string("0"));
     QCOMPARE(m_random->draws(), draws_before + 35); // a new battlefield and a new pick
     QCOMPARE(explosion_yields, 0);
-    QVERIFY(!w.visible(Control::explo));
-    QVERIFY(!w.visible(Control::fire));
+    QVERIFY(!w.visible(Control::explosion));
+    QVERIFY(!w.visible(Control::blast));
     QCOMPARE(w.ball_tag(), std::string());
 
     // The new round's pick (a draw of 0.5: red) and then the shot's own

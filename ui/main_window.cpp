@@ -1,4 +1,4 @@
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
@@ -69,7 +69,7 @@ QWidget* make_control(const ControlDesign& design, QWidget* parent)
         return button;
     }
     case Kind::label: {
-        const bool title = design.control == Control::intro1 || design.control == Control::intro2;
+        const bool title = design.control == Control::title || design.control == Control::subtitle;
         QLabel* label = title ? new ClickLabel(parent) : new QLabel(parent);
         // Captions are shown as they are: "<---" is not markup.
         label->setTextFormat(Qt::PlainText);
@@ -104,7 +104,7 @@ int key_ascii(const QKeyEvent& event)
     return static_cast<int>(text.at(0).unicode());
 }
 
-Form1::Form1(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
+MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_window(*this, pace), m_game(m_window, random, clock)
@@ -131,9 +131,9 @@ Form1::Form1(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget*
     setFocus(Qt::OtherFocusReason);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::build_client_area()
+void MainWindow::build_client_area()
 {
     auto* surface = new Surface(this);
     surface->setObjectName("surface");
@@ -143,7 +143,7 @@ void Form1::build_client_area()
     m_window.attach_surface(*surface);
 }
 
-void Form1::build_controls()
+void MainWindow::build_controls()
 {
     for (const ControlDesign& design : control_designs()) {
         QWidget* parent = design.panel ? m_window.widget(*design.panel) : &surface();
@@ -160,12 +160,12 @@ void Form1::build_controls()
     const QPixmap cursor_picture(to_qstring(assets::title_cursor_picture.resource));
     if (!cursor_picture.isNull()) {
         const QCursor cursor(cursor_picture, assets::title_cursor_hot_x, assets::title_cursor_hot_y);
-        control(Control::intro1)->setCursor(cursor);
-        control(Control::intro2)->setCursor(cursor);
+        control(Control::title)->setCursor(cursor);
+        control(Control::subtitle)->setCursor(cursor);
     }
 }
 
-void Form1::build_sprites()
+void MainWindow::build_sprites()
 {
     for (const SpriteDesign& design : sprite_designs()) {
         const QSize fallback(to_pixel(design.width), to_pixel(design.height));
@@ -185,7 +185,7 @@ void Form1::build_sprites()
     m_window.attach(Control::ball, *ball, design.left, design.top, design.width, design.height);
 }
 
-void Form1::build_menu()
+void MainWindow::build_menu()
 {
     QMenuBar* bar = menuBar();
     QMenu* game_menu = bar->addMenu("Game");
@@ -218,18 +218,18 @@ void Form1::build_menu()
     QObject::connect(host, &QAction::triggered, this, [this] {
         guarded([this] {
             m_link.host();
-            m_game.module1().hosting = true;
+            m_game.state().hosting = true;
         });
     });
     QObject::connect(connect, &QAction::triggered, this, [this] {
         guarded([this] {
-            m_game.module1().hosting = false;
+            m_game.state().hosting = false;
             m_link.connect();
         });
     });
 }
 
-void Form1::stack_and_order()
+void MainWindow::stack_and_order()
 {
     for (Control c : stacking_back_to_front())
         control(c)->raise();
@@ -239,25 +239,25 @@ void Form1::stack_and_order()
         setTabOrder(control(order[i - 1]), control(order[i]));
 }
 
-void Form1::connect_events()
+void MainWindow::connect_events()
 {
-    for (Control box : {Control::gangle, Control::gvelocity, Control::rangle, Control::rvelocity})
+    for (Control box : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
         control(box)->installEventFilter(this);
 
-    for (Control c : {Control::Command1, Control::Command2}) {
+    for (Control c : {Control::green_fire, Control::red_fire}) {
         auto* button = static_cast<QPushButton*>(control(c));
         QObject::connect(button, &QPushButton::clicked, this,
                          [this, c] { guarded([this, c] { m_game.on_command_click(c); }); });
     }
 
-    for (Control c : {Control::intro1, Control::intro2})
+    for (Control c : {Control::title, Control::subtitle})
         static_cast<ClickLabel*>(control(c))->on_click = [this] {
             guarded([this] { m_game.on_intro_click(); });
         };
 }
 
 template <typename Action>
-void Form1::guarded(Action&& action)
+void MainWindow::guarded(Action&& action)
 {
     if (m_window.ended())
         return;
@@ -268,7 +268,7 @@ void Form1::guarded(Action&& action)
     }
 }
 
-void Form1::centre_on_screen()
+void MainWindow::centre_on_screen()
 {
     const QScreen* where = screen();
     if (where == nullptr)
@@ -278,7 +278,7 @@ void Form1::centre_on_screen()
     move(frame.topLeft());
 }
 
-void Form1::keyPressEvent(QKeyEvent* event)
+void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     const int code = key_ascii(*event);
     if (code == 0) {
@@ -289,15 +289,15 @@ void Form1::keyPressEvent(QKeyEvent* event)
     guarded([this, code] { m_game.on_form_key_press(code); });
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const int code = key_ascii(*static_cast<QKeyEvent*>(event));
     if (code == 0)
         return false;
-    Control box = Control::gangle;
-    for (Control c : {Control::gangle, Control::gvelocity, Control::rangle, Control::rvelocity})
+    Control box = Control::green_angle;
+    for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
         if (watched == control(c))
             box = c;
     guarded([this, box, code] { m_game.on_entry_key_press(box, code); });
@@ -306,7 +306,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     return code == enter;
 }
 
-void Form1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The close box does what Quit does.
     guarded([this] { m_game.on_quit(); });

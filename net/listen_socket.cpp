@@ -1,4 +1,4 @@
-#include "net/winsock1.h"
+#include "net/listen_socket.h"
 
 #include "net/drain.h"
 
@@ -7,17 +7,17 @@
 
 namespace net {
 
-Winsock1::Winsock1()
+ListenSocket::ListenSocket()
 {
-    QObject::connect(&m_server, &QTcpServer::newConnection, this, &Winsock1::connection_request);
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, &ListenSocket::connection_request);
 }
 
-Winsock1::~Winsock1()
+ListenSocket::~ListenSocket()
 {
     close();
 }
 
-void Winsock1::listen()
+void ListenSocket::listen()
 {
     if (!closed())
         return;
@@ -26,7 +26,7 @@ void Winsock1::listen()
         m_server.close();
 }
 
-void Winsock1::close()
+void ListenSocket::close()
 {
     m_server.close();
     if (m_connection) {
@@ -38,22 +38,22 @@ void Winsock1::close()
     }
 }
 
-bool Winsock1::listening() const
+bool ListenSocket::listening() const
 {
     return m_server.isListening();
 }
 
-bool Winsock1::connected() const
+bool ListenSocket::connected() const
 {
     return m_connection && m_connection->state() == QAbstractSocket::ConnectedState;
 }
 
-bool Winsock1::closed() const
+bool ListenSocket::closed() const
 {
     return !listening() && !m_connection;
 }
 
-void Winsock1::connection_request()
+void ListenSocket::connection_request()
 {
     // Closing the server drops whatever is still pending, so take the
     // request first; then nobody else can reach this socket.
@@ -64,13 +64,13 @@ void Winsock1::connection_request()
     request->setParent(this);
     request->setReadBufferSize(drain_buffer_bytes);
     m_connection = request;
-    QObject::connect(request, &QTcpSocket::readyRead, this, &Winsock1::data_arrival);
-    QObject::connect(request, &QTcpSocket::disconnected, this, &Winsock1::close);
+    QObject::connect(request, &QTcpSocket::readyRead, this, &ListenSocket::data_arrival);
+    QObject::connect(request, &QTcpSocket::disconnected, this, &ListenSocket::close);
     // Data may have come with the connection, before the signal was connected.
     data_arrival();
 }
 
-void Winsock1::data_arrival()
+void ListenSocket::data_arrival()
 {
     if (m_connection)
         drain(*m_connection);

@@ -5,7 +5,7 @@
 
 #include "game/game.h"
 #include "net/link.h"
-#include "ui/form_window.h"
+#include "ui/widget_window.h"
 #include "ui/pacer.h"
 
 #include <QMainWindow>
@@ -16,14 +16,14 @@ namespace ui {
 
 class Surface;
 
-class Form1 final : public QMainWindow {
+class MainWindow final : public QMainWindow {
 public:
-    Form1(game::RandomSource& random, game::Clock& clock, Pace pace = Pace::steady,
+    MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace = Pace::steady,
           QWidget* parent = nullptr);
-    ~Form1() override;
+    ~MainWindow() override;
 
     [[nodiscard]] game::Game& game() { return m_game; }
-    [[nodiscard]] FormWindow& engine() { return m_window; }
+    [[nodiscard]] WidgetWindow& engine() { return m_window; }
     [[nodiscard]] QWidget* control(game::Control control) const { return m_window.widget(control); }
     [[nodiscard]] Surface& surface() const { return m_window.surface(); }
 
@@ -47,7 +47,7 @@ private:
     template <typename Action>
     void guarded(Action&& action);
 
-    FormWindow m_window;
+    WidgetWindow m_window;
     game::Game m_game;
     net::Link m_link;
 };

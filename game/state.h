@@ -38,7 +38,7 @@ private:
     std::array<T, static_cast<std::size_t>(Last - First + 1)> m_items{};
 };
 
-struct Module1 {
+struct GameState {
     // The terrain outline: entries 1..npoints are the mountain's two flanks,
     // x strictly increasing. Entries past npoints are leftovers, never read.
     IndexedArray<LandPoint, 1, 2000> land;

@@ -1,5 +1,5 @@
 #pragma once
-// The game's window operations on Form1's widgets. Geometry is kept in
+// The game's window operations on MainWindow's widgets. Geometry is kept in
 // single-precision twips per control, so Left and Top read back exactly what
 // was set; the widget stands at the nearest whole pixel.
 
@@ -18,13 +18,13 @@ namespace ui {
 
 class Surface;
 
-class FormWindow final : public game::Window {
+class WidgetWindow final : public game::Window {
 public:
     using MessageHandler = std::function<void(const QString& text, const QString& title)>;
 
-    FormWindow(QWidget& form, Pace pace);
+    WidgetWindow(QWidget& form, Pace pace);
 
-    // Form1 hands over each control with its design geometry in twips and
+    // MainWindow hands over each control with its design geometry in twips and
     // places it through here.
     void attach_surface(Surface& surface) { m_surface = &surface; }
     void attach(game::Control control, QWidget& widget, float left, float top, float width, float height);

@@ -1,4 +1,4 @@
-#include "ui/form_window.h"
+#include "ui/widget_window.h"
 
 #include "ui/surface.h"
 #include "ui/twips.h"
@@ -33,7 +33,7 @@ void show_message_box(QWidget& parent, const QString& text, const QString& title
 
 } // namespace
 
-FormWindow::FormWindow(QWidget& form, Pace pace)
+WidgetWindow::WidgetWindow(QWidget& form, Pace pace)
     : m_form(form), m_pacer(pace),
       m_message_handler([this](const QString& text, const QString& title) {
           show_message_box(m_form, text, title);
@@ -41,7 +41,7 @@ FormWindow::FormWindow(QWidget& form, Pace pace)
 {
 }
 
-void FormWindow::attach(game::Control control, QWidget& widget, float left, float top, float width,
+void WidgetWindow::attach(game::Control control, QWidget& widget, float left, float top, float width,
                         float height)
 {
     Slot& s = m_slots[static_cast<std::size_t>(control)];
@@ -53,55 +53,55 @@ void FormWindow::attach(game::Control control, QWidget& widget, float left, floa
     place(s);
 }
 
-QWidget* FormWindow::widget(game::Control control) const
+QWidget* WidgetWindow::widget(game::Control control) const
 {
     return slot(control).widget;
 }
 
-const FormWindow::Slot& FormWindow::slot(game::Control control) const
+const WidgetWindow::Slot& WidgetWindow::slot(game::Control control) const
 {
     const Slot& s = m_slots[static_cast<std::size_t>(control)];
     assert(s.widget != nullptr);
     return s;
 }
 
-void FormWindow::place(Slot& s)
+void WidgetWindow::place(Slot& s)
 {
     s.widget->move(to_pixel(s.left), to_pixel(s.top));
 }
 
-void FormWindow::set_persistent_drawing(bool on) { m_surface->set_persistent_drawing(on); }
-void FormWindow::clear_surface() { m_surface->clear(); }
+void WidgetWindow::set_persistent_drawing(bool on) { m_surface->set_persistent_drawing(on); }
+void WidgetWindow::clear_surface() { m_surface->clear(); }
 
-void FormWindow::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour)
+void WidgetWindow::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour)
 {
     m_surface->fill_box(corner1, corner2, colour);
 }
 
-void FormWindow::set_fill_style(game::FillStyle style) { m_surface->set_fill_style(style); }
-void FormWindow::set_fill_colour(game::Colour colour) { m_surface->set_fill_colour(colour); }
+void WidgetWindow::set_fill_style(game::FillStyle style) { m_surface->set_fill_style(style); }
+void WidgetWindow::set_fill_colour(game::Colour colour) { m_surface->set_fill_colour(colour); }
 
-void FormWindow::circle(game::TwipPoint centre, float radius, game::Colour outline)
+void WidgetWindow::circle(game::TwipPoint centre, float radius, game::Colour outline)
 {
     m_surface->circle(centre, radius, outline);
 }
 
-void FormWindow::set_visible(game::Control control, bool shown)
+void WidgetWindow::set_visible(game::Control control, bool shown)
 {
     slot(control).widget->setVisible(shown);
 }
 
-bool FormWindow::visible(game::Control control) const
+bool WidgetWindow::visible(game::Control control) const
 {
     return !slot(control).widget->isHidden();
 }
 
-float FormWindow::left(game::Control control) const { return slot(control).left; }
-float FormWindow::top(game::Control control) const { return slot(control).top; }
-float FormWindow::width(game::Control control) const { return slot(control).width; }
-float FormWindow::height(game::Control control) const { return slot(control).height; }
+float WidgetWindow::left(game::Control control) const { return slot(control).left; }
+float WidgetWindow::top(game::Control control) const { return slot(control).top; }
+float WidgetWindow::width(game::Control control) const { return slot(control).width; }
+float WidgetWindow::height(game::Control control) const { return slot(control).height; }
 
-void FormWindow::set_left(game::Control control, float twips)
+void WidgetWindow::set_left(game::Control control, float twips)
 {
     Slot& s = m_slots[static_cast<std::size_t>(control)];
     assert(s.widget != nullptr);
@@ -109,7 +109,7 @@ void FormWindow::set_left(game::Control control, float twips)
     place(s);
 }
 
-void FormWindow::set_top(game::Control control, float twips)
+void WidgetWindow::set_top(game::Control control, float twips)
 {
     Slot& s = m_slots[static_cast<std::size_t>(control)];
     assert(s.widget != nullptr);
@@ -117,7 +117,7 @@ void FormWindow::set_top(game::Control control, float twips)
     place(s);
 }
 
-std::string FormWindow::text(game::Control control) const
+std::string WidgetWindow::text(game::Control control) const
 {
     QWidget* w = slot(control).widget;
     if (auto* box = qobject_cast<QLineEdit*>(w))
@@ -131,7 +131,7 @@ std::string FormWindow::text(game::Control control) const
     return {};
 }
 
-void FormWindow::set_text(game::Control control, std::string_view text)
+void WidgetWindow::set_text(game::Control control, std::string_view text)
 {
     QWidget* w = slot(control).widget;
     const QString value = to_qstring(text);
@@ -145,7 +145,7 @@ void FormWindow::set_text(game::Control control, std::string_view text)
         panel->setTitle(value);
 }
 
-void FormWindow::set_enabled(game::Control control, bool enabled)
+void WidgetWindow::set_enabled(game::Control control, bool enabled)
 {
     QWidget* w = slot(control).widget;
     // A control that loses the focus by being disabled would pass it on to
@@ -158,12 +158,12 @@ void FormWindow::set_enabled(game::Control control, bool enabled)
     w->setEnabled(enabled);
 }
 
-void FormWindow::set_focus(game::Control control)
+void WidgetWindow::set_focus(game::Control control)
 {
     slot(control).widget->setFocus(Qt::OtherFocusReason);
 }
 
-void FormWindow::message_box(std::string_view text, std::string_view title)
+void WidgetWindow::message_box(std::string_view text, std::string_view title)
 {
     throw_if_ended();
     const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(title);
@@ -172,14 +172,14 @@ void FormWindow::message_box(std::string_view text, std::string_view title)
     throw_if_ended();
 }
 
-void FormWindow::yield()
+void WidgetWindow::yield()
 {
     throw_if_ended();
     m_pacer.yield([this] { return m_ended; });
     throw_if_ended();
 }
 
-void FormWindow::end_program()
+void WidgetWindow::end_program()
 {
     if (m_ended)
         return;
@@ -192,7 +192,7 @@ void FormWindow::end_program()
     QCoreApplication::exit(0);
 }
 
-void FormWindow::throw_if_ended() const
+void WidgetWindow::throw_if_ended() const
 {
     if (m_ended)
         throw game::ProgramEnded{};

@@ -14,13 +14,13 @@
 
 namespace net {
 
-class Winsock2 final : public QObject {
+class ConnectSocket final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr quint16 remote_port = 2211;
 
-    Winsock2();
+    ConnectSocket();
 
     void connect();
     // Whatever it was doing.

@@ -18,14 +18,14 @@ class QTcpSocket;
 
 namespace net {
 
-class Winsock1 final : public QObject {
+class ListenSocket final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr quint16 local_port = 2211;
 
-    Winsock1();
-    ~Winsock1() override;
+    ListenSocket();
+    ~ListenSocket() override;
 
     void listen();
     // Whatever it was doing.
