@@ -8,53 +8,57 @@ namespace {
 
 constexpr int key_enter = 13;
 
-constexpr const char* credits_text =
-    "ZWACK PLIFF - a tek-demo - shamelessly ripped off from Kanonen Krieg 3000 - by Ferdinand Quibble";
-constexpr const char* credits_title = "Go on, Krendle Interactive, sue me!";
+std::optional<Side> side_of_box(Control box)
+{
+    if (box == Control::green_angle || box == Control::green_velocity)
+        return Side::green;
+    if (box == Control::red_angle || box == Control::red_velocity)
+        return Side::red;
+    return std::nullopt;
+}
 
 } // namespace
 
-void Game::on_form_key_press(int /*key_ascii*/)
+void Game::on_window_key()
 {
     // Only the title screen listens to the window's own keys.
-    if (m_window.visible(Control::title))
-        generate();
+    if (!m_state.round_started)
+        start_round();
 }
 
-void Game::on_intro_click()
+void Game::on_title_click()
 {
-    generate();
+    start_round();
 }
 
-void Game::on_entry_key_press(Control box, int key_ascii)
+void Game::on_entry_key(Control box, int key_ascii)
 {
     if (key_ascii != key_enter)
         return;
-    if (box == Control::green_angle || box == Control::green_velocity) {
-        controlsy(0);
-        fire1();
-    } else if (box == Control::red_angle || box == Control::red_velocity) {
-        controlsy(0);
-        fire2();
-    }
+    if (const auto side = side_of_box(box))
+        fire_trigger(*side);
 }
 
-void Game::on_command_click(Control button)
+void Game::on_fire_click(Side side)
 {
-    if (button == Control::green_fire) {
-        controlsy(0);
-        fire1();
-    } else if (button == Control::red_fire) {
-        controlsy(0);
-        fire2();
-    }
+    fire_trigger(side);
+}
+
+void Game::fire_trigger(Side side)
+{
+    // Each new round in mid-flight lets one more shot start while the others
+    // wait inside it; past a few, more would only pile up.
+    if (m_state.shots_in_flight >= max_shots_in_flight)
+        return;
+    set_entry_controls_enabled(false);
+    fire(side);
 }
 
 void Game::on_new()
 {
     m_window.set_text(Control::green_score, "0");
     m_window.set_text(Control::red_score, "0");
-    generate();
+    start_round();
 }
 
 void Game::on_quit()
@@ -64,7 +68,17 @@ void Game::on_quit()
 
 void Game::on_credits()
 {
-    m_window.message_box(credits_text, credits_title);
+    m_window.message_box(texts::credits, texts::credits_title);
+}
+
+void Game::on_host()
+{
+    m_state.hosting = true;
+}
+
+void Game::on_connect()
+{
+    m_state.hosting = false;
 }
 
 } // namespace game

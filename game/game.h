@@ -1,77 +1,94 @@
 #pragma once
-// The game: the procedures of the main window and the events that start
-// them. It owns the shared state and reaches the window, the random source
-// and the clock only through their interfaces.
+// The game: the events of the main window and the actions they start. It
+// owns the shared state and the record of where every sprite stands, and
+// reaches the window, the random source and the clock only through their
+// interfaces.
 
 #include "game/clock.h"
-#include "game/state.h"
+#include "game/impact.h"
 #include "game/random_source.h"
+#include "game/state.h"
 #include "game/window.h"
 
-#include <cstdint>
+#include <array>
+#include <string_view>
 
 namespace game {
 
 class Game {
 public:
+    // While this many shots fly (a new round in mid-flight lets another
+    // start), a fire trigger does nothing until one ends.
+    static constexpr int max_shots_in_flight = 8;
+
     Game(Window& window, RandomSource& random, Clock& clock);
 
     [[nodiscard]] GameState& state() { return m_state; }
     [[nodiscard]] const GameState& state() const { return m_state; }
 
+    // Where a sprite stands now, and its size from the window's layout.
+    [[nodiscard]] TwipPoint place(Control control) const { return m_places[index(control)]; }
+    [[nodiscard]] SpriteBox sprite_box(Control control) const;
+    [[nodiscard]] Cannons cannons() const;
+
     // Events of the main window. Each runs its action to the end; a shot's
     // yields may run other events in between.
 
-    // A key that produced the character `key_ascii` reached the window itself.
-    void on_form_key_press(int key_ascii);
-    // A click on intro1 or intro2.
-    void on_intro_click();
-    // A key that produced `key_ascii` in gangle, gvelocity, rangle or rvelocity.
-    void on_entry_key_press(Control box, int key_ascii);
-    // A click on Command1 or Command2.
-    void on_command_click(Control button);
+    // A key that produced a character reached the window itself.
+    void on_window_key();
+    // A click on the title or the subtitle.
+    void on_title_click();
+    // A key that produced `key_ascii` in one of the four entry boxes.
+    void on_entry_key(Control box, int key_ascii);
+    // A click on a side's "X" button.
+    void on_fire_click(Side side);
     // The menu commands.
     void on_new();
     void on_quit();
     void on_credits();
+    void on_host();
+    void on_connect();
 
-    // The procedures, each as its rules give it.
+    // The actions.
 
-    // Starts a round: a new battlefield, wind and starting player.
-    void generate();
+    // A new battlefield, wind and starting player.
+    void start_round();
     // Picks the round's starting player and shows that player's panel.
-    void chooseside();
-    // 1 enables the six entry controls, anything else disables them.
-    void controlsy(std::int16_t state);
+    void choose_starting_side();
+    // The six entry controls of both panels.
+    void set_entry_controls_enabled(bool enabled);
     // Passes the turn and shows the other player's panel.
-    void switchy();
-    // A whole shot, green's from the left cannon and red's from the right.
-    void fire1();
-    void fire2();
-    // The impact test after each flight step of green's and of red's shot.
-    void detect();
-    void detect2();
-    // A destroyed cannon: 2 is red's, anything else green's.
-    void wwf(std::int16_t who);
+    void pass_turn();
+    // A whole shot, from the entries to the passing of the turn.
+    void fire(Side side);
+    // A destroyed cannon: the blast, the message, the point, the next round.
+    void end_round(Side loser);
 
 private:
-    struct ShotSide;
-    struct ImpactSide;
-    void fire(const ShotSide& side);
-    void detect(const ImpactSide& side);
-    void blast_crater(const ImpactSide& side, int i);
+    static constexpr std::size_t index(Control c) { return static_cast<std::size_t>(c); }
+    void move(Control control, TwipPoint top_left);
+    void show_battlefield(const Battlefield& field);
+    // The flight; true when the shot won the round.
+    bool fly(Side side, const Arc& arc);
+    void paint_craters(int count);
+    void show_explosion(Side side);
     void explosion_pause();
+    void fire_trigger(Side side);
 
     Window& m_window;
     RandomSource& m_random;
     Clock& m_clock;
     GameState m_state;
+    std::array<TwipPoint, control_count> m_places{};
 };
 
 // The game's own texts.
 namespace texts {
-inline constexpr const char* red_destroyed = "Red is history";
-inline constexpr const char* green_destroyed = "Green eats dust !";
+inline constexpr std::string_view red_destroyed = "Red is history";
+inline constexpr std::string_view green_destroyed = "Green eats dust !";
+inline constexpr std::string_view credits =
+    "ZWACK PLIFF - a tek-demo - shamelessly ripped off from Kanonen Krieg 3000 - by Ferdinand Quibble";
+inline constexpr std::string_view credits_title = "Go on, Krendle Interactive, sue me!";
 } // namespace texts
 
 } // namespace game

@@ -1,123 +1,96 @@
-// fire1 and fire2: one shot, from the entries to the passing of the turn.
+// One shot, from the entries to the passing of the turn.
 
 #include "game/game.h"
-#include "game/numbers.h"
-
-#include <cmath>
+#include "game/layout.h"
 
 namespace game {
 
 namespace {
 
-constexpr double half_turn = 3.1415; // not pi: the arc's shape depends on it
-constexpr int step_twips = 30;
 constexpr double explosion_seconds = 0.3;
+constexpr float crater_radius = 210;
 
-// The corrected angle: the check lets through a text that only begins with a
-// number from 20 to 90 ("45abc", " 4 5"); such a shot flies with that number,
-// the one the check has seen.
-double angle_of(std::string_view text)
-{
-    if (const auto strict = read_strict(text))
-        return *strict;
-    return read_lenient(text);
-}
+// Counts a shot as in flight for as long as it runs, also when the end of
+// the program unwinds it.
+class InFlight {
+public:
+    explicit InFlight(int& count) : m_count(count) { ++m_count; }
+    ~InFlight() { --m_count; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    int& m_count;
+};
 
 } // namespace
 
-// Everything in which green's shot and red's differ.
-struct Game::ShotSide {
-    Control angle_box;
-    Control velocity_box;
-    Control cannon;
-    double wind_sign_leftwards; // s when the wind blows to the left
-    double direction;           // +1 flies right, -1 flies left
-    void (Game::*impact_test)();
-    bool red;                   // start point and explosion placement
-};
-
-void Game::fire1()
+void Game::fire(Side side)
 {
-    static constexpr ShotSide green{Control::green_angle, Control::green_velocity, Control::green_cannon, -1, +1,
-                                    &Game::detect, false};
-    fire(green);
-}
-
-void Game::fire2()
-{
-    static constexpr ShotSide red{Control::red_angle, Control::red_velocity, Control::red_cannon, +1, -1,
-                                  &Game::detect2, true};
-    fire(red);
-}
-
-void Game::fire(const ShotSide& side)
-{
-    Window& w = m_window;
-    GameState& m = m_state;
-
-    w.set_persistent_drawing(false);
+    const InFlight in_flight(m_state.shots_in_flight);
+    const SideControls boxes = controls_of(side);
+    m_window.set_persistent_drawing(false);
 
     // The entries, corrected in their boxes without a word.
-    const double checked_angle = read_lenient(w.text(side.angle_box));
-    if (checked_angle < 20 || checked_angle > 90)
-        w.set_text(side.angle_box, "20");
-    if (read_lenient(w.text(side.velocity_box)) < 5)
-        w.set_text(side.velocity_box, "5");
+    const ShotEntries entries = correct_entries(m_window.text(boxes.angle), m_window.text(boxes.velocity));
+    if (entries.angle_replacement)
+        m_window.set_text(boxes.angle, *entries.angle_replacement);
+    if (entries.velocity_replacement)
+        m_window.set_text(boxes.velocity, *entries.velocity_replacement);
 
-    // The arc: its height from the angle, its length from velocity and wind.
-    // b goes through 15-digit text on purpose: that rounding is in every arc.
-    const double a = angle_of(w.text(side.angle_box));
-    const double b = read_lenient(number_text(a / 1.5));
-    const double h = b / 180 * 20000 + 6000;
-    const double s = m.winddir >= 3 ? side.wind_sign_leftwards : -side.wind_sign_leftwards;
-    const double v = read_lenient(w.text(side.velocity_box));
-    const double range = v / 100 * 17000 - h / 3.2 + (m.windspeed / 70.0) * 5000 * s;
+    const Arc arc = make_arc(side, entries, m_state.battlefield.wind, sprite_box(boxes.cannon));
+    const bool won = fly(side, arc);
+    // A won round shows no explosion: the next battlefield is already drawn.
+    if (!won)
+        show_explosion(side);
 
-    // The shot's quantities are doubles: the sprite's edges are widened first.
-    const double cannon_left = w.left(side.cannon);
-    const double x0 = side.red ? cannon_left + static_cast<double>(w.width(side.cannon)) / 2 : cannon_left;
-    const double base = 9000 - (static_cast<double>(w.top(side.cannon)) + w.height(side.cannon));
-    const double step = (2 * half_turn - 2.3) / range;
-    double phi = 0;
+    pass_turn();
+    m_window.set_persistent_drawing(true);
+}
 
-    w.set_visible(Control::ball, true);
-    for (double i = 1; i <= range; i += step_twips) {
-        w.yield();
-        const double dy = (h * std::cos(half_turn + 2 + phi) + h) / 2 - h / 1.5;
-        const double x = x0 + side.direction * i;
-        const double y = 9000 - (base + dy);
-        w.set_top(Control::ball, static_cast<float>(y));
-        w.set_left(Control::ball, static_cast<float>(x));
-        phi = phi + 20 * step;
-        // Past the 16-bit playfield there is nothing left to strike: the
-        // flight ends there, as it would on an impact.
-        if (!fits16(x) || !fits16(y))
-            break;
-        m.ballx = round16(x);
-        m.bally = round16(y);
-        (this->*side.impact_test)();
-        if (m.hitflag == 1) {
-            m.hitflag = 0;
-            break;
+bool Game::fly(Side side, const Arc& arc)
+{
+    m_window.set_visible(Control::ball, true);
+    Flight flight(arc);
+    bool won = false;
+    while (const auto place = flight.next()) {
+        m_window.yield();
+        move(Control::ball, place->sprite());
+        // The terrain and the cannons as they stand now: a new round in
+        // mid-flight lets the ball fly on over the new battlefield.
+        const Impact impact = test_impact(m_state.battlefield.terrain, *place, side, cannons());
+        if (impact.kind == Impact::Kind::crater)
+            paint_craters(impact.craters());
+        if (impact.kind == Impact::Kind::cannon_hit) {
+            end_round(other(side));
+            won = true;
         }
+        if (impact.ends_flight())
+            break;
     }
-    w.set_visible(Control::ball, false);
+    m_window.set_visible(Control::ball, false);
+    return won;
+}
 
-    if (w.ball_tag() == "next") {
-        // The round was won during this shot: no explosion, no pause.
-        w.set_ball_tag("");
-    } else {
-        const float ball_left = w.left(Control::ball);
-        w.set_top(Control::explosion, w.top(Control::ball) - w.height(Control::ball) / 2);
-        w.set_left(Control::explosion, side.red ? ball_left - w.width(Control::ball)
-                                            : ball_left - w.width(Control::explosion) / 2);
-        w.set_visible(Control::explosion, true);
-        explosion_pause();
-        w.set_visible(Control::explosion, false);
-    }
+void Game::paint_craters(int count)
+{
+    m_window.set_persistent_drawing(true);
+    // Centred on the ball's top-left corner, not its centre; one disc for
+    // every segment struck, all at the same place.
+    const TwipPoint centre = place(Control::ball);
+    for (int n = 0; n < count; ++n)
+        m_window.fill_disc(centre, crater_radius, sky_cyan);
+}
 
-    switchy();
-    w.set_persistent_drawing(true);
+void Game::show_explosion(Side side)
+{
+    const SpriteBox ball = sprite_box(Control::ball);
+    const float explosion_width = layout_of(Control::explosion).box.width;
+    const float left = side == Side::red ? ball.left - ball.width : ball.left - explosion_width / 2;
+    move(Control::explosion, {left, ball.top - ball.height / 2});
+    m_window.set_visible(Control::explosion, true);
+    explosion_pause();
+    m_window.set_visible(Control::explosion, false);
 }
 
 void Game::explosion_pause()

@@ -1,19 +1,41 @@
 // Whose turn it is, and the panels that show it.
 
 #include "game/game.h"
+#include "game/layout.h"
 
 namespace game {
 
 Game::Game(Window& window, RandomSource& random, Clock& clock)
     : m_window(window), m_random(random), m_clock(clock)
 {
+    for (const ControlLayout& control : window_layout())
+        m_places[index(control.control)] = {control.box.left, control.box.top};
 }
 
-void Game::chooseside()
+void Game::move(Control control, TwipPoint top_left)
 {
+    m_places[index(control)] = top_left;
+    m_window.move(control, top_left);
+}
+
+SpriteBox Game::sprite_box(Control control) const
+{
+    const SpriteBox& size = layout_of(control).box;
+    const TwipPoint at = place(control);
+    return {at.x, at.y, size.width, size.height};
+}
+
+Cannons Game::cannons() const
+{
+    return {sprite_box(Control::green_cannon), sprite_box(Control::red_cannon)};
+}
+
+void Game::choose_starting_side()
+{
+    // Red starts twice as often as green.
     m_state.turn = m_random.next() * 3 + 1;
-    controlsy(1);
-    if (m_state.turn <= 2) {
+    set_entry_controls_enabled(true);
+    if (m_state.turn_side() == Side::green) {
         // Green's panel, but the focus stays where it is.
         m_window.set_visible(Control::green_panel, true);
     } else {
@@ -24,28 +46,22 @@ void Game::chooseside()
     m_window.set_visible(Control::red_score, true);
 }
 
-void Game::controlsy(std::int16_t state)
+void Game::set_entry_controls_enabled(bool enabled)
 {
-    const bool enabled = state == 1;
     for (Control c : {Control::red_angle, Control::red_velocity, Control::green_angle, Control::green_velocity,
                       Control::green_fire, Control::red_fire})
         m_window.set_enabled(c, enabled);
 }
 
-void Game::switchy()
+void Game::pass_turn()
 {
-    m_state.turn = m_state.turn <= 2 ? 3 : 2;
-    controlsy(1);
-    if (m_state.turn <= 2) {
-        m_window.set_visible(Control::green_panel, true);
-        m_window.set_visible(Control::red_panel, false);
-        m_window.set_focus(Control::green_angle);
-    }
-    if (m_state.turn > 2) {
-        m_window.set_visible(Control::red_panel, true);
-        m_window.set_visible(Control::green_panel, false);
-        m_window.set_focus(Control::red_angle);
-    }
+    m_state.turn = m_state.turn_side() == Side::green ? 3 : 2;
+    set_entry_controls_enabled(true);
+    const SideControls next = controls_of(m_state.turn_side());
+    const SideControls waiting = controls_of(other(m_state.turn_side()));
+    m_window.set_visible(next.panel, true);
+    m_window.set_visible(waiting.panel, false);
+    m_window.set_focus(next.angle);
     m_window.set_visible(Control::green_score, true);
     m_window.set_visible(Control::red_score, true);
 }

@@ -4,9 +4,9 @@
 
 #include "game/clock.h"
 
-namespace game::fakes {
+namespace test {
 
-class FakeClock final : public Clock {
+class FakeClock final : public game::Clock {
 public:
     [[nodiscard]] float time_of_day() const override { return m_time_of_day; }
     // Returns the current time, then moves it on by the step per reading.
@@ -26,4 +26,4 @@ private:
     double m_step = 0.1;
 };
 
-} // namespace game::fakes
+} // namespace test

@@ -1,6 +1,6 @@
-#include "fakes/fake_clock.h"
+#include "fake_clock.h"
 
-namespace game::fakes {
+namespace test {
 
 double FakeClock::elapsed() const
 {
@@ -10,4 +10,4 @@ double FakeClock::elapsed() const
     return now;
 }
 
-} // namespace game::fakes
+} // namespace test

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace game::fakes {
+namespace test {
 
-class ScriptedRandom final : public RandomSource {
+class ScriptedRandom final : public game::RandomSource {
 public:
     ScriptedRandom() = default;
     explicit ScriptedRandom(float constant) : m_after(constant) {}
@@ -37,4 +37,4 @@ private:
     int m_draws = 0;
 };
 
-} // namespace game::fakes
+} // namespace test

@@ -1,6 +1,6 @@
-#include "fakes/scripted_random.h"
+#include "scripted_random.h"
 
-namespace game::fakes {
+namespace test {
 
 void ScriptedRandom::set_script(std::vector<float> script, float after)
 {
@@ -24,4 +24,4 @@ float ScriptedRandom::next()
     return m_after;
 }
 
-} // namespace game::fakes
+} // namespace test

@@ -1,0 +1,63 @@
+// A round from its start to the cannon that ends it.
+
+#include "game/game.h"
+#include "game/layout.h"
+#include "game/numbers.h"
+
+#include <array>
+
+namespace game {
+
+void Game::start_round()
+{
+    // A round may start in mid-shot, while the flight has persistent drawing off.
+    m_window.set_persistent_drawing(true);
+    m_random.reseed(m_clock.time_of_day());
+    m_window.clear_surface();
+    for (Control c : {Control::title, Control::subtitle, Control::ball, Control::blast, Control::green_panel,
+                      Control::red_panel, Control::explosion})
+        m_window.set_visible(c, false);
+    m_state.round_started = true;
+    for (Control c : {Control::green_angle, Control::red_angle})
+        m_window.set_text(c, "20");
+    for (Control c : {Control::green_velocity, Control::red_velocity})
+        m_window.set_text(c, "50");
+
+    std::array<float, battlefield_draw_count> draws{};
+    for (float& r : draws)
+        r = m_random.next();
+    const CannonHeights heights{layout_of(Control::green_cannon).box.height,
+                                layout_of(Control::red_cannon).box.height};
+    m_state.battlefield = make_battlefield(draws, heights);
+    show_battlefield(m_state.battlefield);
+    choose_starting_side();
+}
+
+void Game::show_battlefield(const Battlefield& field)
+{
+    m_window.set_text(Control::wind_label, wind_caption(field.wind));
+    for (int n = 0; n < sky_sprite_count; ++n)
+        move(sky_sprite(n), field.sky[static_cast<std::size_t>(n)]);
+    move(Control::green_cannon, field.cannon_place(Side::green));
+    move(Control::red_cannon, field.cannon_place(Side::red));
+    for (const GroundBox& box : field.ground)
+        m_window.fill_box(box.corner1, box.corner2, ground_green);
+}
+
+void Game::end_round(Side loser)
+{
+    const SideControls lost = controls_of(loser);
+    const SideControls won = controls_of(other(loser));
+    m_window.set_visible(Control::explosion, false);
+    m_window.set_visible(Control::ball, false);
+    const TwipPoint cannon = place(lost.cannon);
+    move(Control::blast, {cannon.x - 250, cannon.y - 50});
+    m_window.set_visible(Control::blast, true);
+    m_window.message_box(loser == Side::red ? texts::red_destroyed : texts::green_destroyed);
+    m_window.set_visible(Control::blast, false);
+    // Scores only once the box is dismissed, and before the next battlefield.
+    m_window.set_text(won.score, number_text(read_lenient(m_window.text(won.score)) + 1));
+    start_round();
+}
+
+} // namespace game
