@@ -9,6 +9,7 @@
 
 Every process it starts it also stops, by its process id."""
 
+import gzip
 import os
 import re
 import shutil
@@ -23,6 +24,7 @@ BINARY = "./usr/bin/zwackpliff"
 DESKTOP = f"./usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"./usr/share/metainfo/{APP_ID}.metainfo.xml"
 ICON_SIZES = (16, 32, 48)
+MAN_PAGE = "./usr/share/man/man6/zwackpliff.6.gz"
 WINDOW_CAPTION = "ZWACK PLIFF 2004"
 WINDOW_TIMEOUT = 20
 
@@ -120,6 +122,7 @@ def check_fields(deb):
 def check_files(deb):
     files = listed_files(deb)
     wanted = [BINARY, DESKTOP, METAINFO] + [icon_path(size) for size in ICON_SIZES]
+    wanted.append(MAN_PAGE)
     for path in wanted:
         check(path in files, f"package lacks {path}; it holds {sorted(files)}")
     check(files[BINARY].startswith("-rwxr-xr-x"), f"{BINARY} is {files[BINARY]}")
@@ -147,6 +150,9 @@ def check_unpacked_metadata(root):
           f"Exec={entry.get('Exec')} does not start {BINARY}")
     check(entry.get("Icon") == APP_ID, f"Icon={entry.get('Icon')} names no installed icon")
     check_computer_action(root, desktop, entry)
+    with gzip.open(os.path.join(root, MAN_PAGE), "rt", encoding="utf-8") as f:
+        check(".TH ZWACKPLIFF 6 " in f.read(),
+              f"{MAN_PAGE} is not the game's manual page")
 
     for size in ICON_SIZES:
         actual = png_size(os.path.join(root, icon_path(size)))
