@@ -1,4 +1,5 @@
-"""Starts the real game the way a shell does, without any X server.
+"""Starts the real game the way a shell does, all but the last case without
+any X server.
 
   check_binary.py BINARY VERSION CASE
 
@@ -6,12 +7,16 @@ Each case names what it checks; every process it starts it also stops, by
 its process id."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 # Cases that must end at once; a game that opens its window instead would
 # hang the test without this.
 QUICK_TIMEOUT = 20
+# The exit status ctest counts as skipped.
+SKIPPED = 77
 # How long the game must keep running on Qt's offscreen platform.
 ALIVE_SECONDS = 3
 
@@ -123,9 +128,56 @@ def qt_options_pass_through(binary, version):
         game.stderr.close()
 
 
+def qt_options_reach_qt_on_x(binary, version):
+    """On an X display named by DISPLAY alone, as in a desktop session, the
+    game opens its window, and Qt has the options meant for it: the caption
+    is the one -qwindowtitle gives."""
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            print(f"skipped: {tool} is not installed")
+            sys.exit(SKIPPED)
+    title = "given to Qt"
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    game = None
+    with tempfile.TemporaryDirectory(prefix="zwack-cli-") as runtime:
+        try:
+            with os.fdopen(read_end) as pipe:
+                display = ":" + pipe.readline().strip()
+            check(display != ":", "Xvfb did not report a display")
+            env = environment(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+            game = subprocess.Popen([binary, "--computer", "red", "-qwindowtitle", title],
+                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    text=True)
+            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                    str(game.pid)],
+                                   env=env, capture_output=True, text=True, timeout=QUICK_TIMEOUT)
+            windows = found.stdout.split()
+            check(found.returncode == 0 and windows, f"no window: {found.stderr!r}")
+            name = subprocess.run(["xdotool", "getwindowname", windows[0]], env=env,
+                                  capture_output=True, text=True).stdout.strip()
+            check(name == title, f"the window is called {name!r}")
+            check(game.poll() is None, f"the game ended: {game.returncode}")
+        finally:
+            for process in (game, server):
+                if process and process.poll() is None:
+                    process.terminate()
+                    try:
+                        process.wait(timeout=5)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+                        process.wait()
+            if game:
+                game.stderr.close()
+
+
 CASES = {case.__name__: case for case in (
     help_needs_no_display, version_needs_no_display, bad_usage, no_display,
-    unreachable_display, qt_options_pass_through)}
+    unreachable_display, qt_options_pass_through, qt_options_reach_qt_on_x)}
 
 
 def main(argv):
