@@ -38,6 +38,17 @@ def environment(**extra):
     return env
 
 
+def stop(process):
+    """Ends a process this script started, and only it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def run(binary, *args, env=None):
     result = subprocess.run([binary, *args], capture_output=True, text=True,
                             env=env or environment(), timeout=QUICK_TIMEOUT)
@@ -117,13 +128,7 @@ def qt_options_pass_through(binary, version):
     except subprocess.TimeoutExpired:
         pass
     finally:
-        if game.poll() is None:
-            game.terminate()
-            try:
-                game.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                game.wait()
+        stop(game)
         game.stdout.close()
         game.stderr.close()
 
@@ -163,14 +168,9 @@ def qt_options_reach_qt_on_x(binary, version):
             check(name == title, f"the window is called {name!r}")
             check(game.poll() is None, f"the game ended: {game.returncode}")
         finally:
-            for process in (game, server):
-                if process and process.poll() is None:
-                    process.terminate()
-                    try:
-                        process.wait(timeout=5)
-                    except subprocess.TimeoutExpired:
-                        process.kill()
-                        process.wait()
+            if game:
+                stop(game)
+            stop(server)
             if game:
                 game.stderr.close()
 
