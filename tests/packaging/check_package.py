@@ -9,6 +9,7 @@
 
 Every process it starts it also stops, by its process id."""
 
+import gzip
 import os
 import re
 import shutil
@@ -23,6 +24,7 @@ BINARY = "./usr/bin/zwackpliff"
 DESKTOP = f"./usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"./usr/share/metainfo/{APP_ID}.metainfo.xml"
 ICON_SIZES = (16, 32, 48)
+MAN_PAGE = "./usr/share/man/man6/zwackpliff.6.gz"
 WINDOW_CAPTION = "ZWACK PLIFF 2004"
 WINDOW_TIMEOUT = 20
 
@@ -80,12 +82,18 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def desktop_entry(path):
+def desktop_entry(path, group="Desktop Entry"):
+    """The keys of one group of a desktop entry file."""
     entry = {}
+    current = None
     with open(path, encoding="utf-8") as f:
         for line in f:
-            key, sep, value = line.rstrip("\n").partition("=")
-            if sep:
+            line = line.rstrip("\n")
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+                continue
+            key, sep, value = line.partition("=")
+            if sep and current == group:
                 entry[key] = value
     return entry
 
@@ -114,6 +122,7 @@ def check_fields(deb):
 def check_files(deb):
     files = listed_files(deb)
     wanted = [BINARY, DESKTOP, METAINFO] + [icon_path(size) for size in ICON_SIZES]
+    wanted.append(MAN_PAGE)
     for path in wanted:
         check(path in files, f"package lacks {path}; it holds {sorted(files)}")
     check(files[BINARY].startswith("-rwxr-xr-x"), f"{BINARY} is {files[BINARY]}")
@@ -140,6 +149,10 @@ def check_unpacked_metadata(root):
     check(os.path.join("./usr/bin", program) == BINARY,
           f"Exec={entry.get('Exec')} does not start {BINARY}")
     check(entry.get("Icon") == APP_ID, f"Icon={entry.get('Icon')} names no installed icon")
+    check_computer_action(root, desktop, entry)
+    with gzip.open(os.path.join(root, MAN_PAGE), "rt", encoding="utf-8") as f:
+        check(".TH ZWACKPLIFF 6 " in f.read(),
+              f"{MAN_PAGE} is not the game's manual page")
 
     for size in ICON_SIZES:
         actual = png_size(os.path.join(root, icon_path(size)))
@@ -150,6 +163,23 @@ def check_unpacked_metadata(root):
     check(f"<id>{APP_ID}</id>" in xml, "metainfo id differs from the desktop entry's")
     check(f'<launchable type="desktop-id">{APP_ID}.desktop</launchable>' in xml,
           "metainfo does not launch the installed desktop entry")
+
+
+def check_computer_action(root, desktop, entry):
+    """The menu's "Play against the computer" starts the installed game with
+    options it takes: without a display it then fails for want of one (1),
+    not over its command line (2)."""
+    check(entry.get("Actions") == "PlayAgainstComputer;", f"Actions={entry.get('Actions')}")
+    action = desktop_entry(desktop, "Desktop Action PlayAgainstComputer")
+    check(action.get("Name") == "Play against the computer", f"the action is {action}")
+    command = action.get("Exec", "").split()
+    check(command == ["zwackpliff", "--computer", "red"], f"the action runs {command}")
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    result = subprocess.run([os.path.join(root, BINARY), *command[1:]], env=env,
+                            capture_output=True, text=True, timeout=20)
+    check(result.returncode == 1 and "no display" in result.stderr,
+          f"{' '.join(command)} without a display exited {result.returncode}: {result.stderr!r}")
 
 
 def contents(out_dir):
