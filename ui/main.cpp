@@ -4,6 +4,7 @@
 #include "game/system_clock.h"
 #include "game/uniform_random.h"
 #include "ui/command_line.h"
+#include "ui/computer_opponent.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,8 +58,7 @@ int main(int argc, char* argv[])
         std::fputs(exit->text.c_str(), exit->status == 0 ? stdout : stderr);
         return exit->status;
     }
-    // For the computer player, once it plays.
-    [[maybe_unused]] const ui::Options options = std::get<ui::Options>(start);
+    const ui::Options options = std::get<ui::Options>(start);
 
     // A platform named in QT_QPA_PLATFORM is Qt's business, failures and all.
     if (environment("QT_QPA_PLATFORM").empty())
@@ -76,6 +77,9 @@ int main(int argc, char* argv[])
     game::UniformRandom random;
     game::SystemClock clock;
     ui::MainWindow form(random, clock);
+    std::optional<ui::ComputerOpponent> computer;
+    if (options.computer != ui::ComputerSides::none)
+        computer.emplace(form, options.computer, options.skill, std::random_device{}());
     form.show();
     form.centre_on_screen();
     return QApplication::exec();
