@@ -6,13 +6,13 @@
 #include "ui/click_label.h"
 #include "ui/design.h"
 #include "ui/fonts.h"
+#include "ui/input_panel.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
@@ -54,7 +54,7 @@ QWidget* make_control(const ControlDesign& design, QWidget* parent)
     const QString text = to_qstring(design.text);
     switch (design.kind) {
     case Kind::panel:
-        return new QGroupBox(text, parent);
+        return new InputPanel(text, parent);
     case Kind::text_box: {
         auto* box = new QLineEdit(text, parent);
         // Nothing limits what can be typed.
