@@ -5,6 +5,7 @@
 #include "ui/ball_shape.h"
 #include "ui/click_label.h"
 #include "ui/design.h"
+#include "ui/fire_button.h"
 #include "ui/fonts.h"
 #include "ui/input_panel.h"
 #include "ui/sprite.h"
@@ -64,7 +65,7 @@ QWidget* make_control(const ControlDesign& design, QWidget* parent)
         return box;
     }
     case Kind::button: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = new FireButton(text, parent);
         button->setAutoDefault(false);
         return button;
     }
