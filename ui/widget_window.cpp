@@ -160,7 +160,11 @@ void WidgetWindow::set_enabled(game::Control control, bool enabled)
 
 void WidgetWindow::set_focus(game::Control control)
 {
-    slot(control).widget->setFocus(Qt::OtherFocusReason);
+    QWidget* w = slot(control).widget;
+    w->setFocus(Qt::OtherFocusReason);
+    // Typing replaces the value handed over; a click still places the cursor.
+    if (auto* box = qobject_cast<QLineEdit*>(w))
+        box->selectAll();
 }
 
 void WidgetWindow::message_box(std::string_view text, std::string_view title)

@@ -61,6 +61,8 @@ private slots:
     void keys_during_a_flight();
     void entries_corrected_data();
     void entries_corrected();
+    void handed_angle_replaced_data();
+    void handed_angle_replaced();
 
 private:
     // The first round, started from the title with a key.
@@ -297,6 +299,37 @@ void Shots::entries_corrected()
     // The game goes on: green shoots, and the turn comes back to red.
     fire(green, Trigger::enter_in_angle);
     QVERIFY(waiting_for(red));
+    QCOMPARE(m_messages.size(), 0);
+}
+
+void Shots::handed_angle_replaced_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::newRow("turn passes to red") << green_starts;
+    QTest::newRow("turn passes to green") << red_starts;
+}
+
+void Shots::handed_angle_replaced()
+{
+    QFETCH(float, draw);
+    start(draw);
+    const Panel& shooter = draw == green_starts ? green : red;
+    const Panel& next = draw == green_starts ? red : green;
+    fire(shooter, Trigger::click_on_x);
+    QVERIFY(waiting_for(next));
+
+    // The game hands over the angle box: typing replaces its text.
+    QLineEdit* angle = box(next.angle);
+    type("45");
+    QCOMPARE(angle->text(), QString("45"));
+
+    // A click places the cursor where clicked, here at the end.
+    QTest::mouseClick(angle, Qt::LeftButton, {}, QPoint(angle->width() - 4, angle->height() / 2));
+    type("7");
+    QCOMPARE(angle->text(), QString("457"));
+    QTest::mouseClick(angle, Qt::LeftButton, {}, QPoint(3, angle->height() / 2));
+    type("1");
+    QCOMPARE(angle->text(), QString("1457"));
     QCOMPARE(m_messages.size(), 0);
 }
 
