@@ -1,15 +1,14 @@
 #include "ui/widget_window.h"
 
+#include "ui/message_box.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <cassert>
@@ -21,14 +20,6 @@ namespace {
 QString to_qstring(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void show_message_box(QWidget& parent, const QString& text, const QString& title)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, &parent);
-    // No icon at all, not even the style's one on the button.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
-    box.exec();
 }
 
 } // namespace
