@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
+#include "ui/accessible_names.h"
 #include "ui/ball_shape.h"
 #include "ui/click_label.h"
 #include "ui/design.h"
@@ -155,6 +156,7 @@ void MainWindow::build_controls()
             widget->setFont(make_font(design.font));
         set_back(*widget, design.back);
         widget->setVisible(design.shown);
+        set_accessible_text(*widget, design.control);
         m_window.attach(design.control, *widget, design.left, design.top, design.width, design.height);
     }
 

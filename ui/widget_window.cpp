@@ -1,5 +1,6 @@
 #include "ui/widget_window.h"
 
+#include "ui/accessible_names.h"
 #include "ui/message_box.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
@@ -128,8 +129,10 @@ void WidgetWindow::set_text(game::Control control, std::string_view text)
     const QString value = to_qstring(text);
     if (auto* box = qobject_cast<QLineEdit*>(w))
         box->setText(value);
-    else if (auto* label = qobject_cast<QLabel*>(w))
+    else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
+        caption_changed(*label, control);
+    }
     else if (auto* button = qobject_cast<QPushButton*>(w))
         button->setText(value);
     else if (auto* panel = qobject_cast<QGroupBox*>(w))
