@@ -2,18 +2,20 @@
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
+#include "ui/accessible_names.h"
 #include "ui/ball_shape.h"
 #include "ui/click_label.h"
 #include "game/layout.h"
 #include "ui/design.h"
+#include "ui/fire_button.h"
 #include "ui/fonts.h"
+#include "ui/input_panel.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
@@ -55,7 +57,7 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
     const QString text = to_qstring(design.text);
     switch (design.kind) {
     case game::Kind::panel:
-        return new QGroupBox(text, parent);
+        return new InputPanel(text, parent);
     case game::Kind::text_box: {
         auto* box = new QLineEdit(text, parent);
         // Nothing limits what can be typed.
@@ -65,7 +67,7 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
         return box;
     }
     case game::Kind::button: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = new FireButton(text, parent);
         button->setAutoDefault(false);
         return button;
     }
@@ -160,6 +162,7 @@ void MainWindow::build_controls()
             widget->setFont(make_font(design.font));
         set_back(*widget, design.back);
         widget->setVisible(design.shown);
+        set_accessible_text(*widget, design.control);
         m_window.attach(design.control, *widget, {design.box.left, design.box.top});
     }
 

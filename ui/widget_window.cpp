@@ -1,15 +1,15 @@
 #include "ui/widget_window.h"
 
+#include "ui/accessible_names.h"
+#include "ui/message_box.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <cassert>
@@ -21,14 +21,6 @@ namespace {
 QString to_qstring(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void show_message_box(QWidget& parent, const QString& text, const QString& title)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, &parent);
-    // No icon at all, not even the style's one on the button.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
-    box.exec();
 }
 
 } // namespace
@@ -102,8 +94,10 @@ void WidgetWindow::set_text(game::Control control, std::string_view text)
     const QString value = to_qstring(text);
     if (auto* box = qobject_cast<QLineEdit*>(w))
         box->setText(value);
-    else if (auto* label = qobject_cast<QLabel*>(w))
+    else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
+        caption_changed(*label, control);
+    }
     else if (auto* button = qobject_cast<QPushButton*>(w))
         button->setText(value);
     else if (auto* panel = qobject_cast<QGroupBox*>(w))
@@ -125,7 +119,11 @@ void WidgetWindow::set_enabled(game::Control control, bool enabled)
 
 void WidgetWindow::set_focus(game::Control control)
 {
-    at(control).setFocus(Qt::OtherFocusReason);
+    QWidget& w = at(control);
+    w.setFocus(Qt::OtherFocusReason);
+    // Typing replaces the value handed over; a click still places the cursor.
+    if (auto* box = qobject_cast<QLineEdit*>(&w))
+        box->selectAll();
 }
 
 void WidgetWindow::message_box(std::string_view text, std::string_view title)
