@@ -2,8 +2,9 @@
 
   build CPACK_CONFIG OUT_DIR   builds the package from the build tree
   contents OUT_DIR             its control fields, its files, and that the
-                               desktop entry, icons and metainfo it ships
-                               agree with one another and validate
+                               desktop entry, icons (every size and the
+                               scalable one) and metainfo it ships agree
+                               with one another and validate
   start OUT_DIR                unpacks it into a scratch root and starts the
                                unpacked game on its own X server
 
@@ -18,12 +19,14 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 APP_ID = "org.zwackpliff.ZwackPliff"
 BINARY = "./usr/bin/zwackpliff"
 DESKTOP = f"./usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"./usr/share/metainfo/{APP_ID}.metainfo.xml"
-ICON_SIZES = (16, 32, 48)
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+SCALABLE_ICON = f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg"
 MAN_PAGE = "./usr/share/man/man6/zwackpliff.6.gz"
 WINDOW_CAPTION = "ZWACK PLIFF 2004"
 WINDOW_TIMEOUT = 20
@@ -82,6 +85,20 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def check_scalable_icon(path):
+    """An SVG document, square, that draws something: a launcher scales it
+    to any size. (The picture tests check what it shows.)"""
+    try:
+        svg = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as error:
+        raise Failure(f"{path} is no XML: {error}")
+    check(svg.tag == "{http://www.w3.org/2000/svg}svg", f"{path} is a {svg.tag}, not an SVG")
+    box = svg.get("viewBox", "").split()
+    check(len(box) == 4 and box[2] == box[3] and float(box[2]) > 0,
+          f"{path} has the view box {svg.get('viewBox')!r}, not a square")
+    check(svg.find("{http://www.w3.org/2000/svg}path") is not None, f"{path} draws nothing")
+
+
 def desktop_entry(path, group="Desktop Entry"):
     """The keys of one group of a desktop entry file."""
     entry = {}
@@ -121,7 +138,7 @@ def check_fields(deb):
 
 def check_files(deb):
     files = listed_files(deb)
-    wanted = [BINARY, DESKTOP, METAINFO] + [icon_path(size) for size in ICON_SIZES]
+    wanted = [BINARY, DESKTOP, METAINFO, SCALABLE_ICON] + [icon_path(size) for size in ICON_SIZES]
     wanted.append(MAN_PAGE)
     for path in wanted:
         check(path in files, f"package lacks {path}; it holds {sorted(files)}")
@@ -157,6 +174,7 @@ def check_unpacked_metadata(root):
     for size in ICON_SIZES:
         actual = png_size(os.path.join(root, icon_path(size)))
         check(actual == (size, size), f"the {size}x{size} icon is {actual}")
+    check_scalable_icon(os.path.join(root, SCALABLE_ICON))
 
     with open(metainfo, encoding="utf-8") as f:
         xml = f.read()
