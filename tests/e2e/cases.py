@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The game played through its window, one case per run:
 
-    cases.py --binary path/to/zwackpliff --shots folder CASE
+    cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
+
+layout.json is the window's layout table as print_layout writes it.
 
 Screenshots are left in the shots folder as CASE-NN-what.png. Exit status 0
 on success, 1 on a failed check, 77 when a needed X tool is missing."""
@@ -17,9 +19,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
 from driver import REQUIRED_TOOLS, SKY, Failure, Session, check  # noqa: E402
-
-GAME_TITLE = "ZWACK PLIFF 2004"
-
 
 def start_round(session, how):
     """From the title screen, as a player may: a letter, Enter, a click on
@@ -52,7 +51,7 @@ def case_start_up(session):
 
     for name in ("WM_NAME", "_NET_WM_NAME"):
         title = session.window_title(name)
-        session.expect(title == GAME_TITLE, f"the window's {name} is {title!r}, not {GAME_TITLE!r}")
+        session.expect(title == pf.CAPTION, f"the window's {name} is {title!r}, not {pf.CAPTION!r}")
 
     session.expect(session.menu_bar_height > 0, "no menu bar above the client area")
     session.expect((session.window_w, session.window_h - session.menu_bar_height) == (800, 600),
@@ -228,7 +227,7 @@ def open_credits(session):
     session.expect(colour == 0, f"the credits box shows an icon ({colour} coloured pixels)")
     window = [w for w in session.visible_windows() if w not in known][0]
     title = session.window_title("WM_NAME", window)
-    session.expect(title and title != GAME_TITLE, f"the credits box's title is {title!r}")
+    session.expect(title and title != pf.CAPTION, f"the credits box's title is {title!r}")
     return known, window, ((left + right) // 2, (top + bottom) // 2)
 
 
@@ -412,6 +411,7 @@ CASES = {
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--layout", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
@@ -424,6 +424,11 @@ def main():
     # A SIGTERM (ctest's timeout) unwinds through the session, which stops
     # what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        pf.use_layout(args.layout)
+    except (OSError, ValueError, KeyError, Failure) as failure:
+        print(f"FAIL {args.case}: the layout {args.layout!r} cannot be used: {failure}")
+        return 1
     started = time.monotonic()
     session = Session(os.path.abspath(args.binary), os.path.abspath(args.shots), args.case)
     try:

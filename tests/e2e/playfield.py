@@ -2,43 +2,85 @@
 is shown there. Nothing here knows which player the game picked: every
 question is answered by looking."""
 
+import json
 import time
 
-from driver import (BALL, CLIENT_HEIGHT, CLIENT_WIDTH, GROUND, SKY, WHITE, Failure, Rect, check,
-                    luma, to_pixel)
+from driver import (BALL, CLIENT_HEIGHT, CLIENT_WIDTH, GROUND, SKY, TWIPS_PER_PIXEL, WHITE, Failure,
+                    Rect, check, luma, to_pixel)
 
-T = Rect.twips
 
-INTRO1 = T(4665, 3075, 2895, 1215)
-INTRO2 = T(5130, 4140, 1935, 630)
-# Sprites: placed in twips, sized by their pictures in pixels.
-LCANON = Rect(to_pixel(3495), to_pixel(4320), 35, 67)
-RCANON = Rect(to_pixel(8040), to_pixel(4335), 36, 66)
-FIRE = Rect(to_pixel(5490), to_pixel(6060), 80, 71)
-WINDBAR = T(4305, 8475, 3375, 375)
-SCOR1 = T(435, 8475, 975, 300)
-SCOR2 = T(10560, 8490, 975, 300)
-PLAYFIELD = Rect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT)
-# Below the panels and above the score boxes and the wind label: only the
-# battlefield is drawn here.
-BATTLEFIELD = Rect(0, 80, CLIENT_WIDTH, 480)
+class Layout:
+    """The window's layout table as print_layout wrote it, and where each
+    control stands on the screen."""
+
+    def __init__(self, path):
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        self.caption = data["caption"]
+        self.client = (to_pixel(data["client_width"]), to_pixel(data["client_height"]))
+        self.controls = {c["name"]: c for c in data["controls"]}
+
+    def rect(self, name):
+        """The control's rectangle in client pixels, placed as the window
+        places it: each edge on its own nearest pixel, a panel's child from
+        the panel's corner, and a picture as large as its picture."""
+        c = self.controls[name]
+        x, y = to_pixel(c["left"]), to_pixel(c["top"])
+        if c["panel"] is not None:
+            panel = self.rect(c["panel"])
+            x, y = panel.x + x, panel.y + y
+        if c["kind"] == "picture":
+            check(c["width"] % TWIPS_PER_PIXEL == 0 and c["height"] % TWIPS_PER_PIXEL == 0,
+                  f"the picture {name} is not a whole number of pixels")
+            return Rect(x, y, int(c["width"] // TWIPS_PER_PIXEL), int(c["height"] // TWIPS_PER_PIXEL))
+        return Rect(x, y, to_pixel(c["width"]), to_pixel(c["height"]))
 
 
 class Panel:
-    def __init__(self, name, left, top, angle, velocity, button):
+    def __init__(self, name, layout, panel, angle, velocity, button):
         self.name = name
-        self.rect = T(left, top, 2910, 1110)
-        self.angle = T(left + angle[0], top + angle[1], 1140, 285)
-        self.velocity = T(left + velocity[0], top + velocity[1], 1140, 285)
-        self.button = T(left + button[0], top + button[1], 540, 675)
+        self.rect = layout.rect(panel)
+        self.angle = layout.rect(angle)
+        self.velocity = layout.rect(velocity)
+        self.button = layout.rect(button)
 
     def __repr__(self):
         return self.name
 
 
-GREEN = Panel("green", 75, 15, (945, 270), (945, 660), (2220, 270))
-RED = Panel("red", 9015, 15, (945, 255), (945, 660), (2205, 270))
-PANELS = (GREEN, RED)
+# Where the controls stand; use_layout() sets them from the table.
+CAPTION = None
+INTRO1 = INTRO2 = LCANON = RCANON = FIRE = WINDBAR = SCOR1 = SCOR2 = None
+GREEN = RED = None
+PANELS = ()
+PLAYFIELD = Rect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT)
+# Below the panels and above the score boxes and the wind label: only the
+# battlefield is drawn here.
+BATTLEFIELD = None
+
+
+def use_layout(path):
+    global CAPTION, INTRO1, INTRO2, LCANON, RCANON, FIRE, WINDBAR, SCOR1, SCOR2
+    global GREEN, RED, PANELS, BATTLEFIELD
+    layout = Layout(path)
+    check(layout.client == (CLIENT_WIDTH, CLIENT_HEIGHT),
+          f"the layout's client area is {layout.client}, not {(CLIENT_WIDTH, CLIENT_HEIGHT)}")
+    CAPTION = layout.caption
+    INTRO1 = layout.rect("intro1")
+    INTRO2 = layout.rect("intro2")
+    LCANON = layout.rect("lcanon")
+    RCANON = layout.rect("rcanon")
+    FIRE = layout.rect("fire")
+    WINDBAR = layout.rect("windbar")
+    SCOR1 = layout.rect("scor1")
+    SCOR2 = layout.rect("scor2")
+    GREEN = Panel("green", layout, "gpanel", "gangle", "gvelocity", "Command1")
+    RED = Panel("red", layout, "rpanel", "rangle", "rvelocity", "Command2")
+    PANELS = (GREEN, RED)
+    # A few pixels clear of the controls around it.
+    top = max(p.rect.y + p.rect.h for p in PANELS) + 5
+    bottom = min(r.y for r in (SCOR1, SCOR2, WINDBAR)) - 5
+    BATTLEFIELD = Rect(0, top, CLIENT_WIDTH, bottom - top)
 
 
 def other(panel):

@@ -63,13 +63,13 @@ private slots:
     void listener_is_not_reachable_from_outside();
 
     // The cases that fail or repeat.
-    void taken_port_leaves_winsock1_closed();
-    void connect_without_listener_closes_winsock2();
+    void taken_port_leaves_listen_socket_closed();
+    void connect_without_listener_closes_connect_socket();
     void host_again_while_listening_keeps_listening();
     void host_while_connected_leaves_the_connection();
     void connect_again_makes_no_second_connection();
-    void winsock1_closes_when_its_peer_hangs_up();
-    void winsock2_closes_when_its_peer_hangs_up();
+    void listen_socket_closes_when_its_peer_hangs_up();
+    void connect_socket_closes_when_its_peer_hangs_up();
 
 private:
     std::unique_ptr<net::Link> m_link;
@@ -135,8 +135,8 @@ void TestLink::close_all_closes_both()
 void TestLink::flood_is_read_and_discarded_data()
 {
     QTest::addColumn<bool>("hosting");
-    QTest::newRow("into Winsock1") << true;
-    QTest::newRow("into Winsock2") << false;
+    QTest::newRow("into ListenSocket") << true;
+    QTest::newRow("into ConnectSocket") << false;
 }
 
 // The peer can only finish sending, and only sees the connection close,
@@ -205,7 +205,7 @@ void TestLink::listener_is_not_reachable_from_outside()
     QVERIFY(!m_link->listen_socket().connected());
 }
 
-void TestLink::taken_port_leaves_winsock1_closed()
+void TestLink::taken_port_leaves_listen_socket_closed()
 {
     QTcpServer other;
     QVERIFY2(other.listen(QHostAddress::LocalHost, game_port), "the game's port is in use");
@@ -219,7 +219,7 @@ void TestLink::taken_port_leaves_winsock1_closed()
     QVERIFY(m_link->listen_socket().listening());
 }
 
-void TestLink::connect_without_listener_closes_winsock2()
+void TestLink::connect_without_listener_closes_connect_socket()
 {
     m_link->connect();
     QTRY_VERIFY_WITH_TIMEOUT(m_link->connect_socket().closed(), wait_ms);
@@ -274,7 +274,7 @@ void TestLink::connect_again_makes_no_second_connection()
     QVERIFY(m_link->connect_socket().connected());
 }
 
-void TestLink::winsock1_closes_when_its_peer_hangs_up()
+void TestLink::listen_socket_closes_when_its_peer_hangs_up()
 {
     m_link->host();
     QTcpSocket peer;
@@ -287,7 +287,7 @@ void TestLink::winsock1_closes_when_its_peer_hangs_up()
     QVERIFY(m_link->listen_socket().listening());
 }
 
-void TestLink::winsock2_closes_when_its_peer_hangs_up()
+void TestLink::connect_socket_closes_when_its_peer_hangs_up()
 {
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, game_port));

@@ -263,30 +263,26 @@ private:
         if (won) {
             ++m_figures.won;
         } else {
-            const game::GameState& after = m_form.game().state();
-            for (int i = 1; i <= after.npoints; ++i)
-                if (!(after.land[i] == before.land[i])) {
-                    ++m_figures.cratered;
-                    break;
-                }
+            if (m_form.game().state().battlefield.terrain != before.battlefield.terrain)
+                ++m_figures.cratered;
         }
     }
+
+    [[nodiscard]] bool shown(Control c) const { return !m_form.control(c)->isHidden(); }
 
     void check_at_rest()
     {
         const game::GameState& m = m_form.game().state();
-        ui::WidgetWindow& w = m_form.engine();
-        if (m.hitflag != 0)
-            fail(m_shot, "hitflag left set");
+        if (m.shots_in_flight != 0)
+            fail(m_shot, "a shot still counted as in flight");
         if (m.turn != 2 && m.turn != 3)
             fail(m_shot, "the turn is not 2 or 3");
-        if (m.npoints < 68 || m.npoints > 267)
+        const std::size_t points = m.battlefield.terrain.points.size();
+        if (points < 68 || points > 267)
             fail(m_shot, "a battlefield outside 68..267 points");
-        if (!w.ball_tag().empty())
-            fail(m_shot, "the ball still tagged");
-        if (w.visible(Control::ball) || w.visible(Control::explosion) || w.visible(Control::blast))
+        if (shown(Control::ball) || shown(Control::explosion) || shown(Control::blast))
             fail(m_shot, "ball, explosion or blast left shown");
-        if (w.visible(Control::green_panel) != greens_turn() || w.visible(Control::red_panel) == greens_turn())
+        if (shown(Control::green_panel) != greens_turn() || shown(Control::red_panel) == greens_turn())
             fail(m_shot, "the panel shown is not the one whose turn it is");
     }
 

@@ -44,40 +44,38 @@ constexpr int storm_limit_ms = 250'000;
     std::exit(1);
 }
 
-// Everything of the game that a socket might disturb; `hosting` is left
-// out, since Host... and Connect... set it.
+// Everything of the game that a socket might disturb: the state (but
+// `hosting`, which Host... and Connect... set), the game's record of sprite
+// places, and every control's text, visibility and place on the screen.
 struct Snapshot {
     game::GameState state;
+    std::array<game::TwipPoint, game::control_count> places{};
     std::array<std::string, game::control_count> texts;
     std::array<bool, game::control_count> shown{};
-    std::array<float, game::control_count> lefts{};
-    std::array<float, game::control_count> tops{};
-    std::string ball_tag;
+    std::array<QPoint, game::control_count> pixels{};
 
     static Snapshot of(ui::MainWindow& form)
     {
-        Snapshot s{form.game().state(), {}, {}, {}, {}, form.engine().ball_tag()};
+        Snapshot s{form.game().state(), {}, {}, {}, {}};
         for (int i = 0; i < game::control_count; ++i) {
             const auto c = static_cast<Control>(i);
-            s.texts[static_cast<std::size_t>(i)] = form.engine().text(c);
-            s.shown[static_cast<std::size_t>(i)] = form.engine().visible(c);
-            s.lefts[static_cast<std::size_t>(i)] = form.engine().left(c);
-            s.tops[static_cast<std::size_t>(i)] = form.engine().top(c);
+            const auto at = static_cast<std::size_t>(i);
+            s.places[at] = form.game().place(c);
+            s.texts[at] = form.engine().text(c);
+            s.shown[at] = !form.control(c)->isHidden();
+            s.pixels[at] = form.control(c)->pos();
         }
         return s;
     }
 
     bool operator==(const Snapshot& o) const
     {
-        const game::GameState& a = state;
-        const game::GameState& b = o.state;
-        for (int i = 1; i <= 2000; ++i)
-            if (!(a.land[i] == b.land[i]))
-                return false;
-        return a.npoints == b.npoints && a.canpos[1] == b.canpos[1] && a.canpos[2] == b.canpos[2]
-            && a.peak == b.peak && a.ballx == b.ballx && a.bally == b.bally && a.turn == b.turn
-            && a.windspeed == b.windspeed && a.winddir == b.winddir && a.hitflag == b.hitflag
-            && texts == o.texts && shown == o.shown && lefts == o.lefts && tops == o.tops && ball_tag == o.ball_tag;
+        const game::Battlefield& a = state.battlefield;
+        const game::Battlefield& b = o.state.battlefield;
+        return a.wind == b.wind && a.sky == b.sky && a.cannons == b.cannons && a.terrain == b.terrain
+            && a.ground == b.ground && state.turn == o.state.turn
+            && state.round_started == o.state.round_started && state.shots_in_flight == o.state.shots_in_flight
+            && places == o.places && texts == o.texts && shown == o.shown && pixels == o.pixels;
     }
 };
 
@@ -205,9 +203,9 @@ private:
         const Snapshot before = Snapshot::of(m_form);
         const long rss = soak::resident_kilobytes();
         const long peak = storm({"flood", "2211", QString::number(idle_flood_megabytes)}, [] {});
-        check_unchanged(before, "the flood into Winsock1");
-        check_descriptors("the flood into Winsock1");
-        check_growth(rss, peak, "the flood into Winsock1");
+        check_unchanged(before, "the flood into ListenSocket");
+        check_descriptors("the flood into ListenSocket");
+        check_growth(rss, peak, "the flood into ListenSocket");
     }
 
     void flood_during_shots()
@@ -233,9 +231,9 @@ private:
         const long rss = soak::resident_kilobytes();
         QTimer::singleShot(0, m_connect, &QAction::trigger);
         const long peak = storm({"listen-flood", "2211", QString::number(connecting_flood_megabytes)}, [] {}, "ready");
-        check_unchanged(before, "the flood into Winsock2");
-        check_descriptors("the flood into Winsock2");
-        check_growth(rss, peak, "the flood into Winsock2");
+        check_unchanged(before, "the flood into ConnectSocket");
+        check_descriptors("the flood into ConnectSocket");
+        check_growth(rss, peak, "the flood into ConnectSocket");
     }
 
     // One shot of the side whose turn it is; the data arriving at its
@@ -254,7 +252,7 @@ private:
         const game::GameState& m = m_form.game().state();
         const bool won = m_random.rounds() != rounds;
         const bool green_next = won ? !m_random.green_started() : !green;
-        if (m.hitflag != 0 || (m.turn <= 2) != green_next)
+        if (m.shots_in_flight != 0 || (m.turn <= 2) != green_next)
             fail("a shot during the flood did not end as it should");
     }
 

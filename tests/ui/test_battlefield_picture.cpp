@@ -1,9 +1,12 @@
 // What a round leaves on the screen, with every draw 0.5: green ground
 // below the outline and sky above it, each cannon standing on its ground,
 // sprites that let the surface show through their transparent colour, and a
-// battlefield that stays solid green after a crater's fill was left set.
+// new battlefield that keeps nothing of the crater discs drawn before it.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
+#include "game/layout.h"
 #include "ui/design.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
@@ -12,7 +15,9 @@
 
 #include <QtTest>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 using game::Control;
 
@@ -39,7 +44,7 @@ private slots:
     void cleanup() { m_form.reset(); }
 
     void ground_and_sky();
-    void ground_after_crater_fill();
+    void ground_after_a_crater();
     void cannons_on_their_ground_data();
     void cannons_on_their_ground();
     void transparent_colour_shows_surface_data();
@@ -50,7 +55,7 @@ private:
     [[nodiscard]] QColor on_screen(QImage& grab, float x, float y) const;
 
     test::ScriptedRandom m_random{0.5f};
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
 };
 
@@ -68,7 +73,8 @@ void BattlefieldPicture::check_ground_and_sky()
 {
     QImage grab = m_form->surface().grab().toImage();
     const game::GameState& state = m_form->game().state();
-    QCOMPARE(state.npoints, 155);
+    const std::vector<game::LandPoint>& outline = state.battlefield.terrain.points;
+    QCOMPARE(outline.size(), std::size_t{155});
 
     int sampled = 0;
     auto expect = [&](float x, float y, const QColor& colour) {
@@ -79,8 +85,8 @@ void BattlefieldPicture::check_ground_and_sky()
         QVERIFY2(seen == colour, qPrintable(QString("at %1, %2: %3").arg(x).arg(y).arg(seen.name())));
     };
     // Along the mountain's outline: ground 60 twips below, sky 60 above.
-    for (int i = 1; i <= state.npoints; i += 7) {
-        const game::LandPoint p = state.land[i];
+    for (std::size_t i = 0; i < outline.size(); i += 7) {
+        const game::LandPoint p = outline[i];
         expect(p.x, p.y + 60, green);
         expect(p.x, p.y - 60, cyan);
     }
@@ -105,11 +111,12 @@ void BattlefieldPicture::ground_and_sky()
     check_ground_and_sky();
 }
 
-void BattlefieldPicture::ground_after_crater_fill()
+void BattlefieldPicture::ground_after_a_crater()
 {
-    // A crater leaves a solid sky-coloured fill set; the boxes ignore it.
-    m_form->engine().set_fill_style(game::FillStyle::solid);
-    m_form->engine().set_fill_colour(game::sky_cyan);
+    // A crater's disc in the left ground, where the next battlefield has
+    // ground again: the new round's picture must not keep it.
+    m_form->engine().fill_disc({1500, 5780}, 210, game::sky_cyan);
+    m_form->engine().fill_disc({6521, 3550}, 210, game::sky_cyan);
     m_form->game().on_new();
     check_ground_and_sky();
 }
@@ -128,8 +135,8 @@ void BattlefieldPicture::cannons_on_their_ground()
     QFETCH(Control, cannon);
     QFETCH(float, left);
     QFETCH(float, top);
-    QCOMPARE(m_form->engine().left(cannon), left);
-    QCOMPARE(m_form->engine().top(cannon), top);
+    QCOMPARE(m_form->game().place(cannon), (game::TwipPoint{left, top}));
+    QCOMPARE(m_form->control(cannon)->pos(), QPoint(ui::to_pixel(left), ui::to_pixel(top)));
 
     // Under every column of the sprite, the ground begins on the row just
     // below its bottom edge.
@@ -145,25 +152,23 @@ void BattlefieldPicture::cannons_on_their_ground()
 void BattlefieldPicture::transparent_colour_shows_surface_data()
 {
     QTest::addColumn<Control>("sprite");
-    for (const ui::SpriteDesign& design : ui::sprite_designs())
-        QTest::newRow(ui::control_name(design.control).data()) << design.control;
+    for (const game::ControlLayout& design : game::window_layout())
+        if (design.kind == game::Kind::picture)
+            QTest::newRow(game::object_name(design.control).data()) << design.control;
 }
 
 void BattlefieldPicture::transparent_colour_shows_surface()
 {
     QFETCH(Control, sprite);
     auto* widget = static_cast<ui::Sprite*>(m_form->control(sprite));
-    const assets::SpritePicture* design = nullptr;
-    for (const ui::SpriteDesign& d : ui::sprite_designs())
-        if (d.control == sprite)
-            design = d.picture;
+    const assets::SpritePicture* design = ui::sprite_picture(sprite);
+    QVERIFY(design != nullptr);
     const QImage original(QString::fromUtf8(design->resource.data()));
     if (original.isNull())
         QSKIP("the sprite pictures are not built in");
 
     // Over the left ground, clear of the cannons and the score box.
-    m_form->engine().set_left(sprite, 1500);
-    m_form->engine().set_top(sprite, 7500);
+    m_form->engine().move(sprite, {1500, 7500});
     m_form->engine().set_visible(sprite, true);
     widget->raise();
     QImage grab = m_form->surface().grab().toImage();

@@ -1,10 +1,12 @@
-// The window's operations as the game calls them: filled boxes and circles
-// land on the pixels the twip mapping gives, the fill settings reach
-// circles only, nothing is drawn while persistent drawing is off, geometry
-// reads back exactly what was set, and a missing picture leaves an empty
-// sprite of its designed size.
+// The window's operations as the game calls them: filled boxes and discs
+// land on the pixels the twip mapping gives, nothing is drawn while
+// persistent drawing is off, a sprite moved to a place in twips stands on
+// the nearest whole pixel, and a missing picture leaves an empty sprite of
+// its designed size.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
@@ -52,9 +54,8 @@ class Drawing : public QObject {
 private slots:
     void fill_box_data();
     void fill_box();
-    void fill_box_ignores_fill_settings();
-    void circle_data();
-    void circle();
+    void disc_data();
+    void disc();
     void persistent_drawing_off();
     void clear();
     void geometry_data();
@@ -66,7 +67,7 @@ private slots:
 
 private:
     test::ScriptedRandom m_random{0.5f};
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
 };
 
 void Drawing::fill_box_data()
@@ -100,40 +101,33 @@ void Drawing::fill_box()
             QCOMPARE(at(surface, x, y), red);
 }
 
-void Drawing::fill_box_ignores_fill_settings()
+void Drawing::disc_data()
 {
-    ui::Surface surface;
-    surface.set_fill_style(game::FillStyle::solid);
-    surface.set_fill_colour(game::sky_cyan);
-    surface.fill_box({0, 9000}, {6500, 5750}, game::ground_green);
-    QCOMPARE(extent(surface, QColor(0, 128, 0)), QRect(QPoint(0, 383), QPoint(433, 599)));
+    QTest::addColumn<bool>("over_ground");
+    QTest::newRow("on the empty sky") << false;
+    QTest::newRow("over a box, as a crater") << true;
 }
 
-void Drawing::circle_data()
+void Drawing::disc()
 {
-    QTest::addColumn<bool>("solid");
-    QTest::newRow("solid") << true;
-    QTest::newRow("transparent") << false;
-}
-
-void Drawing::circle()
-{
-    QFETCH(bool, solid);
+    QFETCH(bool, over_ground);
     ui::Surface surface;
-    surface.set_fill_style(solid ? game::FillStyle::solid : game::FillStyle::transparent);
-    surface.set_fill_colour(red_colour);
+    if (over_ground)
+        surface.fill_box({0, 9000}, {12000, 2250}, game::ground_green);
     // Centre (100, 200) in pixels, radius 20.
-    surface.circle({1500, 3000}, 300, blue_colour);
+    surface.fill_disc({1500, 3000}, 300, blue_colour);
 
-    const QRect outline = extent(surface, QColor(0, 0, 255));
-    QVERIFY(qAbs(outline.center().x() - 100) <= 1);
-    QVERIFY(qAbs(outline.center().y() - 200) <= 1);
-    QVERIFY(qAbs(outline.width() - 41) <= 2);
-    QVERIFY(qAbs(outline.height() - 41) <= 2);
-    for (QPoint p : {QPoint(100, 200), QPoint(115, 200), QPoint(100, 186), QPoint(90, 210)})
-        QCOMPARE(at(surface, p.x(), p.y()), solid ? red : cyan);
+    const QRect disc = extent(surface, QColor(0, 0, 255));
+    QVERIFY(qAbs(disc.center().x() - 100) <= 1);
+    QVERIFY(qAbs(disc.center().y() - 200) <= 1);
+    QVERIFY(qAbs(disc.width() - 41) <= 2);
+    QVERIFY(qAbs(disc.height() - 41) <= 2);
+    // Outline and interior in the one colour: nothing of the box shows through.
+    for (QPoint p : {QPoint(100, 200), QPoint(115, 200), QPoint(100, 186), QPoint(90, 210), QPoint(119, 200)})
+        QCOMPARE(at(surface, p.x(), p.y()), QColor(0, 0, 255));
+    const QColor around = over_ground ? QColor(0, 128, 0) : cyan;
     for (QPoint p : {QPoint(123, 200), QPoint(100, 177), QPoint(117, 217)})
-        QCOMPARE(at(surface, p.x(), p.y()), cyan);
+        QCOMPARE(at(surface, p.x(), p.y()), around);
 }
 
 void Drawing::persistent_drawing_off()
@@ -142,8 +136,7 @@ void Drawing::persistent_drawing_off()
     surface.fill_box({0, 0}, {1500, 1500}, red_colour);
     surface.set_persistent_drawing(false);
     surface.fill_box({3000, 3000}, {4500, 4500}, red_colour);
-    surface.set_fill_style(game::FillStyle::solid);
-    surface.circle({6000, 6000}, 300, red_colour);
+    surface.fill_disc({6000, 6000}, 300, red_colour);
     surface.clear();
     // What was drawn before stays; nothing drawn while off was kept.
     QCOMPARE(extent(surface, red), QRect(QPoint(0, 0), QPoint(100, 100)));
@@ -182,10 +175,7 @@ void Drawing::geometry()
     QFETCH(QPoint, pixel);
     ui::MainWindow form(m_random, m_clock, ui::Pace::free);
     const QSize size = form.control(control)->size();
-    form.engine().set_top(control, top);
-    form.engine().set_left(control, left);
-    QCOMPARE(form.engine().left(control), left);
-    QCOMPARE(form.engine().top(control), top);
+    form.engine().move(control, {left, top});
     QCOMPARE(form.control(control)->pos(), pixel);
     QCOMPARE(form.control(control)->size(), size);
 }
@@ -203,8 +193,6 @@ void Drawing::texts()
     const std::string long_entry(100000, '7');
     w.set_text(Control::green_angle, long_entry);
     QCOMPARE(w.text(Control::green_angle), long_entry);
-    w.set_ball_tag("next");
-    QCOMPARE(w.ball_tag(), std::string("next"));
 }
 
 void Drawing::missing_picture()

@@ -1,12 +1,19 @@
-// MainWindow opens exactly as designed: every control at its place and size
-// (15 twips a pixel), with its text, font and start visibility, inside its
-// panel; the overlap order; the menu bar; the Tab order; the frame.
+// MainWindow opens exactly as its layout table says: every control at its
+// place and size (15 twips a pixel), with its name, text, font, style and
+// start visibility, inside its panel; every sprite showing its picture at the
+// picture's own size; the overlap order; the menu bar; the Tab order; the
+// frame. The game's record of sprite places starts from the same table.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
+#include "game/layout.h"
+#include "ui/ball_shape.h"
 #include "ui/design.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
+#include "ui/twips.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,13 +23,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
-#include <optional>
 
 using game::Control;
 
 Q_DECLARE_METATYPE(game::Control)
-Q_DECLARE_METATYPE(std::optional<game::Control>)
 
 namespace {
 
@@ -39,6 +45,31 @@ QString text_of(QWidget* w)
     return {};
 }
 
+QString to_qstring(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Where a control stands in its parent, in whole pixels.
+QRect pixels(const game::SpriteBox& box)
+{
+    return {ui::to_pixel(box.left), ui::to_pixel(box.top), ui::to_pixel(box.width), ui::to_pixel(box.height)};
+}
+
+bool is_sprite(const game::ControlLayout& design)
+{
+    return design.kind == game::Kind::picture || design.kind == game::Kind::ball;
+}
+
+// One data row per control of the table, named as the window names it.
+void rows_of(bool sprites)
+{
+    QTest::addColumn<Control>("control");
+    for (const game::ControlLayout& design : game::window_layout())
+        if (is_sprite(design) == sprites)
+            QTest::newRow(game::object_name(design.control).data()) << design.control;
+}
+
 } // namespace
 
 class FormDesign : public QObject {
@@ -53,9 +84,9 @@ private slots:
     }
     void cleanup() { m_form.reset(); }
 
-    void controls_data();
+    void controls_data() { rows_of(false); }
     void controls();
-    void sprites_data();
+    void sprites_data() { rows_of(true); }
     void sprites();
     void ball();
     void stacking();
@@ -64,182 +95,157 @@ private slots:
     void frame();
 
 private:
+    // What every control and sprite shares: name, parent, place and size,
+    // start visibility, and the game's record of where it stands.
+    void check_placed(const game::ControlLayout& design, QWidget* w);
+
     test::ScriptedRandom m_random{0.5f};
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
 };
 
-void FormDesign::controls_data()
+void FormDesign::check_placed(const game::ControlLayout& design, QWidget* w)
 {
-    QTest::addColumn<Control>("control");
-    QTest::addColumn<std::optional<Control>>("panel");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("pixel_size");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("underline");
-    QTest::addColumn<bool>("shown");
+    QVERIFY(w != nullptr);
+    QCOMPARE(w->objectName(), to_qstring(game::object_name(design.control)));
+    QWidget* expected_parent = design.panel ? m_form->control(*design.panel) : &m_form->surface();
+    QCOMPARE(w->parentWidget(), expected_parent);
+    QCOMPARE(w->geometry(), pixels(design.box));
+    QCOMPARE(test::shown(*m_form, design.control), design.shown);
+    // A panel's children are seen only while it is shown.
+    QCOMPARE(w->isVisible(), design.shown && !design.panel);
 
-    const std::optional<Control> window;
-    const std::optional<Control> g = Control::green_panel;
-    const std::optional<Control> r = Control::red_panel;
-    // clang-format off
-    QTest::newRow("gpanel")    << Control::green_panel    << window << QRect(75, 15, 2910, 1110)     << "GREEN'S INPUT" << 11 << false << false << false;
-    QTest::newRow("gangle")    << Control::green_angle    << g      << QRect(945, 270, 1140, 285)    << "20"            << 11 << false << false << true;
-    QTest::newRow("gvelocity") << Control::green_velocity << g      << QRect(945, 660, 1140, 285)    << "50"            << 11 << false << false << true;
-    QTest::newRow("Command1")  << Control::green_fire  << g      << QRect(2220, 270, 540, 675)    << "X"             << 18 << true  << false << true;
-    QTest::newRow("Label1")    << Control::green_angle_label    << g      << QRect(210, 330, 570, 255)     << "Angle"         << 11 << true  << true  << true;
-    QTest::newRow("Label2")    << Control::green_velocity_label    << g      << QRect(150, 675, 720, 300)     << "Velocity"      << 11 << true  << true  << true;
-    QTest::newRow("rpanel")    << Control::red_panel    << window << QRect(9015, 15, 2910, 1110)   << "RED'S INPUT"   << 11 << false << false << false;
-    QTest::newRow("rangle")    << Control::red_angle    << r      << QRect(945, 255, 1140, 285)    << "20"            << 11 << false << false << true;
-    QTest::newRow("rvelocity") << Control::red_velocity << r      << QRect(945, 660, 1140, 285)    << "50"            << 11 << false << false << true;
-    QTest::newRow("Command2")  << Control::red_fire  << r      << QRect(2205, 270, 540, 675)    << "X"             << 18 << true  << false << true;
-    QTest::newRow("Label4")    << Control::red_angle_label    << r      << QRect(210, 330, 570, 255)     << "Angle"         << 11 << true  << true  << true;
-    QTest::newRow("Label3")    << Control::red_velocity_label    << r      << QRect(150, 675, 720, 300)     << "Velocity"      << 11 << true  << true  << true;
-    QTest::newRow("scor1")     << Control::green_score     << window << QRect(435, 8475, 975, 300)    << "0"             << 11 << true  << false << false;
-    QTest::newRow("scor2")     << Control::red_score     << window << QRect(10560, 8490, 975, 300)  << "0"             << 11 << true  << false << false;
-    QTest::newRow("windbar")   << Control::wind_label   << window << QRect(4305, 8475, 3375, 375)  << QString()       << 12 << true  << false << true;
-    QTest::newRow("intro1")    << Control::title    << window << QRect(4665, 3075, 2895, 1215) << "ZWACK"         << 48 << true  << false << true;
-    QTest::newRow("intro2")    << Control::subtitle    << window << QRect(5130, 4140, 1935, 630)  << "!! PLIFF !!"   << 27 << true  << false << true;
-    // clang-format on
+    const game::Game& game = m_form->game();
+    QCOMPARE(game.place(design.control), (game::TwipPoint{design.box.left, design.box.top}));
+    QCOMPARE(game.sprite_box(design.control), design.box);
 }
 
 void FormDesign::controls()
 {
     QFETCH(Control, control);
-    QFETCH(std::optional<Control>, panel);
-    QFETCH(QRect, twips);
-    QFETCH(QString, text);
-    QFETCH(int, pixel_size);
-    QFETCH(bool, bold);
-    QFETCH(bool, underline);
-    QFETCH(bool, shown);
-
+    const game::ControlLayout& design = game::layout_of(control);
+    QCOMPARE(design.control, control);
     QWidget* w = m_form->control(control);
-    QVERIFY(w != nullptr);
-    QWidget* expected_parent = panel ? m_form->control(*panel) : &m_form->surface();
-    QCOMPARE(w->parentWidget(), expected_parent);
-    QCOMPARE(w->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    check_placed(design, w);
+    if (QTest::currentTestFailed())
+        return;
 
-    ui::WidgetWindow& engine = m_form->engine();
-    QCOMPARE(engine.left(control), float(twips.x()));
-    QCOMPARE(engine.top(control), float(twips.y()));
-    QCOMPARE(engine.width(control), float(twips.width()));
-    QCOMPARE(engine.height(control), float(twips.height()));
+    switch (design.kind) {
+    case game::Kind::panel:
+        QVERIFY(qobject_cast<QGroupBox*>(w) != nullptr);
+        break;
+    case game::Kind::text_box: {
+        auto* box = qobject_cast<QLineEdit*>(w);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, design.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        break;
+    }
+    case game::Kind::button:
+        QVERIFY(qobject_cast<QPushButton*>(w) != nullptr);
+        break;
+    case game::Kind::label: {
+        auto* label = qobject_cast<QLabel*>(w);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, design.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        QCOMPARE(label->frameShape() == QFrame::Box, design.bordered);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        break;
+    }
+    case game::Kind::picture:
+    case game::Kind::ball:
+        QFAIL("a sprite among the controls");
+    }
 
-    if (text.isNull()) {
+    QCOMPARE(text_of(w), to_qstring(design.text));
+    if (control == Control::wind_label) {
         // The wind label's joke: one line, lower case, and it fits.
-        text = text_of(w);
-        QVERIFY(!text.isEmpty());
+        const QString text = text_of(w);
+        QCOMPARE(text, to_qstring(game::wind_label_start_text));
         QCOMPARE(text, text.toLower());
         QVERIFY(!text.contains('\n'));
         QVERIFY(w->fontMetrics().horizontalAdvance(text) <= w->width() - 4);
     }
-    QCOMPARE(text_of(w), text);
 
-    QCOMPARE(w->font().pixelSize(), pixel_size);
-    QCOMPARE(w->font().bold(), bold);
-    QCOMPARE(w->font().underline(), underline);
+    QCOMPARE(w->font().pixelSize(), design.font.pixel_size);
+    QCOMPARE(w->font().bold(), design.font.bold);
+    QCOMPARE(w->font().underline(), design.font.underline);
     const QString face = w->font().families().value(0);
-    if (control == Control::wind_label || control == Control::title || control == Control::subtitle)
-        QCOMPARE(face, QString("Comic Neue"));
-    else
-        QCOMPARE(face, QString("Liberation Sans"));
+    QCOMPARE(face, QString(design.font.face == game::Face::comic ? "Comic Neue" : "Liberation Sans"));
 
-    QCOMPARE(engine.visible(control), shown);
+    // Sky-backed controls paint the window's back colour behind their text.
+    if (design.back == game::Back::sky) {
+        QVERIFY(w->autoFillBackground());
+        QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 255, 255));
+    }
+    if (design.back == game::Back::white)
+        QCOMPARE(w->palette().color(QPalette::Base), QColor(Qt::white));
+    if (design.back == game::Back::none)
+        QVERIFY(!w->autoFillBackground());
+
     if (control == Control::title || control == Control::subtitle) {
         QCOMPARE(w->cursor().shape(), Qt::BitmapCursor);
         QCOMPARE(w->cursor().hotSpot(), QPoint(16, 16));
     }
-    // A panel's children are seen only while it is shown.
-    QCOMPARE(w->isVisible(), shown && !panel);
-}
-
-void FormDesign::sprites_data()
-{
-    QTest::addColumn<Control>("control");
-    QTest::addColumn<QString>("resource");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<bool>("shown");
-
-    // clang-format off
-    QTest::newRow("Image1(0)")  << Control::sky_0  << ":/sprites/sun.png"         << QRect(840, 120, 1185, 1080)   << true;
-    QTest::newRow("Image1(1)")  << Control::sky_1  << ":/sprites/bird.png"        << QRect(1920, 1440, 330, 210)   << true;
-    QTest::newRow("Image1(2)")  << Control::sky_2  << ":/sprites/bird.png"        << QRect(840, 1920, 330, 210)    << true;
-    QTest::newRow("Image1(3)")  << Control::sky_3  << ":/sprites/cloud_small.png" << QRect(8160, 960, 570, 375)    << true;
-    QTest::newRow("Image1(4)")  << Control::sky_4  << ":/sprites/cloud_small.png" << QRect(4920, 1320, 570, 375)   << true;
-    QTest::newRow("Image1(5)")  << Control::sky_5  << ":/sprites/cloud_small.png" << QRect(7320, 1560, 570, 375)   << true;
-    QTest::newRow("Image1(6)")  << Control::sky_6  << ":/sprites/cloud_large.png" << QRect(6000, 360, 1125, 660)   << true;
-    QTest::newRow("Image1(7)")  << Control::sky_7  << ":/sprites/cloud.png"       << QRect(3120, 960, 1020, 525)   << true;
-    QTest::newRow("Image1(8)")  << Control::sky_8  << ":/sprites/bird.png"        << QRect(6120, 1680, 330, 210)   << true;
-    QTest::newRow("Image1(9)")  << Control::sky_9  << ":/sprites/bird.png"        << QRect(3960, 1680, 330, 210)   << true;
-    QTest::newRow("Image1(10)") << Control::sky_10 << ":/sprites/bird.png"        << QRect(5040, 2280, 330, 210)   << true;
-    QTest::newRow("Image1(11)") << Control::sky_11 << ":/sprites/bird.png"        << QRect(8880, 1800, 330, 210)   << true;
-    QTest::newRow("lcanon")     << Control::green_cannon    << ":/sprites/lcanon.png"      << QRect(3495, 4320, 525, 1005)  << true;
-    QTest::newRow("rcanon")     << Control::red_cannon    << ":/sprites/rcanon.png"      << QRect(8040, 4335, 540, 990)   << true;
-    QTest::newRow("explo")      << Control::explosion     << ":/sprites/explo.png"       << QRect(11190, 2040, 540, 525)  << false;
-    QTest::newRow("fire")       << Control::blast      << ":/sprites/fire.png"        << QRect(5490, 6060, 1200, 1065) << true;
-    // clang-format on
 }
 
 void FormDesign::sprites()
 {
     QFETCH(Control, control);
-    QFETCH(QString, resource);
-    QFETCH(QRect, twips);
-    QFETCH(bool, shown);
+    const game::ControlLayout& design = game::layout_of(control);
+    QWidget* w = m_form->control(control);
+    check_placed(design, w);
+    if (QTest::currentTestFailed())
+        return;
+    if (design.kind == game::Kind::ball) {
+        QVERIFY(dynamic_cast<ui::BallShape*>(w) != nullptr);
+        return;
+    }
 
-    auto* sprite = dynamic_cast<ui::Sprite*>(m_form->control(control));
+    auto* sprite = dynamic_cast<ui::Sprite*>(w);
     QVERIFY(sprite != nullptr);
-    QCOMPARE(sprite->parentWidget(), &m_form->surface());
-    const QRect pixels(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
-    QCOMPARE(sprite->geometry(), pixels);
-    QCOMPARE(m_form->engine().width(control), float(twips.width()));
-    QCOMPARE(m_form->engine().height(control), float(twips.height()));
-    QCOMPARE(m_form->engine().visible(control), shown);
-
-    const QImage original(resource);
+    const assets::SpritePicture* picture = ui::sprite_picture(control);
+    QVERIFY(picture != nullptr);
+    const QImage original(to_qstring(picture->resource));
     if (original.isNull())
         QSKIP("the sprite pictures are not built in");
-    // Natural size, never stretched.
+    // Natural size, never stretched, and the table's size is the picture's.
     QCOMPARE(sprite->picture().size(), original.size());
-    QCOMPARE(sprite->picture().size(), pixels.size());
+    QCOMPARE(sprite->picture().size(), w->size());
+    QCOMPARE(float(original.width()) * 15, design.box.width);
+    QCOMPARE(float(original.height()) * 15, design.box.height);
 }
 
 void FormDesign::ball()
 {
+    // A disc 17 pixels across, dark grey inside, hidden until a shot.
     QWidget* ball = m_form->control(Control::ball);
-    QCOMPARE(ball->geometry(), QRect(11325 / 15, 1455 / 15, 17, 17));
-    QCOMPARE(m_form->engine().width(Control::ball), 255.0f);
-    QVERIFY(!m_form->engine().visible(Control::ball));
-    QCOMPARE(m_form->engine().ball_tag(), std::string());
+    QCOMPARE(ball->size(), QSize(17, 17));
+    QVERIFY(!test::shown(*m_form, Control::ball));
 
     ball->show();
     const QImage look = ball->grab().toImage();
+    QCOMPARE(look.pixelColor(8, 8), QColor(game::ball_fill.red, game::ball_fill.green, game::ball_fill.blue));
     QCOMPARE(look.pixelColor(8, 8), QColor(64, 64, 64));
 }
 
 void FormDesign::stacking()
 {
-    // Back to front among the surface's children; the panels and score
-    // boxes lie above every sprite and label.
-    const Control back_to_front[] = {
-        Control::sky_0, Control::red_cannon, Control::green_cannon,
-        Control::sky_1, Control::sky_2, Control::sky_3, Control::sky_4,
-        Control::sky_5, Control::sky_6, Control::sky_7, Control::sky_8,
-        Control::sky_9, Control::sky_10, Control::sky_11,
-        Control::blast, Control::ball, Control::wind_label, Control::title, Control::subtitle,
-        Control::explosion,
-    };
+    // Back to front among the surface's children, which are all in it.
     const QObjectList children = m_form->surface().children();
     qsizetype previous = -1;
-    for (Control c : back_to_front) {
+    for (Control c : game::stacking_back_to_front()) {
         const qsizetype at = children.indexOf(m_form->control(c));
-        QVERIFY2(at > previous, qPrintable(QString::fromUtf8(ui::control_name(c).data())));
+        QVERIFY2(at > previous, game::object_name(c).data());
         previous = at;
     }
+    int on_surface = 0;
+    for (const game::ControlLayout& design : game::window_layout())
+        on_surface += design.panel ? 0 : 1;
+    QCOMPARE(qsizetype(game::stacking_back_to_front().size()), qsizetype(on_surface));
+    // The panels and score boxes lie above every sprite and label.
+    const auto top = game::stacking_back_to_front().last(4);
     for (Control c : {Control::green_panel, Control::red_panel, Control::green_score, Control::red_score})
-        QVERIFY(children.indexOf(m_form->control(c)) > previous);
+        QVERIFY(std::find(top.begin(), top.end(), c) != top.end());
 }
 
 void FormDesign::menu_bar()
@@ -292,13 +298,10 @@ void FormDesign::menu_bar()
 
 void FormDesign::focus_order()
 {
-    const Control order[] = {
-        Control::green_angle, Control::green_velocity, Control::green_fire, Control::red_fire,
-        Control::red_angle, Control::red_velocity, Control::green_score, Control::red_score,
-    };
+    const auto order = game::focus_order();
     QWidget* w = m_form->control(order[0]);
     for (Control expected : order) {
-        QCOMPARE(w, m_form->control(expected));
+        QVERIFY2(w == m_form->control(expected), game::object_name(expected).data());
         do
             w = w->nextInFocusChain();
         while ((w->focusPolicy() & Qt::TabFocus) == 0);
@@ -308,8 +311,10 @@ void FormDesign::focus_order()
 
 void FormDesign::frame()
 {
-    QCOMPARE(m_form->windowTitle(), QString("ZWACK PLIFF 2004"));
+    QCOMPARE(m_form->windowTitle(), to_qstring(game::window_caption));
+    QCOMPARE(m_form->objectName(), QString("Form1"));
     QCOMPARE(m_form->centralWidget(), &m_form->surface());
+    QCOMPARE(m_form->surface().size(), QSize(ui::to_pixel(game::client_width_twips), ui::to_pixel(game::client_height_twips)));
     QCOMPARE(m_form->surface().size(), QSize(800, 600));
     QCOMPARE(m_form->surface().y(), m_form->menuBar()->height());
     // Fixed size, and no minimise or maximise button.

@@ -4,7 +4,9 @@
 // mid-flight stops the shot at once; the Network submenu cannot be opened.
 
 #include "at_yield.h"
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
 
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -121,7 +122,7 @@ private:
     [[nodiscard]] std::string text(Control c) const { return m_form->engine().text(c); }
 
     std::unique_ptr<RoundRandom> m_random;
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
     std::vector<Message> m_messages;
 };
@@ -169,13 +170,13 @@ bool Menus::all_entry_controls(bool enabled) const
 void Menus::new_at_title()
 {
     open({red_starts});
-    QVERIFY(m_form->engine().visible(Control::title));
+    QVERIFY(test::shown(*m_form, Control::title));
     choose("m_new");
     // The first round, exactly as a key at the title starts it.
     QCOMPARE(m_random->draws(), 35);
-    QVERIFY(!m_form->engine().visible(Control::title));
-    QVERIFY(!m_form->engine().visible(Control::subtitle));
-    QVERIFY(m_form->engine().visible(Control::red_panel));
+    QVERIFY(!test::shown(*m_form, Control::title));
+    QVERIFY(!test::shown(*m_form, Control::subtitle));
+    QVERIFY(test::shown(*m_form, Control::red_panel));
     QCOMPARE(m_form->focusWidget(), m_form->control(Control::red_angle));
     for (Control score : {Control::green_score, Control::red_score}) {
         QVERIFY(m_form->control(score)->isVisible());
@@ -204,7 +205,7 @@ void Menus::new_after_a_round()
         box(Control::red_velocity)->setText("88");
         QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
         QCOMPARE(m_messages.size(), std::size_t(1));
-        QCOMPARE(m_messages[0].text, QString(game::texts::green_destroyed));
+        QCOMPARE(m_messages[0].text, QString::fromUtf8(game::texts::green_destroyed.data()));
         QCOMPARE(text(Control::red_score), std::string("1"));
         QCOMPARE(m_random->draws(), 70);
     } else {
@@ -225,8 +226,8 @@ void Menus::new_after_a_round()
     QCOMPARE(m_random->draws(), won ? 105 : 70);
     QVERIFY(text(Control::wind_label) != wind);
     // Every draw 0.25 picks green, whose panel shows with fresh entries.
-    QVERIFY(m_form->engine().visible(Control::green_panel));
-    QVERIFY(!m_form->engine().visible(Control::red_panel));
+    QVERIFY(test::shown(*m_form, Control::green_panel));
+    QVERIFY(!test::shown(*m_form, Control::red_panel));
     QCOMPARE(text(Control::green_angle), std::string("20"));
     QCOMPARE(text(Control::green_velocity), std::string("50"));
     QVERIFY(all_entry_controls(true));
@@ -269,7 +270,7 @@ void Menus::credits()
         QCOMPARE(m.title, m_messages[0].title);
     }
     QCOMPARE(m_random->draws(), draws);
-    QCOMPARE(m_form->engine().visible(Control::title), !in_a_round);
+    QCOMPARE(test::shown(*m_form, Control::title), !in_a_round);
     QCOMPARE(text(Control::wind_label), wind);
     QCOMPARE(text(Control::red_angle), angle);
     QCOMPARE(m_form->game().state().turn, turn);
@@ -300,7 +301,7 @@ void Menus::network_submenu_disabled()
 
     QCOMPARE(host.count(), 0);
     QCOMPARE(connect.count(), 0);
-    QVERIFY(m_form->engine().visible(Control::title));
+    QVERIFY(test::shown(*m_form, Control::title));
 }
 
 void Menus::new_during_a_flight_data()
@@ -319,7 +320,8 @@ void Menus::new_during_a_flight()
     box(Control::green_score)->setText("4");
     box(Control::red_score)->setText("2");
     const std::string wind = text(Control::wind_label);
-    const float lcanon_left = m_form->engine().left(Control::green_cannon);
+    const game::TwipPoint lcanon = m_form->game().place(Control::green_cannon);
+    const QPoint lcanon_at = m_form->control(Control::green_cannon)->pos();
     const QImage picture = m_form->surface().picture();
 
     enum class Phase { before, new_round, old_goes_on } phase = Phase::before;
@@ -337,7 +339,7 @@ void Menus::new_during_a_flight()
                 ++steps_after;
                 return;
             }
-            if (phase != Phase::before || !m_form->engine().visible(Control::ball))
+            if (phase != Phase::before || !test::shown(*m_form, Control::ball))
                 return;
             phase = Phase::new_round;
             action("m_new")->trigger();
@@ -346,10 +348,11 @@ void Menus::new_during_a_flight()
             QCOMPARE(text(Control::red_score), std::string("0"));
             QCOMPARE(m_random->draws(), 70);
             QVERIFY(text(Control::wind_label) != wind);
-            QVERIFY(m_form->engine().left(Control::green_cannon) != lcanon_left);
+            QVERIFY(m_form->game().place(Control::green_cannon) != lcanon);
+            QVERIFY(m_form->control(Control::green_cannon)->pos() != lcanon_at);
             QVERIFY(m_form->surface().picture() != picture);
-            QVERIFY(!m_form->engine().visible(Control::ball));
-            QVERIFY(m_form->engine().visible(Control::green_panel));
+            QVERIFY(!test::shown(*m_form, Control::ball));
+            QVERIFY(test::shown(*m_form, Control::green_panel));
             QVERIFY(all_entry_controls(true));
             if (new_round_shoots) {
                 // Green's shot runs to its end inside this yield.
@@ -370,12 +373,12 @@ void Menus::new_during_a_flight()
     // The old shot flew on unseen, exploded where it ended and passed the turn.
     QVERIFY(steps_after > 0);
     QCOMPARE(explosions_after, 1);
-    QVERIFY(!m_form->engine().visible(Control::explosion));
-    QVERIFY(!m_form->engine().visible(Control::ball));
+    QVERIFY(!test::shown(*m_form, Control::explosion));
+    QVERIFY(!test::shown(*m_form, Control::ball));
     const bool green_next = new_round_shoots;
     QCOMPARE(m_form->game().state().turn, green_next ? 2.0f : 3.0f);
-    QCOMPARE(m_form->engine().visible(Control::green_panel), green_next);
-    QCOMPARE(m_form->engine().visible(Control::red_panel), !green_next);
+    QCOMPARE(test::shown(*m_form, Control::green_panel), green_next);
+    QCOMPARE(test::shown(*m_form, Control::red_panel), !green_next);
     QCOMPARE(m_form->focusWidget(), m_form->control(green_next ? Control::green_angle : Control::red_angle));
     QVERIFY(all_entry_controls(true));
     QCOMPARE(text(Control::green_score), std::string("0"));
@@ -401,9 +404,8 @@ void Menus::quit_during_a_flight()
     int steps_after = 0;
     bool quit = false;
     bool explo_shown_after = false;
-    float ball_left = 0;
-    float ball_top = 0;
-    std::int16_t ballx = 0;
+    game::TwipPoint ball{};
+    QPoint ball_at;
     const ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
     {
         const test::AtYield probe([&] {
@@ -411,11 +413,10 @@ void Menus::quit_during_a_flight()
                 ++steps_after;
                 return;
             }
-            if (!m_form->engine().visible(Control::ball) || ++step < at_step)
+            if (!test::shown(*m_form, Control::ball) || ++step < at_step)
                 return;
-            ball_left = m_form->engine().left(Control::ball);
-            ball_top = m_form->engine().top(Control::ball);
-            ballx = m_form->game().state().ballx;
+            ball = m_form->game().place(Control::ball);
+            ball_at = m_form->control(Control::ball)->pos();
             quit = true;
             action("m_quit")->trigger();
         });
@@ -428,11 +429,11 @@ void Menus::quit_during_a_flight()
     // No step after the quit: the ball stands where it was, and the flight
     // never reached its explosion or the passing of the turn.
     QCOMPARE(steps_after, 0);
-    QCOMPARE(m_form->engine().left(Control::ball), ball_left);
-    QCOMPARE(m_form->engine().top(Control::ball), ball_top);
-    QCOMPARE(m_form->game().state().ballx, ballx);
+    QCOMPARE(m_form->game().place(Control::ball), ball);
+    QCOMPARE(m_form->control(Control::ball)->pos(), ball_at);
+    QCOMPARE(m_form->game().state().shots_in_flight, 0);
     QVERIFY(!explo_shown_after);
-    QVERIFY(!m_form->engine().visible(Control::explosion));
+    QVERIFY(!test::shown(*m_form, Control::explosion));
     QCOMPARE(m_form->game().state().turn, 2.5f);
     QVERIFY(all_entry_controls(false));
     QVERIFY(m_messages.empty());

@@ -2,7 +2,9 @@
 // yield or a message box unwinds whatever of the game was running, and no
 // further event reaches the game.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
 #include "ui/main_window.h"
 
 #include <QMenuBar>
@@ -33,7 +35,7 @@ private slots:
 
 private:
     std::unique_ptr<test::ScriptedRandom> m_random;
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
 };
 
@@ -65,7 +67,7 @@ void ProgramEnd::quit_during_a_shot()
     QTest::keyClick(m_form->control(Control::red_angle), Qt::Key_Return);
     QVERIFY(m_form->engine().ended());
     // The shot stopped at once: no explosion, and the turn never passed.
-    QVERIFY(!m_form->engine().visible(Control::explosion));
+    QVERIFY(!test::shown(*m_form, Control::explosion));
     QCOMPARE(m_form->game().state().turn, 2.5f);
 }
 
@@ -86,7 +88,7 @@ void ProgramEnd::events_after_the_end_do_nothing()
     m_form->show();
     QTest::keyClick(m_form.get(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 0);
-    QVERIFY(m_form->engine().visible(Control::title));
+    QVERIFY(test::shown(*m_form, Control::title));
 }
 
 QTEST_MAIN(ProgramEnd)

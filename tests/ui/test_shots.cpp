@@ -4,7 +4,9 @@
 // game cannot use are corrected in their boxes and the game goes on.
 
 #include "at_yield.h"
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
 #include "ui/main_window.h"
 
 #include <QClipboard>
@@ -76,7 +78,7 @@ private:
     void type(const QString& keys);
 
     std::unique_ptr<test::ScriptedRandom> m_random;
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
     QStringList m_messages;
 };
@@ -102,14 +104,13 @@ bool Shots::all_entry_controls(bool enabled) const
 
 bool Shots::in_flight() const
 {
-    const ui::WidgetWindow& w = m_form->engine();
-    return w.visible(Control::ball) || w.visible(Control::explosion);
+    return test::shown(*m_form, Control::ball) || test::shown(*m_form, Control::explosion);
 }
 
 bool Shots::waiting_for(const Panel& side) const
 {
     const Panel& other = side.panel == green.panel ? red : green;
-    return m_form->engine().visible(side.panel) && !m_form->engine().visible(other.panel)
+    return test::shown(*m_form, side.panel) && !test::shown(*m_form, other.panel)
         && m_form->focusWidget() == m_form->control(side.angle) && all_entry_controls(true);
 }
 
@@ -220,8 +221,8 @@ void Shots::keys_during_a_flight()
     {
         const test::AtYield probe([&] {
             // Once in the flight and once in the explosion pause.
-            const bool flying = m_form->engine().visible(Control::ball);
-            const bool exploding = m_form->engine().visible(Control::explosion);
+            const bool flying = test::shown(*m_form, Control::ball);
+            const bool exploding = test::shown(*m_form, Control::explosion);
             if ((typed == 0 && flying) || (typed == 1 && exploding)) {
                 ++typed;
                 focus_in_flight = m_form->focusWidget();

@@ -3,7 +3,9 @@
 // produces no character does nothing, and the entry boxes fire on Enter
 // while still taking every other key as typed text.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
 #include "ui/main_window.h"
 
 #include <QLineEdit>
@@ -53,25 +55,23 @@ private:
     [[nodiscard]] bool at_title() const;
 
     std::unique_ptr<test::ScriptedRandom> m_random;
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
     QStringList m_messages;
 };
 
 bool TitleScreen::round_started() const
 {
-    const ui::WidgetWindow& w = m_form->engine();
     // A round takes 34 draws for the battlefield and one for the first player.
-    return m_random->draws() == 35 && !w.visible(Control::title) && !w.visible(Control::subtitle)
-        && w.visible(Control::green_panel) != w.visible(Control::red_panel) && w.visible(Control::green_score)
-        && w.visible(Control::red_score) && !w.visible(Control::blast);
+    return m_random->draws() == 35 && !test::shown(*m_form, Control::title) && !test::shown(*m_form, Control::subtitle)
+        && test::shown(*m_form, Control::green_panel) != test::shown(*m_form, Control::red_panel) && test::shown(*m_form, Control::green_score)
+        && test::shown(*m_form, Control::red_score) && !test::shown(*m_form, Control::blast);
 }
 
 bool TitleScreen::at_title() const
 {
-    const ui::WidgetWindow& w = m_form->engine();
-    return m_random->draws() == 0 && w.visible(Control::title) && w.visible(Control::subtitle)
-        && !w.visible(Control::green_panel) && !w.visible(Control::red_panel) && !w.visible(Control::green_score);
+    return m_random->draws() == 0 && test::shown(*m_form, Control::title) && test::shown(*m_form, Control::subtitle)
+        && !test::shown(*m_form, Control::green_panel) && !test::shown(*m_form, Control::red_panel) && !test::shown(*m_form, Control::green_score);
 }
 
 void TitleScreen::key_at_title_data()
@@ -142,7 +142,7 @@ void TitleScreen::entry_box_keys()
     // Every draw 0.5 picks red, with the focus in rangle and its "20"
     // selected: what is typed replaces it.
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    QVERIFY(m_form->engine().visible(Control::red_panel));
+    QVERIFY(test::shown(*m_form, Control::red_panel));
     auto* rangle = static_cast<QLineEdit*>(m_form->control(Control::red_angle));
     QTest::keyClicks(rangle, "5x");
     QTest::keyClick(rangle, Qt::Key_Shift);
@@ -157,10 +157,10 @@ void TitleScreen::enter_fires()
     QTest::keyClick(rvelocity, Qt::Key_Return);
     // The shot ran and passed the turn to green; Enter typed nothing.
     QCOMPARE(m_form->game().state().turn, 2.0f);
-    QVERIFY(m_form->engine().visible(Control::green_panel));
-    QVERIFY(!m_form->engine().visible(Control::red_panel));
+    QVERIFY(test::shown(*m_form, Control::green_panel));
+    QVERIFY(!test::shown(*m_form, Control::red_panel));
     QCOMPARE(rvelocity->text(), QString("50"));
-    QVERIFY(!m_form->engine().visible(Control::ball));
+    QVERIFY(!test::shown(*m_form, Control::ball));
     QCOMPARE(m_messages.size(), 0);
 }
 
@@ -169,7 +169,7 @@ void TitleScreen::button_fires()
     QTest::keyClick(m_form.get(), Qt::Key_A);
     QTest::mouseClick(m_form->control(Control::red_fire), Qt::LeftButton);
     QCOMPARE(m_form->game().state().turn, 2.0f);
-    QVERIFY(m_form->engine().visible(Control::green_panel));
+    QVERIFY(test::shown(*m_form, Control::green_panel));
     QVERIFY(m_form->control(Control::green_fire)->isEnabled());
 }
 
@@ -182,7 +182,7 @@ void TitleScreen::green_start_leaves_focus_with_window()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    QVERIFY(m_form->engine().visible(Control::green_panel));
+    QVERIFY(test::shown(*m_form, Control::green_panel));
     QCOMPARE(QApplication::focusWidget(), m_form.get());
 
     QWidget other;

@@ -1,24 +1,30 @@
 // Whole shots through the real window on one known battlefield: a crater
 // blasted into the rising flank, a ball that comes down on the far flat
-// ground, and a shot that destroys the enemy cannon and starts a new round.
+// ground, a shot that destroys the enemy cannon and starts a new round, and
+// New-and-fire again and again in mid-flight, which piles up no more shots
+// than the game allows.
 //
 // Every draw is 0.5, which always builds the same battlefield: left ground
 // S = 4000 wide and G = 3250 high, flank W1 = 2500 by H1 = 2500, summit at
 // (6521, 3250), lcanon at Left 2000, rcanon at Left 10120, a wind of 45 to
 // the right, and red to start. The entries were found once by firing every
 // angle from 20 to 90 with every velocity from 5 to 120 on the game core
-// over the recording window and keeping the first of each kind.
+// over the in-memory window and keeping the first of each kind.
 
 #include "at_yield.h"
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
+#include "shown.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLineEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -77,6 +83,7 @@ private slots:
     void far_flat_ground();
     void enemy_cannon_destroyed_data();
     void enemy_cannon_destroyed();
+    void shots_in_flight_bounded();
 
 private:
     // The first round, started from the title with a key, on the known battlefield.
@@ -92,7 +99,7 @@ private:
     [[nodiscard]] const QImage& picture() const { return m_form->surface().picture(); }
 
     std::unique_ptr<test::ScriptedRandom> m_random;
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
     QStringList m_messages;
 };
@@ -107,15 +114,15 @@ void WholeShots::start()
     QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 35);
 
-    const game::GameState& m = state();
-    QCOMPARE(m.peak, (LandPoint{6521, 3250}));
-    QCOMPARE(m.npoints, std::int16_t{155});
-    QCOMPARE(m.land[1], (LandPoint{4001, 5750}));
-    QCOMPARE(m.land[155], (LandPoint{8622, 5625}));
-    QCOMPARE(m_form->engine().left(Control::green_cannon), 2000.0f);
-    QCOMPARE(m_form->engine().left(Control::red_cannon), 10120.0f);
-    QCOMPARE(m.windspeed, 45.0f);
-    QCOMPARE(m.winddir, 2.5f);
+    const game::Battlefield& field = state().battlefield;
+    QCOMPARE(field.terrain.peak, (LandPoint{6521, 3250}));
+    QCOMPARE(field.terrain.points.size(), std::size_t{155});
+    QCOMPARE(field.terrain.points.front(), (LandPoint{4001, 5750}));
+    QCOMPARE(field.terrain.points.back(), (LandPoint{8622, 5625}));
+    QCOMPARE(m_form->game().place(Control::green_cannon).x, 2000.0f);
+    QCOMPARE(m_form->game().place(Control::red_cannon).x, 10120.0f);
+    QCOMPARE(field.wind.speed, 45.0f);
+    QCOMPARE(field.wind.direction, 2.5f);
     QVERIFY(waiting_for(red));
 }
 
@@ -141,17 +148,12 @@ void WholeShots::red_passes()
 
 bool WholeShots::waiting_for(const Panel& side) const
 {
-    const ui::WidgetWindow& w = m_form->engine();
-    return w.visible(side.panel) && !w.visible(other(side).panel) && m_form->control(side.angle)->isEnabled();
+    return test::shown(*m_form, side.panel) && !test::shown(*m_form, other(side).panel) && m_form->control(side.angle)->isEnabled();
 }
 
 std::vector<LandPoint> WholeShots::land() const
 {
-    const game::GameState& m = m_form->game().state();
-    std::vector<LandPoint> out;
-    for (int i = 1; i <= m.npoints; ++i)
-        out.push_back(m.land[i]);
-    return out;
+    return m_form->game().state().battlefield.terrain.points;
 }
 
 void WholeShots::crater_in_the_rising_flank()
@@ -164,11 +166,11 @@ void WholeShots::crater_in_the_rising_flank()
     fire(green, crater_angle, crater_velocity);
 
     // The crater's centre: the ball's top-left corner where the flight ended.
-    const float left = m_form->engine().left(Control::ball);
-    const float top = m_form->engine().top(Control::ball);
-    QVERIFY(left < state().peak.x - 150); // the flank that faces green
-    const int cx = ui::to_pixel(left);
-    const int cy = ui::to_pixel(top);
+    const game::TwipPoint ball = m_form->game().place(Control::ball);
+    QVERIFY(ball.x < state().battlefield.terrain.peak.x - 150); // the flank that faces green
+    const int cx = ui::to_pixel(ball.x);
+    const int cy = ui::to_pixel(ball.y);
+    QCOMPARE(m_form->control(Control::ball)->pos(), QPoint(cx, cy));
     QCOMPARE(at(picture_before, cx, cy), ground);
     QCOMPARE(at(picture(), cx, cy), sky);
 
@@ -185,7 +187,7 @@ void WholeShots::crater_in_the_rising_flank()
     }
     QCOMPARE(moved.size(), std::size_t{2});
     QCOMPARE(moved[1], moved[0] + 1);
-    QVERIFY(moved[0] >= 1); // vertex 2 or later: the first line tested runs through 2 and 3
+    QVERIFY(moved[0] >= 1); // the second vertex or later: the first line tested runs through the second and third
 
     // Inside the disc (radius 14 pixels) the ground is sky now; away from it
     // the picture is as it was. The ring between is the disc's edge.
@@ -237,15 +239,15 @@ void WholeShots::far_flat_ground()
     const int draws_before = m_random->draws();
 
     int explosion_yields = 0;
-    float explo_left = 0;
-    float explo_top = 0;
+    game::TwipPoint explo{};
+    QPoint explo_at;
     {
         const test::AtYield probe([&] {
-            if (!m_form->engine().visible(Control::explosion))
+            if (!test::shown(*m_form, Control::explosion))
                 return;
             ++explosion_yields;
-            explo_left = m_form->engine().left(Control::explosion);
-            explo_top = m_form->engine().top(Control::explosion);
+            explo = m_form->game().place(Control::explosion);
+            explo_at = m_form->control(Control::explosion)->pos();
         });
         const QByteArray a = angle.toLatin1();
         const QByteArray v = velocity.toLatin1();
@@ -254,14 +256,16 @@ void WholeShots::far_flat_ground()
 
     // Where the ball came down: beyond the mountain, below the enemy
     // cannon's bottom and out of its reach.
-    const ui::WidgetWindow& w = m_form->engine();
-    const game::GameState& m = state();
+    const game::Game& game = m_form->game();
+    const std::vector<LandPoint>& outline = state().battlefield.terrain.points;
+    const game::TwipPoint ball = game.place(Control::ball);
     if (green_fires)
-        QVERIFY(m.ballx > m.land[m.npoints].x);
+        QVERIFY(ball.x > outline.back().x);
     else
-        QVERIFY(m.ballx < m.land[1].x);
-    QVERIFY(static_cast<float>(m.bally) > w.top(enemy) + w.height(enemy));
-    QVERIFY(std::fabs(w.left(enemy) + w.width(enemy) / 2 - static_cast<float>(m.ballx)) > 250);
+        QVERIFY(ball.x < outline.front().x);
+    const game::SpriteBox cannon = game.sprite_box(enemy);
+    QVERIFY(ball.y > cannon.bottom());
+    QVERIFY(std::fabs(cannon.left + cannon.width / 2 - ball.x) > 250);
 
     // No crater: land and picture as they were.
     QCOMPARE(land(), land_before);
@@ -269,11 +273,11 @@ void WholeShots::far_flat_ground()
 
     // The explosion was shown where the ball ended, and is hidden again.
     QVERIFY(explosion_yields > 0);
-    QVERIFY(!w.visible(Control::explosion));
-    QVERIFY(!w.visible(Control::ball));
-    const float ball_left = w.left(Control::ball);
-    QCOMPARE(explo_left, green_fires ? ball_left - 270 : ball_left - 255);
-    QCOMPARE(explo_top, w.top(Control::ball) - 127.5f);
+    QVERIFY(!test::shown(*m_form, Control::explosion));
+    QVERIFY(!test::shown(*m_form, Control::ball));
+    QCOMPARE(explo.x, green_fires ? ball.x - 270 : ball.x - 255);
+    QCOMPARE(explo.y, ball.y - 127.5f);
+    QCOMPARE(explo_at, QPoint(ui::to_pixel(explo.x), ui::to_pixel(explo.y)));
 
     QVERIFY(waiting_for(other(side)));
     QVERIFY(m_messages.isEmpty());
@@ -305,12 +309,12 @@ void WholeShots::enemy_cannon_destroyed()
     bool blast_at_message = false;
     m_form->engine().set_message_handler([&](const QString& text, const QString&) {
         m_messages << text;
-        blast_at_message = m_form->engine().visible(Control::blast);
+        blast_at_message = test::shown(*m_form, Control::blast);
     });
     int explosion_yields = 0;
     {
         const test::AtYield probe([&] {
-            if (m_form->engine().visible(Control::explosion))
+            if (test::shown(*m_form, Control::explosion))
                 ++explosion_yields;
         });
         const QByteArray a = angle.toLatin1();
@@ -325,14 +329,114 @@ void WholeShots::enemy_cannon_destroyed()
     QCOMPARE(w.text(green_fires ? Control::red_score : Control::green_score), std::string("0"));
     QCOMPARE(m_random->draws(), draws_before + 35); // a new battlefield and a new pick
     QCOMPARE(explosion_yields, 0);
-    QVERIFY(!w.visible(Control::explosion));
-    QVERIFY(!w.visible(Control::blast));
-    QCOMPARE(w.ball_tag(), std::string());
+    QVERIFY(!test::shown(*m_form, Control::explosion));
+    QVERIFY(!test::shown(*m_form, Control::blast));
+    QCOMPARE(state().shots_in_flight, 0);
 
     // The new round's pick (a draw of 0.5: red) and then the shot's own
     // passing of the turn: green is up.
     QCOMPARE(state().turn, 2.0f);
     QVERIFY(waiting_for(green));
+}
+
+namespace {
+
+// Counts the times a widget is shown.
+class ShowCount final : public QObject {
+public:
+    explicit ShowCount(QWidget& widget) { widget.installEventFilter(this); }
+    [[nodiscard]] int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+} // namespace
+
+void WholeShots::shots_in_flight_bounded()
+{
+    start();
+    auto* new_game = m_form->findChild<QAction*>("m_new");
+    QVERIFY(new_game != nullptr);
+    const int bound = game::Game::max_shots_in_flight;
+    QCOMPARE(bound, 8);
+    // New hides the ball, so every shot that starts shows it once.
+    const ShowCount ball_shown(*m_form->control(Control::ball));
+
+    // At every pass of the event loop inside a shot, New and then a click
+    // on the X of the side whose turn it is, as a quick player might: the
+    // click's shot runs inside the pass, and the next New-and-fire inside
+    // that one. A probe is not run again inside the shot it fired, so there
+    // are more probes than the bound allows shots.
+    constexpr int repetitions = 1000;
+    int tries = 0;
+    int at_bound = 0;
+    int started_at_bound = 0;
+    int most_in_flight = 0;
+    bool controls_ready = true;
+    {
+        std::vector<std::unique_ptr<test::AtYield>> probes;
+        for (int n = 0; n < bound + 4; ++n) {
+            probes.push_back(std::make_unique<test::AtYield>([&] {
+                const int flying = state().shots_in_flight;
+                most_in_flight = std::max(most_in_flight, flying);
+                if (flying == 0 || tries >= repetitions)
+                    return;
+                ++tries;
+                new_game->trigger();
+                QWidget* button = m_form->control(game::controls_of(state().turn_side()).fire);
+                controls_ready = controls_ready && button->isVisible() && button->isEnabled();
+                const int shown_before = ball_shown.count();
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (flying == bound) {
+                    ++at_bound;
+                    started_at_bound += ball_shown.count() - shown_before;
+                }
+            }));
+        }
+        fire(red, "20", "50");
+    }
+
+    QCOMPARE(tries, repetitions);
+    QVERIFY(controls_ready);
+    QCOMPARE(most_in_flight, bound);
+    QVERIFY2(at_bound > repetitions / 2, qPrintable(QString("only %1 tries at the bound").arg(at_bound)));
+    QCOMPARE(started_at_bound, 0);
+    QVERIFY2(ball_shown.count() > bound, qPrintable(QString("%1 shown, %2 tries, %3 at bound").arg(ball_shown.count()).arg(tries).arg(at_bound)));
+
+    // Every shot has ended, the program lives on, and one panel waits.
+    QVERIFY(!m_form->engine().ended());
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(state().shots_in_flight, 0);
+    QVERIFY(!test::shown(*m_form, Control::ball));
+    QVERIFY(!test::shown(*m_form, Control::explosion));
+    const Panel& side = state().turn_side() == game::Side::green ? green : red;
+    QVERIFY(waiting_for(side));
+
+    // A further shot is played as usual: its ball flies, and the turn passes.
+    const qsizetype messages = m_messages.size();
+    int steps = 0;
+    {
+        const test::AtYield probe([&] { steps += test::shown(*m_form, Control::ball) ? 1 : 0; });
+        if (&side == &green)
+            fire(green, "45", "46");
+        else
+            fire(red, "45", "80");
+    }
+    QVERIFY(steps > 10);
+    QCOMPARE(state().shots_in_flight, 0);
+    if (m_messages.size() == messages)
+        QVERIFY(waiting_for(other(side)));
+    else
+        QVERIFY(waiting_for(state().turn_side() == game::Side::green ? green : red));
 }
 
 QTEST_MAIN(WholeShots)
