@@ -4,7 +4,8 @@
 // wind label is named "Wind" and describes the wind it shows, also after
 // the round changes it; a message box reads its title and its text.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 
@@ -48,7 +49,7 @@ private slots:
 
 private:
     test::ScriptedRandom m_random{0.5f};
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
 };
 

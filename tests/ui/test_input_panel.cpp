@@ -5,7 +5,8 @@
 // child inside the frame, clear of its lines. Found by looking at the
 // pixels, as a player sees the panel.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
 #include "ui/main_window.h"
 
 #include <QGroupBox>
@@ -70,7 +71,7 @@ private slots:
 
 private:
     test::ScriptedRandom m_random{0.5f};
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
     std::unique_ptr<ui::MainWindow> m_form;
 };
 

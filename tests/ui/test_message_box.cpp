@@ -2,7 +2,8 @@
 // one line, however wide, and every box wide enough that a window manager
 // shows its title whole beside its buttons.
 
-#include "fakes.h"
+#include "fake_clock.h"
+#include "scripted_random.h"
 #include "game/game.h"
 #include "ui/main_window.h"
 
@@ -43,7 +44,7 @@ private slots:
 
 private:
     test::ScriptedRandom m_random{0.5f};
-    test::SteppingClock m_clock;
+    test::FakeClock m_clock;
 };
 
 void MessageBoxes::wide_enough_data()
@@ -52,9 +53,9 @@ void MessageBoxes::wide_enough_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
     QTest::newRow("credits") << Source::credits << QString() << QString();
-    QTest::newRow("red is history") << Source::round_message << QString(game::texts::red_destroyed)
+    QTest::newRow("red is history") << Source::round_message << QString::fromUtf8(game::texts::red_destroyed.data(), game::texts::red_destroyed.size())
                                     << "Zwack Pliff";
-    QTest::newRow("green eats dust") << Source::round_message << QString(game::texts::green_destroyed)
+    QTest::newRow("green eats dust") << Source::round_message << QString::fromUtf8(game::texts::green_destroyed.data(), game::texts::green_destroyed.size())
                                      << "Zwack Pliff";
 }
 
