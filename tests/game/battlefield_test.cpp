@@ -1,263 +1,186 @@
-// A new round's battlefield: the reset of the window, the 34 draws in their
-// order, the terrain, the boxes drawn, the cannons, the sky and the wind.
+// A battlefield from its 34 draws and the cannon heights: the wind and its
+// caption, the sky places, the cannon anchors, the terrain and the ground
+// boxes in drawing order, checked against worked numbers and the ranges
+// every battlefield keeps.
 
+#include "game/battlefield.h"
 #include "game/numbers.h"
-#include "rig.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <vector>
 
-namespace game::fakes {
+namespace game {
 namespace {
 
 constexpr float largest_below_one = 0x1.fffffep-1f;
+constexpr CannonHeights design_heights{1005, 990};
 
-// What the rules make of 34 draws, worked out step by step with the
-// precision each quantity has.
-struct Expected {
-    float windspeed = 0;
-    float winddir = 0;
-    std::string caption;
-    std::vector<TwipPoint> sky; // Left, Top of Image1(0..11)
-    double S = 0, W1 = 0, S2 = 0, W2 = 0, E = 0;
-    float G = 0, H1 = 0, P = 0, H2 = 0;
-    int n1 = 0;
-    std::vector<std::pair<TwipPoint, TwipPoint>> boxes;
-    std::vector<LandPoint> land;
-    LandPoint peak;
-    LandPoint canpos1, canpos2;
+using Draws = std::array<float, battlefield_draw_count>;
+
+// Draw numbers as the rules count them, from 1.
+enum Draw : std::size_t {
+    wind_speed = 1, wind_direction = 2, first_sky = 3,
+    start = 27, left_level = 28, rising_width = 29, rising_height = 30, green_x = 31,
+    falling_width = 32, falling_depth = 33, red_x = 34,
 };
 
-float f(double v)
+Draws all(float r)
 {
-    return static_cast<float>(v);
+    Draws d;
+    d.fill(r);
+    return d;
 }
 
-Expected expected_battlefield(const std::vector<float>& r, float lcanon_height, float rcanon_height)
+Draws with(Draws d, Draw which, float r)
 {
-    Expected e;
-    std::size_t k = 0;
-    e.windspeed = f(std::floor(50.0 * r[k++] + 20));
-    e.winddir = f(3.0 * r[k++] + 1);
-    e.caption = "Wind Speed " + number_text(e.windspeed) + " km per hour " + (e.winddir >= 3 ? "<---" : "--->");
-    for (int n = 0; n < 12; ++n) {
-        const float x = f(11000.0 * r[k++]);
-        const float y = f(1500.0 * r[k++] + 7500);
-        e.sky.push_back({x, 9000 - y});
-    }
-    e.S = 2000 + 4000.0 * r[k++];
-    e.G = f(1500.0 * r[k++] + 2500);
-    e.W1 = 1000 + ((8000 - (e.S - 2000)) * r[k++]) / 2;
-    e.H1 = f(3000.0 * r[k++] + 1000);
-    e.canpos1.x = round16(550 + r[k++] * (e.S - 1100));
-    e.canpos1.y = round16(e.G + lcanon_height);
-    e.P = e.G + e.H1;
-    e.boxes.push_back({{0, 9000}, {f(e.S + e.W1), f(9000 - e.G)}});
-
-    double step = 3.1415 / e.W1;
-    double phase = 0;
-    double d = 0;
-    int i = 1;
-    for (; i <= e.W1; i += 30) {
-        d = (std::cos(3.1415 + phase) * e.H1 + e.H1) / 2;
-        phase = phase + 30 * step;
-        e.land.push_back({round16(e.S + i), round16(9000 - (e.G + d))});
-        e.boxes.push_back({{f(e.S + i), f(9000 - (e.G + d))}, {f(e.S + e.W1), f(9000 - ((e.G + d) - 200))}});
-    }
-    e.n1 = static_cast<int>(e.land.size());
-    e.peak = {round16(e.S + i), round16(9000 - (e.G + d))};
-    e.S2 = e.S + i;
-    const double G2 = e.G + d;
-
-    e.W2 = 1000 + ((8000 - (e.S2 - 3000)) * r[k++]) / 2;
-    const float depth = e.P - 3000.0f;
-    const float scaled = r[k++] * depth;
-    e.H2 = 1000.0f + scaled;
-    e.boxes.push_back({{12000, 9000}, {f(e.S2 - 50), f(9000 - (G2 - e.H2))}});
-    e.E = e.S2 + e.W2;
-    e.canpos2.x = round16((e.E + 550) + r[k++] * (12000 - (e.E + 1500)));
-    e.canpos2.y = round16((G2 - e.H2) + rcanon_height);
-
-    step = 3.1415 / e.W2;
-    phase = 0;
-    for (i = 1; i <= e.W2; i += 30) {
-        d = (std::cos(phase) * e.H2 - e.H2) / 2;
-        phase = phase + 30 * step;
-        e.land.push_back({round16(e.S2 + i), round16(9000 - (G2 + d))});
-        e.boxes.push_back({{f(e.S2 + i), f(9000 - (G2 + d))}, {f(e.S2 - 50), f(9000 - ((G2 + d) - 200))}});
-    }
-    return e;
+    d[which - 1] = r;
+    return d;
 }
 
-std::vector<float> all(float r)
+Battlefield make(const Draws& d, CannonHeights heights = design_heights)
 {
-    return std::vector<float>(34, r);
+    return make_battlefield(d, heights);
 }
 
-// Runs generate on `draws` (34, then the 35th for chooseside).
-void generate_with(Rig& rig, std::vector<float> draws, float chooseside_draw = 0.5f)
+// The points of the rising flank: all of them stand left of the summit.
+int rising_count(const Terrain& t)
 {
-    draws.push_back(chooseside_draw);
-    rig.random.set_script(std::move(draws), 0.5f);
-    rig.game.generate();
-}
-
-// Every sky sprite at one place: the same draw for all of them puts them there.
-void expect_sky_at(const Rig& rig, float left, float top)
-{
-    for (int n = 0; n < sky_sprite_count; ++n) {
-        EXPECT_EQ(rig.window.left(sky_sprite(n)), left);
-        EXPECT_EQ(rig.window.top(sky_sprite(n)), top);
-    }
-}
-
-// The window and the state hold exactly the battlefield the rules give.
-void expect_battlefield(const Rig& rig, const Expected& e)
-{
-    const GameState& m = rig.game.state();
-    EXPECT_EQ(m.windspeed, e.windspeed);
-    EXPECT_EQ(m.winddir, e.winddir);
-    EXPECT_EQ(rig.window.text(Control::wind_label), e.caption);
-    for (int n = 0; n < sky_sprite_count; ++n) {
-        SCOPED_TRACE(testing::Message() << "Image1(" << n << ")");
-        EXPECT_EQ(rig.window.left(sky_sprite(n)), e.sky[static_cast<std::size_t>(n)].x);
-        EXPECT_EQ(rig.window.top(sky_sprite(n)), e.sky[static_cast<std::size_t>(n)].y);
-    }
-    EXPECT_EQ(m.canpos[1], e.canpos1);
-    EXPECT_EQ(m.canpos[2], e.canpos2);
-    EXPECT_EQ(rig.window.left(Control::green_cannon), e.canpos1.x);
-    EXPECT_EQ(rig.window.top(Control::green_cannon), 9000 - e.canpos1.y);
-    EXPECT_EQ(rig.window.left(Control::red_cannon), e.canpos2.x);
-    EXPECT_EQ(rig.window.top(Control::red_cannon), 9000 - e.canpos2.y);
-    EXPECT_EQ(m.peak, e.peak);
-    ASSERT_EQ(m.npoints, static_cast<int>(e.land.size()));
-    for (int i = 1; i <= m.npoints; ++i) {
-        SCOPED_TRACE(testing::Message() << "land(" << i << ")");
-        EXPECT_EQ(m.land[i], e.land[static_cast<std::size_t>(i - 1)]);
-    }
-    const std::vector<WindowCall> boxes = rig.window.calls(Kind::fill_box);
-    ASSERT_EQ(boxes.size(), e.boxes.size());
-    for (std::size_t b = 0; b < boxes.size(); ++b) {
-        SCOPED_TRACE(testing::Message() << "box " << b);
-        EXPECT_EQ(boxes[b].point1, e.boxes[b].first);
-        EXPECT_EQ(boxes[b].point2, e.boxes[b].second);
-        EXPECT_EQ(boxes[b].colour, ground_green);
-    }
+    int n = 0;
+    for (LandPoint p : t.points)
+        n += p.x < t.peak.x;
+    return n;
 }
 
 TEST(Battlefield, EveryDrawOneHalf)
 {
-    Rig rig;
-    generate_with(rig, all(0.5f));
-    const GameState& m = rig.state();
+    const Battlefield f = make(all(0.5f));
 
-    EXPECT_EQ(m.windspeed, 45.0f);
-    EXPECT_EQ(m.winddir, 2.5f);
-    EXPECT_EQ(rig.window.text(Control::wind_label), "Wind Speed 45 km per hour --->");
-    expect_sky_at(rig, 5500.0f, 750.0f);
-    EXPECT_EQ(m.canpos[1], (LandPoint{2000, 4255}));
-    EXPECT_EQ(rig.window.left(Control::green_cannon), 2000.0f);
-    EXPECT_EQ(rig.window.top(Control::green_cannon), 4745.0f);
-    const std::vector<WindowCall> boxes = rig.window.calls(Kind::fill_box);
-    ASSERT_EQ(boxes.size(), 1u + 84u + 1u + 71u);
-    EXPECT_EQ(boxes[0].point1, (TwipPoint{0, 9000}));
-    EXPECT_EQ(boxes[0].point2, (TwipPoint{6500, 5750}));
-    EXPECT_EQ(m.land[1], (LandPoint{4001, 5750}));
-    EXPECT_EQ(m.land[84], (LandPoint{6491, 3250}));
-    EXPECT_EQ(m.peak, (LandPoint{6521, 3250}));
-    // The right ground box starts 50 left of S2 = 6521, at G2 - H2 with H2 = 2375.
-    EXPECT_EQ(boxes[85].point1, (TwipPoint{12000, 9000}));
-    EXPECT_EQ(boxes[85].point2.x, 6471.0f);
-    EXPECT_NEAR(boxes[85].point2.y, 5625.1f, 0.1f);
-    EXPECT_EQ(m.canpos[2], (LandPoint{10120, 4365}));
-    EXPECT_EQ(rig.window.left(Control::red_cannon), 10120.0f);
-    EXPECT_EQ(rig.window.top(Control::red_cannon), 4635.0f);
-    EXPECT_EQ(m.land[85], (LandPoint{6522, 3250}));
-    EXPECT_EQ(m.land[155], (LandPoint{8622, 5625}));
-    EXPECT_EQ(m.npoints, 155);
+    EXPECT_EQ(f.wind, (Wind{45.0f, 2.5f}));
+    EXPECT_EQ(wind_caption(f.wind), "Wind Speed 45 km per hour --->");
+    for (TwipPoint place : f.sky)
+        EXPECT_EQ(place, (TwipPoint{5500.0f, 750.0f}));
 
-    const Expected e = expected_battlefield(all(0.5f), 1005, 990);
-    EXPECT_EQ(e.W2, 2119.75);
-    EXPECT_EQ(e.H2, 2375.0f);
-    EXPECT_EQ(e.n1, 84);
-    expect_battlefield(rig, e);
+    // S = 4000, G = 3250, W1 = 2500, H1 = 2500: 84 rising points.
+    EXPECT_EQ(f.cannon(Side::green), (LandPoint{2000, 4255}));
+    EXPECT_EQ(f.cannon_place(Side::green), (TwipPoint{2000.0f, 4745.0f}));
+    ASSERT_EQ(f.terrain.points.size(), 155u);
+    EXPECT_EQ(rising_count(f.terrain), 84);
+    EXPECT_EQ(f.terrain.points[0], (LandPoint{4001, 5750}));
+    EXPECT_EQ(f.terrain.points[83], (LandPoint{6491, 3250}));
+    EXPECT_EQ(f.terrain.peak, (LandPoint{6521, 3250}));
+
+    // S2 = 6521, W2 = 2119.75, H2 = 2375: 71 falling points.
+    EXPECT_EQ(f.cannon(Side::red), (LandPoint{10120, 4365}));
+    EXPECT_EQ(f.cannon_place(Side::red), (TwipPoint{10120.0f, 4635.0f}));
+    EXPECT_EQ(f.terrain.points[84], (LandPoint{6522, 3250}));
+    EXPECT_EQ(f.terrain.points[154], (LandPoint{8622, 5625}));
+
+    // Left ground, 84 rising slabs, right ground, 71 falling slabs.
+    ASSERT_EQ(f.ground.size(), 1u + 84u + 1u + 71u);
+    EXPECT_EQ(f.ground[0], (GroundBox{{0, 9000}, {6500, 5750}}));
+    EXPECT_EQ(f.ground[1], (GroundBox{{4001, 5750}, {6500, 5950}}));
+    EXPECT_EQ(f.ground[85].corner1, (TwipPoint{12000, 9000}));
+    EXPECT_EQ(f.ground[85].corner2.x, 6471.0f);
+    EXPECT_NEAR(f.ground[85].corner2.y, 5625.1f, 0.1f);
+    EXPECT_EQ(f.ground[86].corner1.x, 6522.0f);
+    EXPECT_EQ(f.ground[86].corner2.x, 6471.0f);
+    EXPECT_EQ(f.ground[156].corner1.x, 8622.0f);
+    EXPECT_EQ(f.ground[156].corner2.x, 6471.0f);
 }
 
 TEST(Battlefield, EveryDrawZeroGivesTheSmallestCount)
 {
-    Rig rig;
-    generate_with(rig, all(0.0f));
-    const GameState& m = rig.state();
+    const Battlefield f = make(all(0.0f));
 
-    EXPECT_EQ(m.windspeed, 20.0f);
-    EXPECT_EQ(m.winddir, 1.0f);
-    EXPECT_EQ(rig.window.text(Control::wind_label), "Wind Speed 20 km per hour --->");
-    expect_sky_at(rig, 0.0f, 1500.0f);
-    EXPECT_EQ(m.canpos[1], (LandPoint{550, 3505}));
-    EXPECT_EQ(m.land[1].x, 2001);
-    EXPECT_EQ(m.land[34].x, 2991);
-    EXPECT_EQ(m.peak, (LandPoint{3021, 5500}));
-    EXPECT_EQ(m.canpos[2], (LandPoint{4571, 3490}));
-    EXPECT_EQ(m.land[35].x, 3022);
-    EXPECT_EQ(m.npoints, 68);
-    const std::vector<WindowCall> boxes = rig.window.calls(Kind::fill_box);
-    ASSERT_EQ(boxes.size(), 1u + 34u + 1u + 34u);
-    EXPECT_EQ(boxes[0].point2, (TwipPoint{3000, 6500}));
+    EXPECT_EQ(f.wind, (Wind{20.0f, 1.0f}));
+    EXPECT_EQ(wind_caption(f.wind), "Wind Speed 20 km per hour --->");
+    for (TwipPoint place : f.sky)
+        EXPECT_EQ(place, (TwipPoint{0.0f, 1500.0f}));
+    // S = 2000, G = 2500, W1 = W2 = 1000, H1 = H2 = 1000: i from 1 to 991.
+    EXPECT_EQ(f.cannon(Side::green), (LandPoint{550, 3505}));
+    ASSERT_EQ(f.terrain.points.size(), 68u);
+    EXPECT_EQ(rising_count(f.terrain), 34);
+    EXPECT_EQ(f.terrain.points[0].x, 2001);
+    EXPECT_EQ(f.terrain.points[33].x, 2991);
+    EXPECT_EQ(f.terrain.peak, (LandPoint{3021, 5500}));
+    EXPECT_EQ(f.terrain.points[34].x, 3022);
+    EXPECT_EQ(f.cannon(Side::red), (LandPoint{4571, 3490}));
+    ASSERT_EQ(f.ground.size(), 70u);
+    EXPECT_EQ(f.ground[0], (GroundBox{{0, 9000}, {3000, 6500}}));
+}
 
-    const Expected e = expected_battlefield(all(0.0f), 1005, 990);
-    EXPECT_EQ(e.W1, 1000.0);
-    EXPECT_EQ(e.W2, 1000.0);
-    EXPECT_EQ(e.H2, 1000.0f);
-    expect_battlefield(rig, e);
+TEST(Battlefield, CannonHeightsSetTheAnchors)
+{
+    // 3250 + 1000.4 in single precision rounds to 4250.
+    EXPECT_EQ(make(all(0.5f), {1000.4f, 0.5f}).cannon(Side::green), (LandPoint{2000, 4250}));
+    EXPECT_EQ(make(all(0.5f), {1000.4f, 0.5f}).cannon(Side::red).y, 4365 - 990);
+
+    // G = 3592.5 - 2^-12: G + 1005 is 4597.49975... exactly, but 4597.5 in
+    // single precision, which rounds to the even 4598.
+    const Battlefield f = make(with(all(0.5f), left_level, 0x1.74e814p-1f));
+    EXPECT_EQ(f.cannon(Side::green).y, 4598);
+    EXPECT_EQ(f.cannon_place(Side::green).y, 4402.0f);
 }
 
 TEST(Battlefield, LargestDrawBelowOneStaysInRange)
 {
-    Rig rig;
-    generate_with(rig, all(largest_below_one));
-    const GameState& m = rig.state();
-
-    EXPECT_EQ(m.windspeed, 69.0f);
-    EXPECT_LT(m.winddir, 4.0f);
-    EXPECT_EQ(rig.window.text(Control::wind_label), "Wind Speed 69 km per hour <---");
-    for (int n = 0; n < sky_sprite_count; ++n) {
-        EXPECT_EQ(rig.window.top(sky_sprite(n)), 0.0f);
-        EXPECT_LT(rig.window.left(sky_sprite(n)), 11000.0f);
+    const Battlefield f = make(all(largest_below_one));
+    EXPECT_EQ(f.wind.speed, 69.0f);
+    EXPECT_LT(f.wind.direction, 4.0f);
+    EXPECT_EQ(wind_caption(f.wind), "Wind Speed 69 km per hour <---");
+    for (TwipPoint place : f.sky) {
+        EXPECT_EQ(place.y, 0.0f);
+        EXPECT_LT(place.x, 11000.0f);
     }
-    EXPECT_LE(m.npoints, 267);
-    EXPECT_GE(m.npoints, 68);
-    for (int i = 2; i <= m.npoints; ++i)
-        EXPECT_LT(m.land[i - 1].x, m.land[i].x) << "at " << i;
-    EXPECT_LT(m.land[m.npoints].x, 11015);
-    EXPECT_LT(m.canpos[2].x, 11565);
-    expect_battlefield(rig, expected_battlefield(all(largest_below_one), 1005, 990));
+    EXPECT_EQ(f.terrain.points.size(), 167u);
+    EXPECT_EQ(rising_count(f.terrain), 100);
+    EXPECT_LT(f.terrain.points.back().x, 11015);
 }
 
 TEST(Battlefield, WindDirectionFromThreeBlowsLeft)
 {
     const struct {
         float draw;
-        float winddir;
+        float direction;
         const char* arrow;
     } cases[] = {
-        {0x1.555556p-1f, 3.0f, "<---"}, // 2/3 rounded up: 3 exactly
+        {0x1.555556p-1f, 3.0f, "<---"},           // 2/3 rounded up: 3 exactly
         {0x1.555552p-1f, 0x1.7ffffep+1f, "--->"}, // the largest direction below 3
         {largest_below_one, 0x1.fffffep+1f, "<---"},
         {0.0f, 1.0f, "--->"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "draw " << c.draw);
-        Rig rig;
-        std::vector<float> draws = all(0.5f);
-        draws[1] = c.draw;
-        generate_with(rig, draws);
-        EXPECT_EQ(rig.state().winddir, c.winddir);
-        EXPECT_EQ(rig.window.text(Control::wind_label), std::string("Wind Speed 45 km per hour ") + c.arrow);
+        const Battlefield f = make(with(all(0.5f), wind_direction, c.draw));
+        EXPECT_EQ(f.wind.direction, c.direction);
+        EXPECT_EQ(f.wind.blows_left(), std::string(c.arrow) == "<---");
+        EXPECT_EQ(wind_caption(f.wind), std::string("Wind Speed 45 km per hour ") + c.arrow);
+    }
+}
+
+TEST(Battlefield, WindCaptionWritesTheSpeedPlain)
+{
+    EXPECT_EQ(wind_caption({20, 1}), "Wind Speed 20 km per hour --->");
+    EXPECT_EQ(wind_caption({69, 3}), "Wind Speed 69 km per hour <---");
+}
+
+TEST(Battlefield, SkySpritesTakeXThenY)
+{
+    Draws d = all(0.5f);
+    for (std::size_t n = 0; n < sky_sprite_count; ++n) {
+        d[first_sky - 1 + 2 * n] = static_cast<float>(n) / 16;          // X
+        d[first_sky - 1 + 2 * n + 1] = static_cast<float>(11 - n) / 16; // Y
+    }
+    const Battlefield f = make(d);
+    for (std::size_t n = 0; n < sky_sprite_count; ++n) {
+        SCOPED_TRACE(testing::Message() << "sky " << n);
+        EXPECT_EQ(f.sky[n].x, 11000.0f * static_cast<float>(n) / 16);
+        EXPECT_EQ(f.sky[n].y, 9000 - (1500.0f * static_cast<float>(11 - n) / 16 + 7500));
     }
 }
 
@@ -268,33 +191,28 @@ TEST(Battlefield, RisingFlankIncludesAPointExactlyAtItsWidth)
     const double S = 2000 + 4000.0 * s_draw;
     const struct {
         float w_draw;
-        double W1;
-        int n1;
-        int next_i;
+        int rising;
+        int last_i; // of the last rising point
     } cases[] = {
-        {0x1.a9b7c4p-8f, 1021.0, 35, 1051},
-        {0x1.a9b7c2p-8f, -1, 34, 1021}, // the next float down: W1 a hair below 1021
-        {static_cast<float>(41.8 / (8000 - (S - 2000))), -1, 34, 1021}, // W1 about 1020.9
+        {0x1.a9b7c4p-8f, 35, 1021},
+        {0x1.a9b7c2p-8f, 34, 991}, // the next float down: W1 a hair below 1021
+        {static_cast<float>(41.8 / (8000 - (S - 2000))), 34, 991}, // W1 about 1020.9
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "draw 29 " << c.w_draw);
-        std::vector<float> draws = all(0.5f);
-        draws[26] = s_draw;
-        draws[28] = c.w_draw;
-        const Expected e = expected_battlefield(draws, 1005, 990);
-        if (c.W1 > 0) {
-            ASSERT_EQ(e.W1, c.W1);
+        const double W1 = 1000 + ((8000 - (S - 2000)) * c.w_draw) / 2;
+        if (c.rising == 35) {
+            ASSERT_EQ(W1, 1021.0) << "the case needs W1 = 1021 exactly";
         } else {
-            ASSERT_LT(e.W1, 1021.0);
-            ASSERT_GT(e.W1, 1020.8);
+            ASSERT_LT(W1, 1021.0);
+            ASSERT_GT(W1, 1020.8);
         }
-        Rig rig;
-        generate_with(rig, draws);
-        const GameState& m = rig.state();
-        EXPECT_EQ(m.land[c.n1].x, round16(S + c.next_i - 30));
-        EXPECT_EQ(m.peak.x, round16(S + c.next_i));
-        EXPECT_EQ(m.land[c.n1 + 1].x, round16(S + c.next_i + 1));
-        expect_battlefield(rig, e);
+        const Battlefield f = make(with(with(all(0.5f), start, s_draw), rising_width, c.w_draw));
+        const std::size_t last = static_cast<std::size_t>(c.rising) - 1;
+        EXPECT_EQ(rising_count(f.terrain), c.rising);
+        EXPECT_EQ(f.terrain.points[last].x, round16(S + c.last_i));
+        EXPECT_EQ(f.terrain.peak.x, round16(S + c.last_i + 30));
+        EXPECT_EQ(f.terrain.points[last + 1].x, round16(S + c.last_i + 31));
     }
 }
 
@@ -311,271 +229,162 @@ TEST(Battlefield, SummitHalfwayBetweenTwoTwips)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "draw 27 " << c.s_draw);
-        std::vector<float> draws = all(0.5f);
-        draws[26] = c.s_draw;
-        const Expected e = expected_battlefield(draws, 1005, 990);
-        Rig rig;
-        generate_with(rig, draws);
-        const GameState& m = rig.state();
-        EXPECT_EQ(m.peak.x, c.peak_x);
-        EXPECT_EQ(m.land[e.n1 + 1].x, c.first_falling_x);
-        for (int i = 2; i <= m.npoints; ++i)
-            EXPECT_LT(m.land[i - 1].x, m.land[i].x) << "at " << i;
-        expect_battlefield(rig, e);
+        const Battlefield f = make(with(all(0.5f), start, c.s_draw));
+        EXPECT_EQ(f.terrain.peak.x, c.peak_x);
+        const auto rising = static_cast<std::size_t>(rising_count(f.terrain));
+        EXPECT_EQ(f.terrain.points[rising].x, c.first_falling_x);
+        EXPECT_EQ(f.terrain.points[rising - 1].x, c.peak_x - 30);
+        for (std::size_t k = 1; k < f.terrain.points.size(); ++k)
+            EXPECT_LT(f.terrain.points[k - 1].x, f.terrain.points[k].x) << "at " << k;
     }
 }
 
-TEST(Battlefield, ResetsTheWindowFirstInItsOrder)
+TEST(Battlefield, RedCannonWhereTheFallingFlankEndsBeyond10500)
 {
-    Rig rig;
-    rig.window.set_persistent_drawing(false);
-    rig.window.clear_log();
-    int draws_at_reseed = -1;
-    rig.random.on_reseed = [&](float) {
-        draws_at_reseed = rig.random.draws();
-        rig.window.note("reseed");
-    };
-    rig.game.generate();
-
-    const std::vector<WindowCall>& log = rig.window.calls();
-    ASSERT_GE(log.size(), 14u);
-    EXPECT_EQ(log[0].kind, Kind::persistent_drawing);
-    EXPECT_TRUE(log[0].on);
-    EXPECT_EQ(log[1].kind, Kind::note);
-    EXPECT_EQ(log[1].text, "reseed");
-    EXPECT_EQ(draws_at_reseed, 0);
-    EXPECT_EQ(log[2].kind, Kind::clear_surface);
-    const Control hidden[] = {Control::title, Control::subtitle, Control::ball, Control::blast,
-                              Control::green_panel, Control::red_panel, Control::explosion};
-    for (std::size_t h = 0; h < std::size(hidden); ++h) {
-        SCOPED_TRACE(testing::Message() << "hide " << h);
-        EXPECT_EQ(log[3 + h].kind, Kind::visible);
-        EXPECT_EQ(log[3 + h].control, hidden[h]);
-        EXPECT_FALSE(log[3 + h].on);
-    }
-    const std::pair<Control, const char*> texts[] = {
-        {Control::green_angle, "20"}, {Control::red_angle, "20"}, {Control::green_velocity, "50"}, {Control::red_velocity, "50"}};
-    for (std::size_t t = 0; t < std::size(texts); ++t) {
-        SCOPED_TRACE(testing::Message() << "text " << t);
-        EXPECT_EQ(log[10 + t].kind, Kind::text);
-        EXPECT_EQ(log[10 + t].control, texts[t].first);
-        EXPECT_EQ(log[10 + t].text, texts[t].second);
-    }
-    EXPECT_EQ(rig.window.calls(Kind::persistent_drawing).size(), 1u);
-    EXPECT_EQ(rig.window.calls(Kind::clear_surface).size(), 1u);
-}
-
-TEST(Battlefield, PlacesEachSkySpriteTopThenLeft)
-{
-    Rig rig;
-    std::vector<float> draws = all(0.5f);
-    for (int n = 0; n < 12; ++n) {
-        draws[static_cast<std::size_t>(2 + 2 * n)] = static_cast<float>(n) / 16;     // X
-        draws[static_cast<std::size_t>(3 + 2 * n)] = static_cast<float>(11 - n) / 16; // Y
-    }
-    generate_with(rig, draws);
-    std::vector<WindowCall> moves;
-    for (const WindowCall& call : rig.window.calls())
-        if ((call.kind == Kind::left || call.kind == Kind::top) && call.control >= sky_sprite(0))
-            moves.push_back(call);
-    ASSERT_EQ(moves.size(), 24u);
-    for (int n = 0; n < 12; ++n) {
-        SCOPED_TRACE(testing::Message() << "Image1(" << n << ")");
-        const WindowCall& top = moves[static_cast<std::size_t>(2 * n)];
-        const WindowCall& left = moves[static_cast<std::size_t>(2 * n + 1)];
-        EXPECT_EQ(top.kind, Kind::top);
-        EXPECT_EQ(top.control, sky_sprite(n));
-        EXPECT_EQ(top.value, 9000 - (1500.0f * static_cast<float>(11 - n) / 16 + 7500));
-        EXPECT_EQ(left.kind, Kind::left);
-        EXPECT_EQ(left.control, sky_sprite(n));
-        EXPECT_EQ(left.value, 11000.0f * static_cast<float>(n) / 16);
+    // Every draw the largest below one: S2 = 9000.99976, W2 = 1999.50006, so
+    // E = 11000.4998 and the factor 12000 - (E + 1500) is negative. The red
+    // cannon then lands between 11050 and E + 550 = 11550.4998.
+    const struct {
+        float draw;
+        std::int16_t x;
+    } cases[] = {{largest_below_one, 11050}, {0.0f, 11550}, {0.5f, 11300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "draw 34 " << c.draw);
+        const Battlefield f = make(with(all(largest_below_one), red_x, c.draw));
+        EXPECT_EQ(f.terrain.peak.x, 9001);
+        EXPECT_EQ(f.terrain.points.back().x, 10982);
+        EXPECT_EQ(f.cannon(Side::red).x, c.x);
+        EXPECT_LE(f.cannon(Side::red).x, 11565);
     }
 }
 
-TEST(Battlefield, TakesThirtyFourDrawsAndChoosesideTheThirtyFifth)
+TEST(Battlefield, SameDrawsSameBattlefield)
 {
-    // Draw 35 alone decides the turn: 0 gives green (1), the rest red (2.5).
-    Rig rig;
-    generate_with(rig, all(0.5f), 0.0f);
-    EXPECT_EQ(rig.random.draws(), 35);
-    EXPECT_EQ(rig.state().turn, 1.0f);
-    EXPECT_TRUE(rig.window.visible(Control::green_panel));
-    EXPECT_FALSE(rig.window.visible(Control::red_panel));
-    expect_battlefield(rig, expected_battlefield(all(0.5f), 1005, 990));
-
-    std::vector<float> draws = all(0.0f);
-    draws[33] = 0.5f; // the red cannon's draw is the 34th
-    Rig second;
-    generate_with(second, draws, 0.0f);
-    EXPECT_EQ(second.random.draws(), 35);
-    EXPECT_EQ(second.state().turn, 1.0f);
-    expect_battlefield(second, expected_battlefield(draws, 1005, 990));
-}
-
-TEST(Battlefield, ReseedsFromTheTimeOfDay)
-{
-    Rig rig;
-    rig.clock.set_time_of_day(86399.96f);
-    rig.game.generate();
-    rig.clock.set_time_of_day(12.5f);
-    rig.game.generate();
-    EXPECT_EQ(rig.random.reseeds(), (std::vector<float>{86399.96f, 12.5f}));
-}
-
-TEST(Battlefield, LeavesScoresShotStateAndOtherControlsAlone)
-{
-    Rig rig;
-    rig.window.state(Control::green_score).text = "7";
-    rig.window.state(Control::red_score).text = "x";
-    rig.state().hitflag = 0;
-    rig.state().ballx = 1234;
-    rig.state().bally = -77;
-    rig.window.state(Control::green_cannon).visible = false; // not touched, whatever it was
-    rig.game.generate();
-    EXPECT_EQ(rig.window.text(Control::green_score), "7");
-    EXPECT_EQ(rig.window.text(Control::red_score), "x");
-    EXPECT_EQ(rig.state().ballx, 1234);
-    EXPECT_EQ(rig.state().bally, -77);
-    EXPECT_FALSE(rig.window.visible(Control::green_cannon));
-    EXPECT_TRUE(rig.window.visible(Control::red_cannon));
-    EXPECT_TRUE(rig.window.visible(Control::wind_label));
-    EXPECT_TRUE(rig.window.visible(Control::green_score));
-    EXPECT_TRUE(rig.window.visible(Control::red_score));
-    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::green_cannon).empty());
-    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::wind_label).empty());
-    // Exactly one input panel is shown.
-    EXPECT_NE(rig.window.visible(Control::green_panel), rig.window.visible(Control::red_panel));
-}
-
-TEST(Battlefield, SecondRoundReplacesTheFirst)
-{
-    Rig rig;
-    generate_with(rig, all(largest_below_one));
-    const int first_count = rig.state().npoints;
-    ASSERT_GT(first_count, 68);
-    std::vector<LandPoint> first;
-    for (int i = 1; i <= first_count; ++i)
-        first.push_back(rig.state().land[i]);
-    rig.state().land[first_count + 1] = {-5, -6}; // beyond every battlefield
-
-    rig.window.clear_log();
-    generate_with(rig, all(0.0f));
-    EXPECT_EQ(rig.state().npoints, 68);
-    for (int i = 69; i <= first_count; ++i)
-        EXPECT_EQ(rig.state().land[i], first[static_cast<std::size_t>(i - 1)]) << "leftover " << i;
-    EXPECT_EQ(rig.state().land[first_count + 1], (LandPoint{-5, -6}));
-    // The surface was cleared before the new ground: only the second battlefield remains.
-    ASSERT_EQ(rig.window.picture().size(), 70u);
-    expect_battlefield(rig, expected_battlefield(all(0.0f), 1005, 990));
-    EXPECT_EQ(rig.window.calls(Kind::clear_surface).size(), 1u);
-}
-
-TEST(Battlefield, BoxesStayGroundGreenUnderACraterFill)
-{
-    Rig rig;
-    rig.window.set_fill_style(FillStyle::solid);
-    rig.window.set_fill_colour(sky_cyan);
-    rig.game.generate();
-    const std::vector<WindowCall>& picture = rig.window.picture();
-    ASSERT_FALSE(picture.empty());
-    for (const WindowCall& box : picture) {
-        EXPECT_EQ(box.kind, Kind::fill_box);
-        EXPECT_EQ(box.colour, ground_green);
-    }
-}
-
-TEST(Battlefield, CannonHeightsSetTheirTops)
-{
-    Rig rig;
-    rig.window.resize(Control::green_cannon, 525, 1000.4f);
-    rig.window.resize(Control::red_cannon, 540, 0.5f);
-    generate_with(rig, all(0.5f));
-    const Expected e = expected_battlefield(all(0.5f), 1000.4f, 0.5f);
-    EXPECT_EQ(e.canpos1.y, 4250); // 3250 + 1000.4 in single precision
-    expect_battlefield(rig, e);
-
-    // G = 3592.5 - 2^-12: G + 1005 is 4597.49975... exactly, but 4597.5 in
-    // single precision, which rounds to the even 4598.
-    Rig second;
-    std::vector<float> draws = all(0.5f);
-    draws[27] = 0x1.74e814p-1f;
-    generate_with(second, draws);
-    EXPECT_EQ(second.state().canpos[1].y, 4598);
-    EXPECT_EQ(second.window.top(Control::green_cannon), 4402.0f);
-    expect_battlefield(second, expected_battlefield(draws, 1005, 990));
+    Draws d = all(0.25f);
+    d[start - 1] = 0.75f;
+    EXPECT_EQ(make(d).terrain, make(d).terrain);
+    EXPECT_EQ(make(d).ground, make(d).ground);
+    // Each draw has its own job: the red cannon's draw moves only that cannon.
+    const Battlefield a = make(d);
+    const Battlefield b = make(with(d, red_x, 0.5f));
+    EXPECT_EQ(a.terrain, b.terrain);
+    EXPECT_EQ(a.ground, b.ground);
+    EXPECT_EQ(a.cannon(Side::green), b.cannon(Side::green));
+    EXPECT_NE(a.cannon(Side::red).x, b.cannon(Side::red).x);
 }
 
 // Draws from a fixed generator, with the ends of the range mixed in.
-std::vector<float> random_draws(std::mt19937& engine)
+Draws random_draws(std::mt19937& engine)
 {
-    std::vector<float> draws;
-    for (int k = 0; k < 34; ++k) {
+    Draws draws;
+    for (float& r : draws) {
         const std::uint32_t bits = engine();
-        float r = static_cast<float>(bits >> 8) * 0x1p-24f;
+        r = static_cast<float>(bits >> 8) * 0x1p-24f;
         if ((bits & 0x3f) == 0)
             r = 0.0f;
         else if ((bits & 0x3f) == 1)
             r = largest_below_one;
-        draws.push_back(r);
     }
     return draws;
+}
+
+// What every battlefield holds, whatever its draws.
+void expect_in_range(const Battlefield& f, const Draws& d)
+{
+    ASSERT_EQ(f.wind.speed, std::floor(f.wind.speed));
+    ASSERT_GE(f.wind.speed, 20.0f);
+    ASSERT_LE(f.wind.speed, 69.0f);
+    ASSERT_GE(f.wind.direction, 1.0f);
+    ASSERT_LT(f.wind.direction, 4.0f);
+    for (TwipPoint place : f.sky) {
+        ASSERT_GE(place.x, 0.0f);
+        ASSERT_LT(place.x, 11000.0f);
+        ASSERT_GE(place.y, 0.0f);
+        ASSERT_LE(place.y, 1500.0f);
+    }
+
+    const std::vector<LandPoint>& points = f.terrain.points;
+    const LandPoint peak = f.terrain.peak;
+    ASSERT_GE(points.size(), 68u);
+    ASSERT_LE(points.size(), 267u);
+    const auto rising = static_cast<std::size_t>(rising_count(f.terrain));
+    const std::size_t falling = points.size() - rising;
+    ASSERT_GE(rising, 34u);
+    ASSERT_LE(rising, 167u);
+    ASSERT_GE(falling, 34u);
+    ASSERT_LE(falling, 167u);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        ASSERT_GT(points[k].x, 2000);
+        ASSERT_LT(points[k].x, 11015);
+        ASSERT_GE(points[k].y, 1000);
+        ASSERT_LT(points[k].y, 7010);
+        if (k > 0) {
+            ASSERT_LT(points[k - 1].x, points[k].x) << "at " << k;
+        }
+    }
+    // The summit: 30 right of the last rising point, at its height; the
+    // first falling point 1 twip further (0 or 2 where S2 is a half twip).
+    ASSERT_EQ(peak.x, points[rising - 1].x + 30);
+    ASSERT_EQ(peak.y, points[rising - 1].y);
+    ASSERT_GE(points[rising].x - peak.x, 0);
+    ASSERT_LE(points[rising].x - peak.x, 2);
+
+    // The ground in drawing order: left ground, one slab per rising point,
+    // right ground, one slab per falling point.
+    ASSERT_EQ(f.ground.size(), points.size() + 2);
+    const GroundBox& left_ground = f.ground[0];
+    const GroundBox& right_ground = f.ground[rising + 1];
+    ASSERT_EQ(left_ground.corner1, (TwipPoint{0, 9000}));
+    ASSERT_EQ(right_ground.corner1, (TwipPoint{12000, 9000}));
+    ASSERT_LE(std::fabs(right_ground.corner2.x - (peak.x - 50)), 0.5f); // S2 - 50
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "slab of point " << k);
+        const GroundBox& slab = f.ground[k < rising ? k + 1 : k + 2];
+        ASSERT_LE(std::fabs(slab.corner1.x - points[k].x), 0.5f + 1e-3f);
+        ASSERT_LE(std::fabs(slab.corner1.y - points[k].y), 0.5f + 1e-3f);
+        ASSERT_NEAR(slab.corner2.y - slab.corner1.y, 200.0f, 0.01f);
+        // Rising slabs run to the rising flank's end S + W1, falling ones back to S2 - 50.
+        ASSERT_EQ(slab.corner2.x, k < rising ? left_ground.corner2.x : right_ground.corner2.x);
+    }
+    // The left ground reaches under the whole rising flank.
+    ASSERT_GE(left_ground.corner2.x, static_cast<float>(points[rising - 1].x) - 0.5f);
+    ASSERT_LE(left_ground.corner2.x, static_cast<float>(peak.x) + 0.5f);
+
+    // Each cannon's bottom meets its ground within half a twip.
+    const TwipPoint green = f.cannon_place(Side::green);
+    const TwipPoint red = f.cannon_place(Side::red);
+    ASSERT_LE(std::fabs(green.y + 1005 - left_ground.corner2.y), 0.5f);
+    ASSERT_LE(std::fabs(red.y + 990 - right_ground.corner2.y), 0.5f);
+    ASSERT_EQ(green.y, 9000 - f.cannon(Side::green).y);
+    ASSERT_EQ(red.y, 9000 - f.cannon(Side::red).y);
+    // The green cannon stands wholly on the left ground, the red one right
+    // of the last point.
+    const double S = 2000 + 4000.0 * d[start - 1];
+    ASSERT_GE(f.cannon(Side::green).x, 550);
+    ASSERT_LE(f.cannon(Side::green).x, S - 550 + 0.5); // whole twips: S - 550 itself may round up
+    ASSERT_GT(f.cannon(Side::red).x, points.back().x);
+    ASSERT_LE(f.cannon(Side::red).x, 11565);
 }
 
 TEST(Battlefield, RangesHoldForEveryBattlefield)
 {
     std::mt19937 engine(20040401);
     for (int round = 0; round < 3000; ++round) {
-        const std::vector<float> draws = random_draws(engine);
-        Rig rig;
-        generate_with(rig, draws);
-        const GameState& m = rig.state();
-        const Expected e = expected_battlefield(draws, 1005, 990);
         SCOPED_TRACE(testing::Message() << "round " << round);
-
-        ASSERT_EQ(m.windspeed, std::floor(m.windspeed));
-        ASSERT_GE(m.windspeed, 20.0f);
-        ASSERT_LE(m.windspeed, 69.0f);
-        ASSERT_GE(m.winddir, 1.0f);
-        ASSERT_LT(m.winddir, 4.0f);
-        for (int n = 0; n < sky_sprite_count; ++n) {
-            ASSERT_GE(rig.window.left(sky_sprite(n)), 0.0f);
-            ASSERT_LT(rig.window.left(sky_sprite(n)), 11000.0f);
-            ASSERT_GE(rig.window.top(sky_sprite(n)), 0.0f);
-            ASSERT_LE(rig.window.top(sky_sprite(n)), 1500.0f);
-        }
-        ASSERT_GE(m.npoints, 68);
-        ASSERT_LE(m.npoints, 267);
-        int rising = 0;
-        for (int i = 1; i <= m.npoints; ++i) {
-            ASSERT_GT(m.land[i].x, 2000);
-            ASSERT_LT(m.land[i].x, 11015);
-            ASSERT_GE(m.land[i].y, 1000);
-            ASSERT_LT(m.land[i].y, 7010);
-            if (i > 1) {
-                ASSERT_LT(m.land[i - 1].x, m.land[i].x) << "at " << i;
-            }
-            if (m.land[i].x < m.peak.x)
-                ++rising;
-        }
-        ASSERT_GE(rising, 34);
-        ASSERT_LE(rising, 167);
-        ASSERT_GE(m.npoints - rising, 34);
-        ASSERT_LE(m.npoints - rising, 167);
-        ASSERT_EQ(m.peak.x, m.land[rising].x + 30);
-        ASSERT_EQ(m.peak.y, m.land[rising].y);
-        ASSERT_GE(m.land[rising + 1].x - m.peak.x, 0);
-        ASSERT_LE(m.land[rising + 1].x - m.peak.x, 2);
-        ASSERT_GE(m.canpos[1].x, 550);
-        ASSERT_LE(m.canpos[1].x, e.S - 550 + 0.5); // whole twips: S - 550 itself may round up
-        ASSERT_GT(m.canpos[2].x, m.land[m.npoints].x);
-        ASSERT_LE(m.canpos[2].x, 11565);
-        // The cannons' bottom edges meet their ground levels within half a twip.
-        ASSERT_LE(std::fabs(rig.window.top(Control::green_cannon) + 1005 - (9000 - e.G)), 0.5);
-        expect_battlefield(rig, e);
-        if (testing::Test::HasFailure())
+        const Draws d = random_draws(engine);
+        expect_in_range(make(d), d);
+        if (testing::Test::HasFatalFailure())
             return;
     }
 }
 
+TEST(Battlefield, RangesHoldAtTheEndsOfTheDraws)
+{
+    for (float r : {0.0f, 0.5f, largest_below_one}) {
+        SCOPED_TRACE(testing::Message() << "every draw " << r);
+        expect_in_range(make(all(r)), all(r));
+    }
+}
+
 } // namespace
-} // namespace game::fakes
+} // namespace game

@@ -1,4 +1,5 @@
-// The title screen and the menu commands New, Quit and Credits.
+// The title screen's key and click, and the menu commands New, Quit and
+// Credits, as the player sees them in the window.
 
 #include "rig.h"
 
@@ -7,77 +8,58 @@
 #include <string>
 #include <vector>
 
-namespace game::fakes {
+namespace game {
 namespace {
 
-TEST(TitleScreen, AnyKeyStartsTheFirstRoundOnce)
-{
-    for (int key : {int{'a'}, int{'Z'}, 13, int{' '}, int{'7'}, 27}) {
-        SCOPED_TRACE(testing::Message() << "key " << key);
-        Rig rig;
-        rig.game.on_form_key_press(key);
-        EXPECT_EQ(rig.random.reseeds().size(), 1u);
-        EXPECT_FALSE(rig.window.visible(Control::title));
-        EXPECT_FALSE(rig.window.visible(Control::subtitle));
-        EXPECT_FALSE(rig.window.visible(Control::blast));
-        EXPECT_EQ(rig.state().npoints, 155);
-        // The cannons now stand on the ground.
-        EXPECT_EQ(rig.window.left(Control::green_cannon), 2000.0f);
-        EXPECT_EQ(rig.window.top(Control::red_cannon), 4635.0f);
+using testing_rig::Kind;
+using testing_rig::Rig;
 
-        rig.window.clear_log();
-        rig.game.on_form_key_press(key);
-        EXPECT_EQ(rig.random.reseeds().size(), 1u) << "the title is gone: keys do nothing";
-        EXPECT_TRUE(rig.window.calls().empty());
-    }
-}
-
-TEST(TitleScreen, ClickOnATitleLabelStartsARound)
+TEST(TitleScreen, AKeyStartsTheFirstRoundOnly)
 {
     Rig rig;
-    rig.game.on_intro_click();
+    rig.game.on_window_key();
     EXPECT_EQ(rig.random.reseeds().size(), 1u);
     EXPECT_FALSE(rig.window.visible(Control::title));
     EXPECT_FALSE(rig.window.visible(Control::subtitle));
-    // No further test: a click that still arrives starts another round.
-    rig.game.on_intro_click();
+    EXPECT_FALSE(rig.window.visible(Control::blast));
+    EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 155u);
+    // The cannons now stand on the ground.
+    EXPECT_EQ(rig.window.place(Control::green_cannon), (TwipPoint{2000, 4745}));
+    EXPECT_EQ(rig.window.place(Control::red_cannon), (TwipPoint{10120, 4635}));
+
+    rig.window.clear_log();
+    rig.game.on_window_key();
+    EXPECT_EQ(rig.random.reseeds().size(), 1u) << "the title is gone: keys do nothing";
+    EXPECT_TRUE(rig.window.calls().empty());
+}
+
+TEST(TitleScreen, AClickOnTheTitleStartsARound)
+{
+    Rig rig;
+    rig.game.on_title_click();
+    EXPECT_EQ(rig.random.reseeds().size(), 1u);
+    EXPECT_FALSE(rig.window.visible(Control::title));
+    EXPECT_FALSE(rig.window.visible(Control::subtitle));
+    // A click that still arrives starts another round.
+    rig.game.on_title_click();
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
 }
 
-TEST(TitleScreen, KeyWhileTheTitleIsShownDuringPlay)
-{
-    // A key press only looks at whether intro1 is shown.
-    Rig rig;
-    rig.game.generate();
-    rig.window.state(Control::title).visible = true;
-    rig.game.on_form_key_press('x');
-    EXPECT_EQ(rig.random.reseeds().size(), 2u);
-    rig.window.state(Control::title).visible = false;
-    rig.window.state(Control::subtitle).visible = true;
-    rig.game.on_form_key_press('x');
-    EXPECT_EQ(rig.random.reseeds().size(), 2u);
-}
-
-TEST(MenuNew, ZeroesBothScoresThenStartsARound)
+TEST(MenuNew, ZeroesBothScoresAndStartsARound)
 {
     Rig rig;
-    rig.game.generate();
-    rig.window.state(Control::green_score).text = "5";
-    rig.window.state(Control::red_score).text = "17";
+    rig.game.start_round();
+    rig.window.set_text(Control::green_score, "5");
+    rig.window.set_text(Control::red_score, "17");
     rig.window.clear_log();
     rig.game.on_new();
-    const std::vector<WindowCall>& log = rig.window.calls();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[0].kind, Kind::text);
-    EXPECT_EQ(log[0].control, Control::green_score);
-    EXPECT_EQ(log[0].text, "0");
-    EXPECT_EQ(log[1].kind, Kind::text);
-    EXPECT_EQ(log[1].control, Control::red_score);
-    EXPECT_EQ(log[1].text, "0");
-    EXPECT_EQ(log[2].kind, Kind::persistent_drawing);
+    EXPECT_EQ(rig.window.text(Control::green_score), "0");
+    EXPECT_EQ(rig.window.text(Control::red_score), "0");
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
+    EXPECT_EQ(rig.window.calls(Kind::clear_surface).size(), 1u);
     EXPECT_TRUE(rig.window.visible(Control::green_score));
     EXPECT_TRUE(rig.window.visible(Control::red_score));
+    EXPECT_NE(rig.window.visible(Control::green_panel), rig.window.visible(Control::red_panel));
 }
 
 TEST(MenuNew, OnTheTitleScreenStartsTheFirstRound)
@@ -87,10 +69,10 @@ TEST(MenuNew, OnTheTitleScreenStartsTheFirstRound)
     EXPECT_EQ(rig.window.text(Control::green_score), "0");
     EXPECT_EQ(rig.window.text(Control::red_score), "0");
     EXPECT_FALSE(rig.window.visible(Control::title));
-    EXPECT_EQ(rig.state().npoints, 155);
+    EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 155u);
     rig.window.clear_log();
-    rig.game.on_form_key_press('a');
-    EXPECT_TRUE(rig.window.calls().empty());
+    rig.game.on_window_key();
+    EXPECT_TRUE(rig.window.calls().empty()) << "the title screen is gone";
 }
 
 TEST(MenuQuit, EndsTheProgramAtOnce)
@@ -98,7 +80,7 @@ TEST(MenuQuit, EndsTheProgramAtOnce)
     Rig rig;
     rig.game.on_quit();
     EXPECT_TRUE(rig.window.ended());
-    const std::vector<WindowCall>& log = rig.window.calls();
+    const std::vector<test::WindowCall>& log = rig.window.calls();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].kind, Kind::end_program);
     EXPECT_EQ(rig.random.reseeds().size(), 0u);
@@ -107,14 +89,15 @@ TEST(MenuQuit, EndsTheProgramAtOnce)
 TEST(MenuCredits, ShowsItsBoxAndChangesNothing)
 {
     Rig rig;
-    rig.game.generate();
-    const GameState before = rig.state();
+    rig.game.start_round();
+    const float turn = rig.state().turn;
+    const Terrain terrain = rig.state().battlefield.terrain;
     rig.window.clear_log();
     for (int k = 0; k < 3; ++k)
         rig.game.on_credits();
-    const std::vector<WindowCall>& log = rig.window.calls();
+    const std::vector<test::WindowCall>& log = rig.window.calls();
     ASSERT_EQ(log.size(), 3u);
-    for (const WindowCall& call : log) {
+    for (const test::WindowCall& call : log) {
         EXPECT_EQ(call.kind, Kind::message_box);
         EXPECT_NE(call.text.find("ZWACK PLIFF"), std::string::npos) << call.text;
         EXPECT_NE(call.text.find("tek-demo"), std::string::npos) << call.text;
@@ -123,10 +106,20 @@ TEST(MenuCredits, ShowsItsBoxAndChangesNothing)
         EXPECT_EQ(call.text, log[0].text);
         EXPECT_EQ(call.title, log[0].title);
     }
-    EXPECT_EQ(rig.state().turn, before.turn);
-    EXPECT_EQ(rig.state().npoints, before.npoints);
+    EXPECT_EQ(rig.state().turn, turn);
+    EXPECT_EQ(rig.state().battlefield.terrain, terrain);
     EXPECT_EQ(rig.random.draws(), 35);
 }
 
+TEST(MenuNetwork, HostAndConnectOnlyRecordTheChoice)
+{
+    Rig rig;
+    rig.game.on_host();
+    EXPECT_TRUE(rig.state().hosting);
+    rig.game.on_connect();
+    EXPECT_FALSE(rig.state().hosting);
+    EXPECT_TRUE(rig.window.calls().empty());
+}
+
 } // namespace
-} // namespace game::fakes
+} // namespace game

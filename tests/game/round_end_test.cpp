@@ -1,133 +1,175 @@
-// The end of a round: the blast over the destroyed cannon, the message, the
-// winner's point and the next battlefield.
+// The end of a round: the blast over the destroyed cannon while the message
+// box is open, the winner's point once the box is closed and before the
+// next battlefield, and the shot that won passing the turn once more
+// without an explosion.
 
+#include "game/shot_trial.h"
 #include "rig.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
-namespace game::fakes {
+namespace game {
 namespace {
 
-struct WhoCase {
-    std::int16_t who;
-    Control destroyed;
-    const char* message;
-    Control winner_score;
-    Control loser_score;
-};
+using testing_rig::Kind;
+using testing_rig::Rig;
 
-const WhoCase who_cases[] = {
-    {2, Control::red_cannon, "Red is history", Control::green_score, Control::red_score},
-    {1, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
-    {0, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
-    {-2, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
-    {3, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
-    {32767, Control::green_cannon, "Green eats dust !", Control::red_score, Control::green_score},
-};
-
-TEST(Wwf, BlastMessageScoreThenNewRoundInOrder)
+// Index of the first call of `kind` (and `control`) from `from` on.
+std::size_t find(const std::vector<test::WindowCall>& log, Kind kind, std::size_t from = 0)
 {
-    for (const WhoCase& c : who_cases) {
-        SCOPED_TRACE(testing::Message() << "who " << c.who);
+    while (from < log.size() && log[from].kind != kind)
+        ++from;
+    return from;
+}
+
+std::size_t find_text(const std::vector<test::WindowCall>& log, Control control, std::size_t from = 0)
+{
+    while (from < log.size() && !(log[from].kind == Kind::text && log[from].control == control))
+        ++from;
+    return from;
+}
+
+TEST(RoundEnd, BlastWhileTheBoxIsOpenThenThePointThenTheNextRound)
+{
+    const struct {
+        Side loser;
+        const char* message;
+        Control winner_score;
+        Control loser_score;
+    } cases[] = {
+        {Side::red, "Red is history", Control::green_score, Control::red_score},
+        {Side::green, "Green eats dust !", Control::red_score, Control::green_score},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loser " << (c.loser == Side::red ? "red" : "green"));
         Rig rig;
-        rig.window.place(Control::green_cannon, 2000.25f, 4745.5f);
-        rig.window.place(Control::red_cannon, 10120.75f, 4635.25f);
-        rig.window.state(Control::explosion).visible = true;
-        rig.window.state(Control::ball).visible = true;
-        rig.window.state(c.winner_score).text = "12";
-        rig.window.state(c.loser_score).text = "0";
-        const float cannon_left = rig.window.left(c.destroyed);
-        const float cannon_top = rig.window.top(c.destroyed);
-        bool checked_at_message = false;
-        rig.window.on_message_box = [&](std::string_view, std::string_view) {
-            checked_at_message = true;
+        rig.game.start_round(); // the cannons at (2000, 4745) and (10120, 4635)
+        rig.window.set_visible(Control::explosion, true);
+        rig.window.set_visible(Control::ball, true);
+        rig.window.set_text(c.winner_score, "12");
+        rig.window.set_text(c.loser_score, "0");
+        const TwipPoint cannon = rig.game.place(controls_of(c.loser).cannon);
+        rig.window.clear_log();
+        bool checked = false;
+        rig.window.on_message_box = [&](std::string_view text, std::string_view title) {
+            checked = true;
+            EXPECT_EQ(text, c.message);
+            EXPECT_TRUE(title.empty()) << "the application's own title";
             EXPECT_TRUE(rig.window.visible(Control::blast)) << "the blast shows while the box is open";
+            EXPECT_EQ(rig.window.place(Control::blast), (TwipPoint{cannon.x - 250, cannon.y - 50}));
+            EXPECT_FALSE(rig.window.visible(Control::explosion));
+            EXPECT_FALSE(rig.window.visible(Control::ball));
             EXPECT_EQ(rig.window.text(c.winner_score), "12") << "the point comes after the box";
-            EXPECT_EQ(rig.random.reseeds().size(), 0u);
+            EXPECT_EQ(rig.random.reseeds().size(), 1u) << "the next round comes after the box";
         };
-        rig.game.wwf(c.who);
-        EXPECT_TRUE(checked_at_message);
+        rig.game.end_round(c.loser);
+        EXPECT_TRUE(checked);
 
-        const std::vector<WindowCall>& log = rig.window.calls();
-        ASSERT_GE(log.size(), 10u);
-        EXPECT_EQ(log[0].kind, Kind::visible);
-        EXPECT_EQ(log[0].control, Control::explosion);
-        EXPECT_FALSE(log[0].on);
-        EXPECT_EQ(log[1].kind, Kind::ball_tag);
-        EXPECT_EQ(log[1].text, "next");
-        EXPECT_EQ(log[2].kind, Kind::visible);
-        EXPECT_EQ(log[2].control, Control::ball);
-        EXPECT_FALSE(log[2].on);
-        EXPECT_EQ(log[3].kind, Kind::top);
-        EXPECT_EQ(log[3].control, Control::blast);
-        EXPECT_EQ(log[3].value, cannon_top - 50);
-        EXPECT_EQ(log[4].kind, Kind::left);
-        EXPECT_EQ(log[4].control, Control::blast);
-        EXPECT_EQ(log[4].value, cannon_left - 250);
-        EXPECT_EQ(log[5].kind, Kind::visible);
-        EXPECT_EQ(log[5].control, Control::blast);
-        EXPECT_TRUE(log[5].on);
-        EXPECT_EQ(log[6].kind, Kind::message_box);
-        EXPECT_EQ(log[6].text, c.message);
-        EXPECT_EQ(log[6].title, "");
-        EXPECT_EQ(log[7].kind, Kind::visible);
-        EXPECT_EQ(log[7].control, Control::blast);
-        EXPECT_FALSE(log[7].on);
-        EXPECT_EQ(log[8].kind, Kind::text);
-        EXPECT_EQ(log[8].control, c.winner_score);
-        EXPECT_EQ(log[8].text, "13");
-        // Then the new round, which begins by switching persistent drawing on.
-        EXPECT_EQ(log[9].kind, Kind::persistent_drawing);
-        EXPECT_EQ(rig.random.reseeds().size(), 1u);
-        EXPECT_EQ(rig.random.draws(), 35);
-        EXPECT_EQ(rig.state().npoints, 155);
-
+        const std::vector<test::WindowCall>& log = rig.window.calls();
+        const std::size_t box = find(log, Kind::message_box);
+        const std::size_t point = find_text(log, c.winner_score);
+        const std::size_t next_battlefield = find(log, Kind::clear_surface);
+        ASSERT_LT(box, log.size());
+        EXPECT_LT(box, point);
+        EXPECT_LT(point, next_battlefield) << "the point before the next battlefield";
+        ASSERT_LT(next_battlefield, log.size());
+        EXPECT_EQ(log[point].text, "13");
+        EXPECT_FALSE(rig.window.visible(Control::blast));
         EXPECT_EQ(rig.window.text(c.loser_score), "0");
         EXPECT_TRUE(rig.window.calls(Kind::text, c.loser_score).empty());
-        EXPECT_EQ(rig.window.ball_tag(), "next") << "the shot clears the tag, not the round";
+        EXPECT_EQ(rig.random.reseeds().size(), 2u);
         EXPECT_EQ(rig.window.calls(Kind::message_box).size(), 1u);
     }
 }
 
-TEST(Wwf, RaisesTheLeadingNumberOfTheScore)
+TEST(RoundEnd, RaisesTheLeadingNumberOfTheScore)
 {
     const struct {
         const char* before;
         const char* after;
     } cases[] = {
-        {"0", "1"},       {"12", "13"},     {"abc", "1"},     {"", "1"},
-        {" 4 5", "46"},   {"7.5", "8.5"},   {"-1", "0"},      {"1e3", "1001"},
-        {"12abc", "13"},  {"123456789012344", "123456789012345"},
+        {"0", "1"},      {"12", "13"},   {"abc", "1"},   {"", "1"},
+        {" 4 5", "46"},  {"7.5", "8.5"}, {"-1", "0"},    {"1e3", "1001"},
+        {"12abc", "13"}, {"123456789012344", "123456789012345"},
         {"999999999999999", "1E+15"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "score \"" << c.before << "\"");
-        for (std::int16_t who : {std::int16_t{2}, std::int16_t{1}}) {
+        for (Side loser : {Side::red, Side::green}) {
             Rig rig;
-            const Control winner = who == 2 ? Control::green_score : Control::red_score;
-            rig.window.state(winner).text = c.before;
-            rig.game.wwf(who);
+            const Control winner = controls_of(other(loser)).score;
+            rig.window.set_text(winner, c.before);
+            rig.game.end_round(loser);
             EXPECT_EQ(rig.window.text(winner), c.after);
         }
     }
 }
 
-TEST(Wwf, ScoresAddUpOverRounds)
+TEST(RoundEnd, ScoresAddUpOverRounds)
 {
     Rig rig;
     rig.game.on_new();
-    rig.game.wwf(2);
-    rig.game.wwf(2);
+    rig.game.end_round(Side::red);
+    rig.game.end_round(Side::red);
     EXPECT_EQ(rig.window.text(Control::green_score), "2");
     EXPECT_EQ(rig.window.text(Control::red_score), "0");
-    rig.game.wwf(1);
+    rig.game.end_round(Side::green);
     EXPECT_EQ(rig.window.text(Control::green_score), "2");
     EXPECT_EQ(rig.window.text(Control::red_score), "1");
 }
 
+TEST(RoundEnd, WinningShotShowsNoExplosionAndPassesTheTurnOnceMore)
+{
+    // On the every-draw-0.5 battlefield green's 45 / 57 reaches the red
+    // cannon at its 273rd step; the next round's 35th draw picks its side.
+    for (float pick : {0.0f, 0.9f}) {
+        SCOPED_TRACE(testing::Message() << "the next round's side draw " << pick);
+        Rig rig;
+        std::vector<float> draws(battlefield_draw_count, 0.5f);
+        rig.random.set_script(draws, 0.5f);
+        rig.game.start_round();
+        rig.state().turn = 1; // green's shot
+        const ShotTrial trial = try_shot(rig.state().battlefield.terrain, Side::green, correct_entries("45", "57"),
+                                         rig.state().battlefield.wind, rig.game.cannons());
+        ASSERT_EQ(trial.outcome, Impact::Kind::cannon_hit);
+
+        draws.push_back(pick);
+        rig.random.set_script(draws);
+        rig.window.type(Control::green_angle, "45");
+        rig.window.type(Control::green_velocity, "57");
+        rig.window.set_text(Control::green_score, "12");
+        rig.window.set_text(Control::red_score, "4");
+        rig.window.clear_log();
+        int yields_after_win = 0;
+        bool won = false;
+        rig.window.on_message_box = [&](std::string_view, std::string_view) { won = true; };
+        rig.window.on_yield = [&](int) { yields_after_win += won; };
+        rig.game.on_fire_click(Side::green);
+
+        EXPECT_TRUE(won);
+        EXPECT_EQ(rig.ball_moves().size(), static_cast<std::size_t>(trial.steps));
+        EXPECT_EQ(yields_after_win, 0) << "no pause after a won round";
+        EXPECT_FALSE(rig.explosion_shown());
+        EXPECT_FALSE(rig.window.visible(Control::ball));
+        EXPECT_EQ(rig.window.text(Control::green_score), "13");
+        EXPECT_EQ(rig.window.text(Control::red_score), "4");
+        const bool green_picked = pick * 3 + 1 <= 2;
+        EXPECT_EQ(rig.state().turn, green_picked ? 3.0f : 2.0f);
+        EXPECT_EQ(rig.window.visible(Control::green_panel), !green_picked);
+        EXPECT_EQ(rig.window.visible(Control::red_panel), green_picked);
+        EXPECT_EQ(rig.window.focus(), green_picked ? Control::red_angle : Control::green_angle);
+        EXPECT_TRUE(rig.window.persistent_drawing());
+        std::array<float, battlefield_draw_count> half{};
+        half.fill(0.5f);
+        EXPECT_EQ(rig.state().battlefield.terrain, make_battlefield(half, {1005, 990}).terrain)
+            << "the new battlefield stands, uncratered";
+        EXPECT_EQ(rig.state().shots_in_flight, 0);
+    }
+}
+
 } // namespace
-} // namespace game::fakes
+} // namespace game

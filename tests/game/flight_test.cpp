@@ -1,0 +1,220 @@
+// A shot's flight on plain values: the corrections of the angle and
+// velocity entries, the arc's height, range, start and base under the wind,
+// and the ball's place at every step while the counter stays within range.
+
+#include "game/flight.h"
+#include "game/layout.h"
+#include "game/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+const SpriteBox green_cannon = layout_of(Control::green_cannon).box; // 3495, 4320, 525 x 1005
+const SpriteBox red_cannon = layout_of(Control::red_cannon).box;     // 8040, 4335, 540 x 990
+constexpr Wind rightward_20{20, 2};
+
+const SpriteBox& cannon_of(Side side)
+{
+    return side == Side::green ? green_cannon : red_cannon;
+}
+
+Arc arc_for(Side side, std::string_view angle, std::string_view velocity, Wind wind = rightward_20)
+{
+    return make_arc(side, correct_entries(angle, velocity), wind, cannon_of(side));
+}
+
+std::vector<BallPlace> places(const Arc& arc)
+{
+    std::vector<BallPlace> out;
+    Flight flight(arc);
+    while (const auto place = flight.next()) {
+        out.push_back(*place);
+        if (out.size() > 100000)
+            break; // a runaway flight fails below instead of filling memory
+    }
+    return out;
+}
+
+// The ball's upper edge above the firing cannon's lower edge.
+double above_base(const Arc& arc, const BallPlace& place)
+{
+    return baseline - place.y - arc.base;
+}
+
+TEST(Flight, GreenExample)
+{
+    // Angle 20, velocity 50, wind 20 blowing right.
+    const Arc arc = arc_for(Side::green, "20", "50");
+    EXPECT_NEAR(arc.height, 7481.48148148148, 1e-9);
+    EXPECT_NEAR(arc.range, 7590.60846560847, 1e-9);
+    EXPECT_EQ(arc.x0, 3495.0);
+    EXPECT_EQ(arc.base, 9000.0 - (4320 + 1005));
+
+    const std::vector<BallPlace> steps = places(arc);
+    ASSERT_EQ(steps.size(), 253u);
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        ASSERT_EQ(steps[k].x, 3495.0 + 1 + 30.0 * static_cast<double>(k)) << "step " << k;
+    EXPECT_EQ(steps.back().x - arc.x0, 7561);
+    EXPECT_NEAR(above_base(arc, steps.front()), 309.47, 0.005);
+
+    std::size_t highest = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        if (steps[k].y < steps[highest].y)
+            highest = k;
+    EXPECT_EQ(steps[highest].x - arc.x0, 3271);
+    EXPECT_NEAR(above_base(arc, steps[highest]), 2493.82, 0.005);
+
+    std::size_t first_below = 0;
+    while (first_below < steps.size() && above_base(arc, steps[first_below]) >= 0)
+        ++first_below;
+    ASSERT_LT(first_below, steps.size());
+    EXPECT_EQ(steps[first_below].x - arc.x0, 6811);
+}
+
+TEST(Flight, RedExampleFliesLeftWithTheWindSubtracted)
+{
+    const Arc arc = arc_for(Side::red, "20", "50");
+    EXPECT_NEAR(arc.range, 4733.46560846561, 1e-9);
+    EXPECT_EQ(arc.x0, 8040.0 + 270);
+    EXPECT_EQ(arc.base, 9000.0 - (4335 + 990));
+    const std::vector<BallPlace> steps = places(arc);
+    ASSERT_EQ(steps.size(), 158u); // i = 1 .. 4711
+    EXPECT_EQ(steps.front().x, 8310.0 - 1);
+    EXPECT_EQ(steps.back().x, 8310.0 - 4711);
+    // The same arc as green's, mirrored: the heights follow the same rule.
+    EXPECT_NEAR(above_base(arc, steps.front()), 309.47, 0.005);
+}
+
+TEST(Flight, WindSignPerSide)
+{
+    // A wind to the left shortens green's shots and lengthens red's.
+    constexpr double with_wind = 7590.60846560847;
+    constexpr double against_wind = 4733.46560846561;
+    const struct {
+        Side side;
+        float direction;
+        double range;
+    } cases[] = {
+        {Side::green, 1.0f, with_wind},    {Side::green, 0x1.7ffffep+1f, with_wind},
+        {Side::green, 3.0f, against_wind}, {Side::green, 3.9f, against_wind},
+        {Side::red, 2.0f, against_wind},   {Side::red, 3.0f, with_wind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.side == Side::green ? "green" : "red") << " direction " << c.direction);
+        EXPECT_NEAR(arc_for(c.side, "20", "50", {20, c.direction}).range, c.range, 1e-9);
+    }
+}
+
+TEST(Flight, StartPointAndBaseInDoublePrecision)
+{
+    // Sprite edges a 2^-11 fraction off the whole twip: their sums with the
+    // cannon's size need more than single precision.
+    const SpriteBox green{3495.0f, 7500.00048828125f, 525, 1005};
+    const SpriteBox red{8000.00048828125f, 7500.00048828125f, 540, 990};
+    const ShotEntries entries = correct_entries("20", "50");
+    EXPECT_EQ(make_arc(Side::green, entries, rightward_20, green).base, 9000 - 8505.00048828125);
+    EXPECT_EQ(make_arc(Side::red, entries, rightward_20, red).x0, 8270.00048828125);
+    EXPECT_EQ(make_arc(Side::red, entries, rightward_20, red).base, 9000 - 8490.00048828125);
+}
+
+TEST(Flight, AngleEntriesOutsideTwentyToNinetyBecomeTwenty)
+{
+    const struct {
+        const char* typed;
+        std::optional<std::string> shown; // the box's new text
+        double height;
+    } cases[] = {
+        {"19", "20", 7481.48148148148},   {"90.5", "20", 7481.48148148148},
+        {"", "20", 7481.48148148148},     {"abc", "20", 7481.48148148148},
+        {"-45", "20", 7481.48148148148},  {"20", std::nullopt, 7481.48148148148},
+        {"90", std::nullopt, 12666.6666666667}, {"50", std::nullopt, 9703.7037037037},
+        {" 45 ", std::nullopt, 9333.33333333333}, {"67.5", std::nullopt, 11000},
+        {"20.0", std::nullopt, 7481.48148148148}, {"2e1", std::nullopt, 7481.48148148148},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle \"" << c.typed << "\"");
+        const ShotEntries entries = correct_entries(c.typed, "50");
+        EXPECT_EQ(entries.angle_replacement, c.shown);
+        EXPECT_FALSE(entries.velocity_replacement.has_value());
+        for (Side side : {Side::green, Side::red})
+            EXPECT_NEAR(make_arc(side, entries, rightward_20, cannon_of(side)).height, c.height, 1e-9);
+    }
+}
+
+TEST(Flight, VelocityEntriesBelowFiveBecomeFive)
+{
+    const struct {
+        const char* typed;
+        std::optional<std::string> shown;
+        double velocity;
+    } cases[] = {
+        {"4.9", "5", 5}, {"", "5", 5}, {"abc", "5", 5}, {"-3", "5", 5},
+        {"5", std::nullopt, 5}, {"5.0", std::nullopt, 5}, {"1e1", std::nullopt, 10}, {"6x", std::nullopt, 6},
+        {"1e999", std::nullopt, std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "velocity \"" << c.typed << "\"");
+        const ShotEntries entries = correct_entries("20", c.typed);
+        EXPECT_EQ(entries.velocity_replacement, c.shown);
+        EXPECT_FALSE(entries.angle_replacement.has_value());
+        EXPECT_EQ(entries.velocity, c.velocity);
+    }
+    // A strong tail wind lets a velocity of 5 fly: R = 850 - H / 3.2 + 4928.57.
+    EXPECT_EQ(places(arc_for(Side::green, "20", "4.9", {69, 1})).size(), 115u);
+}
+
+TEST(Flight, StepsWhileTheCounterStaysWithinTheRange)
+{
+    // Angle 67.5 gives H = 11000 and a wind of 35 adds 2500, so the velocity
+    // alone sets R = V * 170 - 937.5 to the bit.
+    const struct {
+        const char* velocity;
+        double range;
+        std::size_t steps;
+    } cases[] = {
+        {"5.697058823529412", 31, 2},
+        {"5.696470588235295", 30.9, 1},
+        {"5.5205882352941176", 1, 1},
+        {"5.5176470588235293", 0.5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "velocity " << c.velocity);
+        const Arc arc = arc_for(Side::green, "67.5", c.velocity, {35, 2});
+        EXPECT_NEAR(arc.range, c.range, 1e-9);
+        if (c.range != 30.9) {
+            EXPECT_EQ(arc.range, c.range);
+        }
+        const std::vector<BallPlace> steps = places(arc);
+        ASSERT_EQ(steps.size(), c.steps);
+        for (std::size_t k = 0; k < steps.size(); ++k)
+            EXPECT_EQ(steps[k].x, arc.x0 + 1 + 30.0 * static_cast<double>(k));
+    }
+}
+
+TEST(Flight, ArcHeightUsesTheFifteenDigitQuotient)
+{
+    // With b = 13.3333333333333 this velocity makes R exactly 31: two steps.
+    // The unrounded 20 / 1.5 would make it 30.9999999999986: one step.
+    const Arc arc = arc_for(Side::green, "20", "5.5317149081854886");
+    ASSERT_EQ(arc.range, 31.0);
+    EXPECT_EQ(places(arc).size(), 2u);
+}
+
+TEST(Flight, NoStepBelowARangeOfOne)
+{
+    const Arc arc = arc_for(Side::green, "90", "5", {69, 3});
+    EXPECT_LT(arc.range, 1);
+    Flight flight(arc);
+    EXPECT_FALSE(flight.next().has_value());
+    EXPECT_FALSE(flight.next().has_value()) << "a used-up flight stays used up";
+}
+
+} // namespace
+} // namespace game
