@@ -58,7 +58,14 @@ inline constexpr std::array window_icons{
     IconPicture{"icon_16", ":/icons/icon_16.png", 16},
     IconPicture{"icon_32", ":/icons/icon_32.png", 32},
     IconPicture{"icon_48", ":/icons/icon_48.png", 48},
+    IconPicture{"icon_64", ":/icons/icon_64.png", 64},
+    IconPicture{"icon_128", ":/icons/icon_128.png", 128},
+    IconPicture{"icon_256", ":/icons/icon_256.png", 256},
 };
+
+// The window icon drawn as shapes, for launchers that scale it: a file in
+// assets/ that is installed beside the PNG sizes, not a resource.
+inline constexpr std::string_view scalable_window_icon = "icon.svg";
 
 inline constexpr std::array dialog_icons{
     IconPicture{"dialog_icon_16", ":/icons/dialog_icon_16.png", 16},

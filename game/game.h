@@ -11,6 +11,7 @@
 #include "game/window.h"
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace game {
@@ -30,6 +31,11 @@ public:
     [[nodiscard]] TwipPoint place(Control control) const { return m_places[index(control)]; }
     [[nodiscard]] SpriteBox sprite_box(Control control) const;
     [[nodiscard]] Cannons cannons() const;
+
+    // Told whenever a side's turn begins: a round's first turn and every
+    // turn passed. A won round tells twice: its new round's first turn, then
+    // the turn the winning shot passes on.
+    void set_turn_listener(std::function<void(Side)> listener) { m_turn_listener = std::move(listener); }
 
     // Events of the main window. Each runs its action to the end; a shot's
     // yields may run other events in between.
@@ -74,12 +80,14 @@ private:
     void show_explosion(Side side);
     void explosion_pause();
     void fire_trigger(Side side);
+    void tell_turn();
 
     Window& m_window;
     RandomSource& m_random;
     Clock& m_clock;
     GameState m_state;
     std::array<TwipPoint, control_count> m_places{};
+    std::function<void(Side)> m_turn_listener;
 };
 
 // The game's own texts.

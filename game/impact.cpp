@@ -70,13 +70,16 @@ void blast_crater(std::vector<LandPoint>& land, const ImpactSide& side, int i, I
 bool segment_struck(const std::vector<LandPoint>& land, const ImpactSide& side, int i, Cell ball)
 {
     const auto at = [&](int k) { return land[static_cast<std::size_t>(k)]; };
+    // The window first: it is cheap and rules out all but a few segments.
+    const bool inside = at(i + side.window_first).x - window_margin <= ball.x
+        && ball.x <= at(i + side.window_last).x + window_margin;
+    if (!inside)
+        return false;
     // Neighbouring x never meet: crater moves shift them by 200 at a time.
     const double slope = static_cast<double>(at(i + 1).y - at(i).y) / (at(i + 1).x - at(i).x);
     const std::int32_t intercept = round32(at(i + 1).y - at(i + 1).x * slope);
     const double distance = std::fabs(slope * ball.x - ball.y + intercept) / std::sqrt(slope * slope + 1);
-    const bool inside = at(i + side.window_first).x - window_margin <= ball.x
-        && ball.x <= at(i + side.window_last).x + window_margin;
-    return distance <= strike_distance && inside;
+    return distance <= strike_distance;
 }
 
 // Every segment but the two outermost is tested against the land as it

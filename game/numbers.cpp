@@ -27,86 +27,101 @@ struct NumberText {
     std::size_t end = 0;  // where the number stops in the source
 };
 
+// Steps through a text, optionally over blanks, tabs and line feeds
+// between any two characters.
+struct Cursor {
+    std::string_view source;
+    bool skip_inside;
+    std::size_t pos = 0;
+
+    void skip()
+    {
+        while (skip_inside && pos < source.size() && is_skipped(source[pos]))
+            ++pos;
+    }
+    [[nodiscard]] char peek() const { return pos < source.size() ? source[pos] : '\0'; }
+    void advance()
+    {
+        ++pos;
+        skip();
+    }
+};
+
+// The mantissa's digits, before or after the point. The decimal exponent of
+// the leading digit is kept roughly: it tells an overflow from an underflow
+// when the value is out of range.
+void scan_digits(Cursor& at, NumberText& number, bool after_point, bool& seen_nonzero)
+{
+    while (is_digit(at.peek())) {
+        const bool zero = at.peek() == '0';
+        number.text += at.peek();
+        number.has_digits = true;
+        seen_nonzero = seen_nonzero || !zero;
+        if (!after_point && seen_nonzero)
+            ++number.magnitude;
+        if (after_point && !seen_nonzero)
+            --number.magnitude;
+        at.advance();
+    }
+}
+
+// An exponent counts only when at least one digit follows its letter.
+void scan_exponent(Cursor& at, NumberText& number)
+{
+    if (at.peek() != 'e' && at.peek() != 'E')
+        return;
+    const std::size_t before_exponent = at.pos;
+    std::string exponent = "e";
+    at.advance();
+    bool negative = false;
+    if (at.peek() == '+' || at.peek() == '-') {
+        negative = at.peek() == '-';
+        exponent += at.peek();
+        at.advance();
+    }
+    long value = 0;
+    bool exponent_digits = false;
+    while (is_digit(at.peek())) {
+        exponent += at.peek();
+        value = std::min(value * 10 + (at.peek() - '0'), 1'000'000L);
+        exponent_digits = true;
+        at.advance();
+    }
+    if (!exponent_digits) {
+        at.pos = before_exponent;
+        return;
+    }
+    number.text += exponent;
+    number.magnitude += static_cast<int>(negative ? -value : value);
+    number.end = at.pos;
+}
+
 // Reads a number from the start of `source`. With `skip_inside`, blanks,
 // tabs and line feeds between any two characters are stepped over.
 NumberText scan_number(std::string_view source, bool skip_inside)
 {
     NumberText number;
-    std::size_t pos = 0;
-    auto skip = [&] {
-        while (skip_inside && pos < source.size() && is_skipped(source[pos]))
-            ++pos;
-    };
-    auto peek = [&]() -> char { return pos < source.size() ? source[pos] : '\0'; };
-
-    skip();
-    if (peek() == '+' || peek() == '-') {
-        if (peek() == '-')
+    Cursor at{source, skip_inside};
+    at.skip();
+    if (at.peek() == '+' || at.peek() == '-') {
+        if (at.peek() == '-')
             number.text += '-';
-        ++pos;
-        skip();
+        at.advance();
     }
-    // The decimal exponent of the leading digit, roughly: it tells an
-    // overflow from an underflow when the value is out of range.
-    int magnitude = 0;
     bool seen_nonzero = false;
-    auto digits = [&](bool after_point) {
-        while (is_digit(peek())) {
-            const bool zero = peek() == '0';
-            number.text += peek();
-            number.has_digits = true;
-            seen_nonzero = seen_nonzero || !zero;
-            if (!after_point && seen_nonzero)
-                ++magnitude;
-            if (after_point && !seen_nonzero)
-                --magnitude;
-            ++pos;
-            skip();
-        }
-    };
-    digits(false);
-    if (peek() == '.') {
+    scan_digits(at, number, false, seen_nonzero);
+    if (at.peek() == '.') {
         number.text += '.';
-        ++pos;
-        skip();
-        digits(true);
+        at.advance();
+        scan_digits(at, number, true, seen_nonzero);
     }
     number.all_zero = !seen_nonzero;
-    number.end = pos;
-    if (!number.has_digits)
+    number.end = at.pos;
+    if (!number.has_digits) {
+        number.magnitude = 0;
         return number;
-    number.magnitude = magnitude;
-
-    // An exponent counts only when at least one digit follows its letter.
-    if (peek() == 'e' || peek() == 'E') {
-        const std::size_t before_exponent = pos;
-        std::string exponent = "e";
-        ++pos;
-        skip();
-        bool negative = false;
-        if (peek() == '+' || peek() == '-') {
-            negative = peek() == '-';
-            exponent += peek();
-            ++pos;
-            skip();
-        }
-        long value = 0;
-        bool exponent_digits = false;
-        while (is_digit(peek())) {
-            exponent += peek();
-            value = std::min(value * 10 + (peek() - '0'), 1'000'000L);
-            exponent_digits = true;
-            ++pos;
-            skip();
-        }
-        if (exponent_digits) {
-            number.text += exponent;
-            number.magnitude += static_cast<int>(negative ? -value : value);
-            number.end = pos;
-        } else {
-            pos = before_exponent;
-        }
     }
+    scan_exponent(at, number);
     return number;
 }
 

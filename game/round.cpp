@@ -18,6 +18,8 @@ void Game::start_round()
                       Control::red_panel, Control::explosion})
         m_window.set_visible(c, false);
     m_state.round_started = true;
+    ++m_state.rounds;
+    m_state.last_landing = {};
     for (Control c : {Control::green_angle, Control::red_angle})
         m_window.set_text(c, "20");
     for (Control c : {Control::green_velocity, Control::red_velocity})

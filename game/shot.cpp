@@ -69,6 +69,8 @@ bool Game::fly(Side side, const Arc& arc)
             break;
     }
     m_window.set_visible(Control::ball, false);
+    if (!won)
+        m_state.last_landing[static_cast<std::size_t>(side)] = place(Control::ball);
     return won;
 }
 

@@ -7,6 +7,7 @@
 #include "game/playfield.h"
 
 #include <array>
+#include <optional>
 
 namespace game {
 
@@ -22,6 +23,10 @@ struct GameState {
     // Shots whose flight is running: a new round in mid-flight lets another
     // start while the first flies on.
     int shots_in_flight = 0;
+    // Counts the rounds started, so a player can tell a new round from the last.
+    int rounds = 0;
+    // Where each side's last ball of this round came down, as a player sees it.
+    std::array<std::optional<TwipPoint>, 2> last_landing{};
 
     [[nodiscard]] Side turn_side() const { return turn <= 2 ? Side::green : Side::red; }
 };

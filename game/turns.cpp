@@ -44,6 +44,7 @@ void Game::choose_starting_side()
     }
     m_window.set_visible(Control::green_score, true);
     m_window.set_visible(Control::red_score, true);
+    tell_turn();
 }
 
 void Game::set_entry_controls_enabled(bool enabled)
@@ -64,6 +65,13 @@ void Game::pass_turn()
     m_window.set_focus(next.angle);
     m_window.set_visible(Control::green_score, true);
     m_window.set_visible(Control::red_score, true);
+    tell_turn();
+}
+
+void Game::tell_turn()
+{
+    if (m_turn_listener)
+        m_turn_listener(m_state.turn_side());
 }
 
 } // namespace game

@@ -1,12 +1,14 @@
 // Draws every picture of the game and writes them as PNG files:
 //     draw_assets <output folder>
 // Sprites are written as plain RGB with their transparent colour painted in;
-// icons and the cursor keep their alpha.
+// icons and the cursor keep their alpha. The window icon is also written as
+// a scalable SVG.
 
 #include "assets/sprite_pictures.h"
 #include "pictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -31,6 +33,17 @@ bool write(const QDir& folder, std::string_view name, const QImage& image, int w
         return false;
     }
     std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+bool write_svg(const QDir& folder, std::string_view file_name, const QByteArray& document)
+{
+    QFile file(folder.filePath(QString::fromUtf8(file_name.data(), static_cast<qsizetype>(file_name.size()))));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(document) != document.size()) {
+        std::fprintf(stderr, "%s: cannot write\n", qPrintable(file.fileName()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file.fileName()));
     return true;
 }
 
@@ -72,6 +85,7 @@ int main(int argc, char** argv)
     for (const assets::IconPicture& icon : assets::dialog_icons)
         ok &= write(folder, icon.name, tools::draw_dialog_icon(icon.size), icon.size, icon.size,
                     QImage::Format_ARGB32);
+    ok &= write_svg(folder, assets::scalable_window_icon, tools::draw_window_icon_svg());
     const assets::IconPicture& cursor = assets::title_cursor_picture;
     ok &= write(folder, cursor.name, tools::draw_title_cursor(), cursor.size, cursor.size,
                 QImage::Format_ARGB32);

@@ -1,9 +1,12 @@
 // The window icon (a dog typing at a computer), the dialog icon (a cat's
 // face) and the title cursor (a grinning gunner in his helmet). Icons keep
 // real alpha; each size is drawn for itself so that it reads at that size.
+// The window icon is also drawn as shapes for the scalable icon.
 
+#include "icon_shapes.h"
 #include "pictures.h"
 #include "pixel_art.h"
+#include "svg_icon.h"
 
 #include <cmath>
 #include <string>
@@ -14,90 +17,67 @@ using namespace colour;
 
 namespace {
 
-// Shapes laid out on a 48-pixel grid and sampled at the icon's own size.
-class Grid {
-public:
-    explicit Grid(Canvas& canvas) : m_canvas(canvas), m_scale(canvas.width() / 48.0) {}
-
-    Mask ellipse(double cx, double cy, double rx, double ry) const
-    {
-        return m_canvas.ellipse(cx * m_scale, cy * m_scale, rx * m_scale, ry * m_scale);
-    }
-    Mask box(double left, double top, double right, double bottom) const
-    {
-        return m_canvas.box(left * m_scale, top * m_scale, right * m_scale, bottom * m_scale);
-    }
-    Mask polygon(std::initializer_list<QPointF> points) const
-    {
-        std::vector<QPointF> scaled;
-        for (const QPointF& p : points)
-            scaled.push_back(p * m_scale);
-        return m_canvas.polygon(scaled);
-    }
-    Mask segment(QPointF from, QPointF to, double thickness) const
-    {
-        return m_canvas.segment(from * m_scale, to * m_scale, thickness * m_scale);
-    }
-    int at(double v) const { return static_cast<int>(std::floor(v * m_scale)); }
-
-private:
-    Canvas& m_canvas;
-    double m_scale;
-};
-
-void draw_computer(Canvas& canvas, const Grid& grid)
+void draw_computer(IconSurface& surface)
 {
+    using S = Shape;
     // Monitor on its stand, a screen full of green text.
-    canvas.paint_outlined(grid.box(30, 25, 40, 30), silver, black);
-    canvas.paint_outlined(grid.box(23, 3, 47, 27), silver, black);
-    const Mask screen = grid.box(26.5, 6.5, 43.5, 22.5);
-    canvas.paint_outlined(screen, navy, black);
-    canvas.paint(grid.box(44.5, 23.5, 45.5, 24.5), lime);
+    surface.paint_outlined(S::box(30, 25, 40, 30), silver, black);
+    surface.paint_outlined(S::box(23, 3, 47, 27), silver, black);
+    surface.paint_outlined(S::box(26.5, 6.5, 43.5, 22.5), navy, black);
+    surface.paint(S::box(44.5, 23.5, 45.5, 24.5), lime);
     for (int i = 0; i < 4; ++i) {
         const double y = 9 + i * 3.3;
         const double end = 31 + ((i * 7) % 10);
-        canvas.paint(grid.box(29, y, end, y + 1.4), lime);
+        surface.paint(S::box(29, y, end, y + 1.4), lime);
     }
     // Keyboard in front, a row of dark keys.
-    const Mask keyboard = grid.polygon({{17, 33}, {45, 33}, {47.5, 41.5}, {15, 41.5}});
-    canvas.paint_outlined(keyboard, silver, black);
+    const Shape keyboard = S::polygon({{17, 33}, {45, 33}, {47.5, 41.5}, {15, 41.5}});
+    surface.paint_outlined(keyboard, silver, black);
     for (double x = 19; x < 45; x += 3.2)
-        canvas.paint(grid.box(x, 35.5, x + 1.5, 36.8) & keyboard.eroded(), grey);
+        surface.paint(S::box(x, 35.5, x + 1.5, 36.8).within(keyboard), grey);
     for (double x = 18; x < 45; x += 3.2)
-        canvas.paint(grid.box(x, 38.5, x + 1.5, 39.8) & keyboard.eroded(), grey);
+        surface.paint(S::box(x, 38.5, x + 1.5, 39.8).within(keyboard), grey);
 }
 
-void draw_dog(Canvas& canvas, const Grid& grid)
+void draw_dog(IconSurface& surface)
 {
+    using S = Shape;
     // Sitting body with a red collar, then the head in profile looking at
     // the screen, one ear flopping.
-    canvas.paint_outlined(grid.ellipse(9, 40, 9, 9), tan, black);
-    canvas.paint_outlined(grid.box(6, 23, 14, 33), tan, black);
-    const bool small = canvas.width() < 40;
-    canvas.paint_outlined(small ? grid.box(5.5, 27, 14.5, 32) : grid.box(5.5, 28, 14.5, 31), red, black);
-    const Mask head = grid.ellipse(11, 16.5, 8.5, 8) | grid.ellipse(18.5, 20.5, 6.5, 4.3);
-    canvas.paint_outlined(head, tan, black);
-    canvas.paint(grid.ellipse(19, 22.3, 5.2, 2.2) & head.eroded(), peach);
-    canvas.paint(grid.ellipse(24.2, 19.3, 2.0, 1.7), black);
-    canvas.paint(grid.segment({18, 24.6}, {23, 24.2}, 0.9), black);
-    const Mask tongue = grid.ellipse(21, 26.2, 1.8, 2.2) - grid.box(0, 0, 48, 24.9);
+    surface.paint_outlined(S::ellipse(9, 40, 9, 9), tan, black);
+    surface.paint_outlined(S::box(6, 23, 14, 33), tan, black);
+    Canvas* const small = surface.small_pixels();
+    surface.paint_outlined(small ? S::box(5.5, 27, 14.5, 32) : S::box(5.5, 28, 14.5, 31), red, black);
+    const Shape head = S::ellipse(11, 16.5, 8.5, 8) | S::ellipse(18.5, 20.5, 6.5, 4.3);
+    surface.paint_outlined(head, tan, black);
+    surface.paint(S::ellipse(19, 22.3, 5.2, 2.2).within(head), peach);
+    surface.paint(S::ellipse(24.2, 19.3, 2.0, 1.7), black);
+    surface.paint(S::segment({18, 24.6}, {23, 24.2}, 0.9), black);
+    const Shape tongue = S::ellipse(21, 26.2, 1.8, 2.2) - S::box(0, 0, 48, 24.9);
     if (small)
-        canvas.paint(tongue, pink);
+        surface.paint(tongue, pink);
     else
-        canvas.paint_outlined(tongue, pink, black);
-    const Mask ear = grid.polygon({{4.5, 10}, {12, 9.5}, {10, 27}, {5.5, 28}, {2.5, 21}});
-    canvas.paint_outlined(ear, brown, black);
+        surface.paint_outlined(tongue, pink, black);
+    const Shape ear = S::polygon({{4.5, 10}, {12, 9.5}, {10, 27}, {5.5, 28}, {2.5, 21}});
+    surface.paint_outlined(ear, brown, black);
     if (small) {
-        canvas.art(grid.at(14), grid.at(12.5), {"###", "#w#", "#w#", "###"}, {{'#', black}, {'w', white}});
-        canvas.dot(grid.at(14) + 2, grid.at(12.5) + 2, black);
+        const Grid grid(*small);
+        small->art(grid.at(14), grid.at(12.5), {"###", "#w#", "#w#", "###"}, {{'#', black}, {'w', white}});
+        small->dot(grid.at(14) + 2, grid.at(12.5) + 2, black);
     } else {
-        canvas.paint_outlined(grid.ellipse(15.5, 14.5, 2.4, 2.8), white, black);
-        canvas.paint(grid.ellipse(16.6, 15.0, 1.2, 1.5), black);
+        surface.paint_outlined(S::ellipse(15.5, 14.5, 2.4, 2.8), white, black);
+        surface.paint(S::ellipse(16.6, 15.0, 1.2, 1.5), black);
     }
-    canvas.paint(grid.segment({13.5, 10.8}, {17.5, 10.3}, 1.0), brown);
+    surface.paint(S::segment({13.5, 10.8}, {17.5, 10.3}, 1.0), brown);
     // Front leg reaching the keys.
-    const Mask leg = grid.segment({10, 35}, {20, 35}, 6) | grid.ellipse(21.5, 35, 3.6, 2.8);
-    canvas.paint_outlined(leg, tan, black);
+    const Shape leg = S::segment({10, 35}, {20, 35}, 6) | S::ellipse(21.5, 35, 3.6, 2.8);
+    surface.paint_outlined(leg, tan, black);
+}
+
+void draw_window_icon_on(IconSurface& surface)
+{
+    draw_computer(surface);
+    draw_dog(surface);
 }
 
 }  // namespace
@@ -133,11 +113,16 @@ QImage draw_window_icon(int size)
 {
     if (size <= 16)
         return draw_window_icon_16();
-    Canvas canvas(size, size, clear);
-    const Grid grid(canvas);
-    draw_computer(canvas, grid);
-    draw_dog(canvas, grid);
-    return canvas.image();
+    PixelSurface surface(size);
+    draw_window_icon_on(surface);
+    return surface.image();
+}
+
+QByteArray draw_window_icon_svg()
+{
+    SvgSurface surface;
+    draw_window_icon_on(surface);
+    return surface.document();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // its exact size: sprites with their transparent colour painted in, icons and
 // the cursor with real alpha.
 
+#include <QByteArray>
 #include <QImage>
 
 namespace tools {
@@ -18,6 +19,8 @@ QImage draw_explo();
 QImage draw_fire();
 
 QImage draw_window_icon(int size);
+// The window icon as a scalable SVG document.
+QByteArray draw_window_icon_svg();
 QImage draw_dialog_icon(int size);
 QImage draw_title_cursor();
 

@@ -43,7 +43,7 @@ ConnectingDialog::ConnectingDialog(net::Link& link, QWidget* parent)
     setWindowTitle(QStringLiteral("Connecting"));
     setWindowIcon(dialog_icon());
     // The form's own sans serif, at 8.25 pt.
-    setFont(make_font(default_font));
+    setFont(make_font(game::default_font));
 
     // Created first, so first in the focus order.
     auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);

@@ -4,10 +4,10 @@
 
 namespace ui {
 
-QFont make_font(const FontDesign& design)
+QFont make_font(const game::FontDesign& design)
 {
     QFont font;
-    if (design.face == Face::comic) {
+    if (design.face == game::Face::comic) {
         font.setFamilies({"Comic Neue", "Comic Sans MS", "DejaVu Sans"});
         font.setStyleHint(QFont::Cursive);
     } else {

@@ -2,13 +2,13 @@
 // The form's fonts in pixel sizes, so text keeps its size against the
 // 15-twips-a-pixel layout whatever the screen's DPI.
 
-#include "ui/design.h"
+#include "game/layout.h"
 
 #include <QFont>
 
 namespace ui {
 
 // The face asked for first, then fallbacks so the game starts without it.
-QFont make_font(const FontDesign& design);
+QFont make_font(const game::FontDesign& design);
 
 } // namespace ui

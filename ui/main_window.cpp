@@ -2,17 +2,20 @@
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
+#include "ui/accessible_names.h"
 #include "ui/ball_shape.h"
 #include "ui/click_label.h"
+#include "game/layout.h"
 #include "ui/design.h"
+#include "ui/fire_button.h"
 #include "ui/fonts.h"
+#include "ui/input_panel.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
@@ -35,27 +38,27 @@ QString to_qstring(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void set_back(QWidget& widget, Back back)
+void set_back(QWidget& widget, game::Back back)
 {
-    if (back == Back::none)
+    if (back == game::Back::none)
         return;
     QPalette palette = widget.palette();
-    if (back == Back::sky)
+    if (back == game::Back::sky)
         palette.setColor(QPalette::Window, to_qcolor(game::sky_cyan));
-    if (back == Back::white)
+    if (back == game::Back::white)
         palette.setColor(QPalette::Base, Qt::white);
     widget.setPalette(palette);
-    if (back == Back::sky || back == Back::system)
+    if (back == game::Back::sky || back == game::Back::system)
         widget.setAutoFillBackground(true);
 }
 
-QWidget* make_control(const ControlDesign& design, QWidget* parent)
+QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
 {
     const QString text = to_qstring(design.text);
     switch (design.kind) {
-    case Kind::panel:
-        return new QGroupBox(text, parent);
-    case Kind::text_box: {
+    case game::Kind::panel:
+        return new InputPanel(text, parent);
+    case game::Kind::text_box: {
         auto* box = new QLineEdit(text, parent);
         // Nothing limits what can be typed.
         box->setMaxLength(std::numeric_limits<int>::max());
@@ -63,12 +66,12 @@ QWidget* make_control(const ControlDesign& design, QWidget* parent)
             box->setAlignment(Qt::AlignCenter);
         return box;
     }
-    case Kind::button: {
-        auto* button = new QPushButton(text, parent);
+    case game::Kind::button: {
+        auto* button = new FireButton(text, parent);
         button->setAutoDefault(false);
         return button;
     }
-    case Kind::label: {
+    case game::Kind::label: {
         const bool title = design.control == Control::title || design.control == Control::subtitle;
         QLabel* label = title ? new ClickLabel(parent) : new QLabel(parent);
         // Captions are shown as they are: "<---" is not markup.
@@ -82,6 +85,9 @@ QWidget* make_control(const ControlDesign& design, QWidget* parent)
         }
         return label;
     }
+    case game::Kind::picture:
+    case game::Kind::ball:
+        break;
     }
     return nullptr;
 }
@@ -111,7 +117,7 @@ MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace
 {
     assets::init();
     setObjectName("Form1");
-    setWindowTitle(to_qstring(form_caption));
+    setWindowTitle(to_qstring(game::window_caption));
     setWindowIcon(window_icon());
     build_client_area();
     build_controls();
@@ -138,23 +144,26 @@ void MainWindow::build_client_area()
     auto* surface = new Surface(this);
     surface->setObjectName("surface");
     // The font of every control that sets none.
-    surface->setFont(make_font(default_font));
+    surface->setFont(make_font(game::default_font));
     setCentralWidget(surface);
     m_window.attach_surface(*surface);
 }
 
 void MainWindow::build_controls()
 {
-    for (const ControlDesign& design : control_designs()) {
+    for (const game::ControlLayout& design : game::window_layout()) {
+        if (design.kind == game::Kind::picture || design.kind == game::Kind::ball)
+            continue;
         QWidget* parent = design.panel ? m_window.widget(*design.panel) : &surface();
         QWidget* widget = make_control(design, parent);
-        widget->setObjectName(to_qstring(control_name(design.control)));
-        widget->resize(to_pixel(design.width), to_pixel(design.height));
-        if (design.font != default_font)
+        widget->setObjectName(to_qstring(game::object_name(design.control)));
+        widget->resize(to_pixel(design.box.width), to_pixel(design.box.height));
+        if (design.font != game::default_font)
             widget->setFont(make_font(design.font));
         set_back(*widget, design.back);
         widget->setVisible(design.shown);
-        m_window.attach(design.control, *widget, design.left, design.top, design.width, design.height);
+        set_accessible_text(*widget, design.control);
+        m_window.attach(design.control, *widget, {design.box.left, design.box.top});
     }
 
     const QPixmap cursor_picture(to_qstring(assets::title_cursor_picture.resource));
@@ -167,22 +176,20 @@ void MainWindow::build_controls()
 
 void MainWindow::build_sprites()
 {
-    for (const SpriteDesign& design : sprite_designs()) {
-        const QSize fallback(to_pixel(design.width), to_pixel(design.height));
-        auto* sprite = new Sprite(*design.picture, fallback, &surface());
-        sprite->setObjectName(to_qstring(control_name(design.control)));
+    for (const game::ControlLayout& design : game::window_layout()) {
+        const QSize size(to_pixel(design.box.width), to_pixel(design.box.height));
+        QWidget* sprite = nullptr;
+        if (design.kind == game::Kind::picture)
+            // A sprite is as large as its picture, which the layout's size matches.
+            sprite = new Sprite(*sprite_picture(design.control), size, &surface());
+        else if (design.kind == game::Kind::ball)
+            sprite = new BallShape(size, game::ball_outline, game::ball_fill, &surface());
+        else
+            continue;
+        sprite->setObjectName(to_qstring(game::object_name(design.control)));
         sprite->setVisible(design.shown);
-        // A sprite is as large as its picture.
-        m_window.attach(design.control, *sprite, design.left, design.top, to_twips(sprite->width()),
-                        to_twips(sprite->height()));
+        m_window.attach(design.control, *sprite, {design.box.left, design.box.top});
     }
-
-    const BallDesign& design = ball_design;
-    const QSize size(to_pixel(design.width), to_pixel(design.height));
-    auto* ball = new BallShape(size, design.outline, design.fill, &surface());
-    ball->setObjectName("ball");
-    ball->setVisible(design.shown);
-    m_window.attach(Control::ball, *ball, design.left, design.top, design.width, design.height);
 }
 
 void MainWindow::build_menu()
@@ -218,12 +225,12 @@ void MainWindow::build_menu()
     QObject::connect(host, &QAction::triggered, this, [this] {
         guarded([this] {
             m_link.host();
-            m_game.state().hosting = true;
+            m_game.on_host();
         });
     });
     QObject::connect(connect, &QAction::triggered, this, [this] {
         guarded([this] {
-            m_game.state().hosting = false;
+            m_game.on_connect();
             m_link.connect();
         });
     });
@@ -231,10 +238,10 @@ void MainWindow::build_menu()
 
 void MainWindow::stack_and_order()
 {
-    for (Control c : stacking_back_to_front())
+    for (Control c : game::stacking_back_to_front())
         control(c)->raise();
 
-    const auto order = focus_order();
+    const auto order = game::focus_order();
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(control(order[i - 1]), control(order[i]));
 }
@@ -244,15 +251,15 @@ void MainWindow::connect_events()
     for (Control box : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
         control(box)->installEventFilter(this);
 
-    for (Control c : {Control::green_fire, Control::red_fire}) {
-        auto* button = static_cast<QPushButton*>(control(c));
+    for (game::Side side : {game::Side::green, game::Side::red}) {
+        auto* button = static_cast<QPushButton*>(control(game::controls_of(side).fire));
         QObject::connect(button, &QPushButton::clicked, this,
-                         [this, c] { guarded([this, c] { m_game.on_command_click(c); }); });
+                         [this, side] { guarded([this, side] { m_game.on_fire_click(side); }); });
     }
 
     for (Control c : {Control::title, Control::subtitle})
         static_cast<ClickLabel*>(control(c))->on_click = [this] {
-            guarded([this] { m_game.on_intro_click(); });
+            guarded([this] { m_game.on_title_click(); });
         };
 }
 
@@ -286,7 +293,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    guarded([this, code] { m_game.on_form_key_press(code); });
+    guarded([this] { m_game.on_window_key(); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -300,7 +307,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
         if (watched == control(c))
             box = c;
-    guarded([this, box, code] { m_game.on_entry_key_press(box, code); });
+    guarded([this, box, code] { m_game.on_entry_key(box, code); });
     // The key is typed into the box as usual; Enter has no other use there.
     constexpr int enter = 13;
     return code == enter;

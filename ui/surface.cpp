@@ -1,6 +1,6 @@
 #include "ui/surface.h"
 
-#include "ui/design.h"
+#include "game/layout.h"
 #include "ui/twips.h"
 
 #include <QPaintEvent>
@@ -28,7 +28,7 @@ QColor to_qcolor(game::Colour colour)
 
 Surface::Surface(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(to_pixel(client_width_twips), to_pixel(client_height_twips));
+    setFixedSize(to_pixel(game::client_width_twips), to_pixel(game::client_height_twips));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -76,16 +76,15 @@ void Surface::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::C
     update(box);
 }
 
-void Surface::circle(game::TwipPoint centre, float radius, game::Colour outline)
+void Surface::fill_disc(game::TwipPoint centre, float radius, game::Colour colour)
 {
     if (!m_persistent)
         return;
     const QPointF middle = pixel_centre(centre);
     const double r = to_pixels(radius);
     QPainter painter(&drawable());
-    painter.setPen(QPen(to_qcolor(outline), 1));
-    if (m_fill_style == game::FillStyle::solid)
-        painter.setBrush(to_qcolor(m_fill_colour));
+    painter.setPen(QPen(to_qcolor(colour), 1));
+    painter.setBrush(to_qcolor(colour));
     painter.drawEllipse(middle, r, r);
     update(QRectF(middle.x() - r - 2, middle.y() - r - 2, 2 * r + 4, 2 * r + 4).toAlignedRect());
 }

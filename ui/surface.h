@@ -7,7 +7,7 @@
 // was drawn beside it would vanish at the next repaint anyway; the game
 // never draws while it is off.
 
-#include "game/window.h"
+#include "game/playfield.h"
 
 #include <QImage>
 #include <QWidget>
@@ -24,9 +24,8 @@ public:
     void clear();
     // Both corners' pixels included; outline and interior in `colour`.
     void fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour);
-    void set_fill_style(game::FillStyle style) { m_fill_style = style; }
-    void set_fill_colour(game::Colour colour) { m_fill_colour = colour; }
-    void circle(game::TwipPoint centre, float radius, game::Colour outline);
+    // Outline and interior in `colour`.
+    void fill_disc(game::TwipPoint centre, float radius, game::Colour colour);
 
     // The persistent picture, at the screen's pixel ratio; null until the
     // first drawing, so start-up does not pay for an empty picture.
@@ -43,8 +42,6 @@ private:
 
     QImage m_picture;
     bool m_persistent = true;
-    game::FillStyle m_fill_style = game::FillStyle::transparent;
-    game::Colour m_fill_colour{};
 };
 
 QColor to_qcolor(game::Colour colour);

@@ -1,15 +1,15 @@
 #include "ui/widget_window.h"
 
+#include "ui/accessible_names.h"
+#include "ui/message_box.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <cassert>
@@ -23,14 +23,6 @@ QString to_qstring(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void show_message_box(QWidget& parent, const QString& text, const QString& title)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, &parent);
-    // No icon at all, not even the style's one on the button.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
-    box.exec();
-}
-
 } // namespace
 
 WidgetWindow::WidgetWindow(QWidget& form, Pace pace)
@@ -41,33 +33,22 @@ WidgetWindow::WidgetWindow(QWidget& form, Pace pace)
 {
 }
 
-void WidgetWindow::attach(game::Control control, QWidget& widget, float left, float top, float width,
-                        float height)
+void WidgetWindow::attach(game::Control control, QWidget& widget, game::TwipPoint top_left)
 {
-    Slot& s = m_slots[static_cast<std::size_t>(control)];
-    s.widget = &widget;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    place(s);
+    m_widgets[static_cast<std::size_t>(control)] = &widget;
+    move(control, top_left);
 }
 
 QWidget* WidgetWindow::widget(game::Control control) const
 {
-    return slot(control).widget;
+    return m_widgets[static_cast<std::size_t>(control)];
 }
 
-const WidgetWindow::Slot& WidgetWindow::slot(game::Control control) const
+QWidget& WidgetWindow::at(game::Control control) const
 {
-    const Slot& s = m_slots[static_cast<std::size_t>(control)];
-    assert(s.widget != nullptr);
-    return s;
-}
-
-void WidgetWindow::place(Slot& s)
-{
-    s.widget->move(to_pixel(s.left), to_pixel(s.top));
+    QWidget* w = widget(control);
+    assert(w != nullptr);
+    return *w;
 }
 
 void WidgetWindow::set_persistent_drawing(bool on) { m_surface->set_persistent_drawing(on); }
@@ -78,48 +59,24 @@ void WidgetWindow::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, ga
     m_surface->fill_box(corner1, corner2, colour);
 }
 
-void WidgetWindow::set_fill_style(game::FillStyle style) { m_surface->set_fill_style(style); }
-void WidgetWindow::set_fill_colour(game::Colour colour) { m_surface->set_fill_colour(colour); }
-
-void WidgetWindow::circle(game::TwipPoint centre, float radius, game::Colour outline)
+void WidgetWindow::fill_disc(game::TwipPoint centre, float radius, game::Colour colour)
 {
-    m_surface->circle(centre, radius, outline);
+    m_surface->fill_disc(centre, radius, colour);
 }
 
 void WidgetWindow::set_visible(game::Control control, bool shown)
 {
-    slot(control).widget->setVisible(shown);
+    at(control).setVisible(shown);
 }
 
-bool WidgetWindow::visible(game::Control control) const
+void WidgetWindow::move(game::Control control, game::TwipPoint top_left)
 {
-    return !slot(control).widget->isHidden();
-}
-
-float WidgetWindow::left(game::Control control) const { return slot(control).left; }
-float WidgetWindow::top(game::Control control) const { return slot(control).top; }
-float WidgetWindow::width(game::Control control) const { return slot(control).width; }
-float WidgetWindow::height(game::Control control) const { return slot(control).height; }
-
-void WidgetWindow::set_left(game::Control control, float twips)
-{
-    Slot& s = m_slots[static_cast<std::size_t>(control)];
-    assert(s.widget != nullptr);
-    s.left = twips;
-    place(s);
-}
-
-void WidgetWindow::set_top(game::Control control, float twips)
-{
-    Slot& s = m_slots[static_cast<std::size_t>(control)];
-    assert(s.widget != nullptr);
-    s.top = twips;
-    place(s);
+    at(control).move(to_pixel(top_left.x), to_pixel(top_left.y));
 }
 
 std::string WidgetWindow::text(game::Control control) const
 {
-    QWidget* w = slot(control).widget;
+    QWidget* w = &at(control);
     if (auto* box = qobject_cast<QLineEdit*>(w))
         return box->text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(w))
@@ -133,12 +90,14 @@ std::string WidgetWindow::text(game::Control control) const
 
 void WidgetWindow::set_text(game::Control control, std::string_view text)
 {
-    QWidget* w = slot(control).widget;
+    QWidget* w = &at(control);
     const QString value = to_qstring(text);
     if (auto* box = qobject_cast<QLineEdit*>(w))
         box->setText(value);
-    else if (auto* label = qobject_cast<QLabel*>(w))
+    else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
+        caption_changed(*label, control);
+    }
     else if (auto* button = qobject_cast<QPushButton*>(w))
         button->setText(value);
     else if (auto* panel = qobject_cast<QGroupBox*>(w))
@@ -147,7 +106,7 @@ void WidgetWindow::set_text(game::Control control, std::string_view text)
 
 void WidgetWindow::set_enabled(game::Control control, bool enabled)
 {
-    QWidget* w = slot(control).widget;
+    QWidget* w = &at(control);
     // A control that loses the focus by being disabled would pass it on to
     // the next one in the tab order, a score box, and keys typed during a
     // shot would change the score. The window itself takes it instead: its
@@ -160,7 +119,11 @@ void WidgetWindow::set_enabled(game::Control control, bool enabled)
 
 void WidgetWindow::set_focus(game::Control control)
 {
-    slot(control).widget->setFocus(Qt::OtherFocusReason);
+    QWidget& w = at(control);
+    w.setFocus(Qt::OtherFocusReason);
+    // Typing replaces the value handed over; a click still places the cursor.
+    if (auto* box = qobject_cast<QLineEdit*>(&w))
+        box->selectAll();
 }
 
 void WidgetWindow::message_box(std::string_view text, std::string_view title)

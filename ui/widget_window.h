@@ -24,10 +24,9 @@ public:
 
     WidgetWindow(QWidget& form, Pace pace);
 
-    // MainWindow hands over each control with its design geometry in twips and
-    // places it through here.
+    // The main window hands over each control and places it through here.
     void attach_surface(Surface& surface) { m_surface = &surface; }
-    void attach(game::Control control, QWidget& widget, float left, float top, float width, float height);
+    void attach(game::Control control, QWidget& widget, game::TwipPoint top_left);
 
     [[nodiscard]] QWidget* widget(game::Control control) const;
     [[nodiscard]] Surface& surface() const { return *m_surface; }
@@ -41,19 +40,10 @@ public:
     void set_persistent_drawing(bool on) override;
     void clear_surface() override;
     void fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour) override;
-    void set_fill_style(game::FillStyle style) override;
-    void set_fill_colour(game::Colour colour) override;
-    void circle(game::TwipPoint centre, float radius, game::Colour outline) override;
+    void fill_disc(game::TwipPoint centre, float radius, game::Colour colour) override;
 
     void set_visible(game::Control control, bool shown) override;
-    [[nodiscard]] bool visible(game::Control control) const override;
-
-    [[nodiscard]] float left(game::Control control) const override;
-    [[nodiscard]] float top(game::Control control) const override;
-    [[nodiscard]] float width(game::Control control) const override;
-    [[nodiscard]] float height(game::Control control) const override;
-    void set_left(game::Control control, float twips) override;
-    void set_top(game::Control control, float twips) override;
+    void move(game::Control control, game::TwipPoint top_left) override;
 
     [[nodiscard]] std::string text(game::Control control) const override;
     void set_text(game::Control control, std::string_view text) override;
@@ -61,29 +51,17 @@ public:
     void set_enabled(game::Control control, bool enabled) override;
     void set_focus(game::Control control) override;
 
-    [[nodiscard]] std::string ball_tag() const override { return m_ball_tag; }
-    void set_ball_tag(std::string_view tag) override { m_ball_tag = tag; }
-
     void message_box(std::string_view text, std::string_view title = {}) override;
     void yield() override;
     void end_program() override;
 
 private:
-    struct Slot {
-        QWidget* widget = nullptr;
-        float left = 0;
-        float top = 0;
-        float width = 0;
-        float height = 0;
-    };
-    [[nodiscard]] const Slot& slot(game::Control control) const;
-    void place(Slot& slot);
+    [[nodiscard]] QWidget& at(game::Control control) const;
     void throw_if_ended() const;
 
     QWidget& m_form;
     Surface* m_surface = nullptr;
-    std::array<Slot, game::control_count> m_slots{};
-    std::string m_ball_tag;
+    std::array<QWidget*, game::control_count> m_widgets{};
     Pacer m_pacer;
     MessageHandler m_message_handler;
     std::function<void()> m_end_handler;

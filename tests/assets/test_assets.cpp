@@ -1,18 +1,22 @@
 // Every picture loads from the resource path the window asks for, at its
 // exact size. A sprite is plain RGB whose transparent colour is exactly the
 // see-through background and nothing else; an icon carries hard-edged alpha.
+// The scalable window icon shows what the pixel sizes show.
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -79,6 +83,55 @@ QRect drawn_area(const QImage& image, const std::function<bool(QRgb)>& drawn)
 
 enum class Footing { free, stands_on_bottom };
 
+// Sharp in every launcher: the desktop sizes up to 256 pixels.
+constexpr int window_icon_sizes[] = {16, 32, 48, 64, 128, 256};
+
+bool inside_one_colour(const QImage& image, int x, int y)
+{
+    const QRgb c = image.pixel(x, y);
+    for (const QPoint n : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)})
+        if (image.valid(n) && image.pixel(n) != c)
+            return false;
+    return true;
+}
+
+// Pixels of `picture` whose colour, or clearness, appears nowhere in the
+// matching neighbourhood of `reference`, a picture of the same drawing at
+// another size: a shape missing, moved or in another colour leaves such
+// pixels, an edge that fell a pixel further does not. Smoothed edges are
+// left out.
+int unmatched_pixels(const QImage& picture, const QImage& reference)
+{
+    const double ratio = double(reference.width()) / picture.width();
+    const double reach = 1.5 * std::max(1.0, ratio);
+    const bool finer = ratio < 1;
+    const auto matches = [](QRgb a, QRgb b) {
+        if (qAlpha(a) == 0 || qAlpha(b) == 0)
+            return qAlpha(a) == qAlpha(b);
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b))}) <= 48;
+    };
+    int unmatched = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qAlpha(p) != 0 && qAlpha(p) != 255)
+                continue;
+            // A smoothed edge between two colours is opaque, and neither.
+            if (finer && !inside_one_colour(picture, x, y))
+                continue;
+            const double cx = (x + 0.5) * ratio;
+            const double cy = (y + 0.5) * ratio;
+            bool found = false;
+            for (int ry = std::max(0, int(cy - reach)); !found && ry < std::min(reference.height(), int(cy + reach) + 1); ++ry)
+                for (int rx = std::max(0, int(cx - reach)); !found && rx < std::min(reference.width(), int(cx + reach) + 1); ++rx)
+                    found = matches(p, reference.pixel(rx, ry));
+            unmatched += found ? 0 : 1;
+        }
+    }
+    return unmatched;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Footing)
@@ -95,6 +148,9 @@ private slots:
     void sprite_table_matches();
     void icon_data();
     void icon();
+    void window_icon_table_holds_every_size();
+    void scalable_icon_shows_the_pixel_icon_data();
+    void scalable_icon_shows_the_pixel_icon();
     void cursor_is_drawn_round_its_hot_spot();
 };
 
@@ -206,10 +262,10 @@ void TestAssets::icon_data()
     QTest::addColumn<QString>("resource");
     QTest::addColumn<int>("size");
 
-    for (int size : {16, 32, 48}) {
+    for (int size : window_icon_sizes)
         QTest::addRow("icon_%d", size) << QString(":/icons/icon_%1.png").arg(size) << size;
+    for (int size : {16, 32, 48})
         QTest::addRow("dialog_icon_%d", size) << QString(":/icons/dialog_icon_%1.png").arg(size) << size;
-    }
     QTest::newRow("title_cursor") << ":/cursors/title_cursor.png" << 32;
 }
 
@@ -240,6 +296,60 @@ void TestAssets::icon()
     QVERIFY2(clear > 0, "no transparent pixel: the icon would be a square");
     QVERIFY2(opaque * 3 >= size * size, qPrintable(QString("only %1 opaque pixels").arg(opaque)));
     QVERIFY2(colours.size() <= 16, qPrintable(QString("%1 colours").arg(colours.size())));
+}
+
+// The window's icon set is this table: a size missing here is one the
+// window manager has to scale.
+void TestAssets::window_icon_table_holds_every_size()
+{
+    std::vector<int> sizes;
+    for (const assets::IconPicture& icon : assets::window_icons) {
+        sizes.push_back(icon.size);
+        const QString resource = QString::fromUtf8(icon.resource.data(), static_cast<qsizetype>(icon.resource.size()));
+        QCOMPARE(QImage(resource).size(), QSize(icon.size, icon.size));
+    }
+    QCOMPARE(sizes, std::vector<int>(std::begin(window_icon_sizes), std::end(window_icon_sizes)));
+}
+
+void TestAssets::scalable_icon_shows_the_pixel_icon_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {32, 48, 64, 128, 256})
+        QTest::addRow("%d", size) << size;
+}
+
+// The SVG a launcher scales shows what the PNG icons show: rendered at a
+// PNG's size it covers the same pixels in the same colours, up to its
+// smooth edges.
+void TestAssets::scalable_icon_shows_the_pixel_icon()
+{
+    QFETCH(int, size);
+    const QString file = QStringLiteral(ZWACK_ASSETS_DIR "/") +
+                         QString::fromUtf8(assets::scalable_window_icon.data(),
+                                           static_cast<qsizetype>(assets::scalable_window_icon.size()));
+    QSvgRenderer renderer(file);
+    QVERIFY2(renderer.isValid(), qPrintable(file + " does not load"));
+    QCOMPARE(renderer.viewBoxF().width(), renderer.viewBoxF().height());
+
+    // Drawn finer than the PNG, so that every part shows its own colour
+    // between the smoothed edges.
+    const int fine = 4 * size;
+    QImage drawn(fine, fine, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    renderer.render(&painter);
+    painter.end();
+
+    const QImage pixels = QImage(QString(":/icons/icon_%1.png").arg(size)).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!pixels.isNull());
+    const int missing = unmatched_pixels(pixels, drawn);
+    const int extra = unmatched_pixels(drawn, pixels);
+    // The drawings agree to about a thousandth; a collar in another colour
+    // or a missing eyebrow is several.
+    QVERIFY2(missing * 400 <= size * size,
+             qPrintable(QString("%1 of %2 pixels of the PNG are not in the SVG").arg(missing).arg(size * size)));
+    QVERIFY2(extra * 400 <= fine * fine,
+             qPrintable(QString("%1 of %2 pixels of the SVG are not in the PNG").arg(extra).arg(fine * fine)));
 }
 
 void TestAssets::cursor_is_drawn_round_its_hot_spot()

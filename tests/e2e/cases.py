@@ -113,7 +113,8 @@ def case_round_start(session, how):
           "the two score boxes show different texts")
 
     # A second key does not start another round. Red's player has the
-    # keyboard in the angle box; green's must click into a box first.
+    # keyboard in the angle box, its "20" selected so typing replaces it;
+    # green's must click into a box first.
     session.key("b")
     time.sleep(0.3)
     again = session.shot("second-key")
@@ -121,7 +122,7 @@ def case_round_start(session, how):
           "a key press after the title screen changed the battlefield")
     check(pf.shown_panels(again) == [panel], "a key press after the title screen changed the panel")
     angle = session.read_box(panel.angle)
-    expected = "20b" if panel is pf.RED else "20"
+    expected = "b" if panel is pf.RED else "20"
     check(angle == expected, f"{panel}'s angle box reads {angle!r}, not {expected!r}")
     check(session.read_box(panel.velocity) == "50", f"{panel}'s velocity box does not read '50'")
     expect_scores(session, "0", "0")

@@ -2,13 +2,15 @@
 
   build CPACK_CONFIG OUT_DIR   builds the package from the build tree
   contents OUT_DIR             its control fields, its files, and that the
-                               desktop entry, icons and metainfo it ships
-                               agree with one another and validate
+                               desktop entry, icons (every size and the
+                               scalable one) and metainfo it ships agree
+                               with one another and validate
   start OUT_DIR                unpacks it into a scratch root and starts the
                                unpacked game on its own X server
 
 Every process it starts it also stops, by its process id."""
 
+import gzip
 import os
 import re
 import shutil
@@ -17,12 +19,15 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 APP_ID = "org.zwackpliff.ZwackPliff"
 BINARY = "./usr/bin/zwackpliff"
 DESKTOP = f"./usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"./usr/share/metainfo/{APP_ID}.metainfo.xml"
-ICON_SIZES = (16, 32, 48)
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+SCALABLE_ICON = f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg"
+MAN_PAGE = "./usr/share/man/man6/zwackpliff.6.gz"
 WINDOW_CAPTION = "ZWACK PLIFF 2004"
 WINDOW_TIMEOUT = 20
 
@@ -80,12 +85,32 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def desktop_entry(path):
+def check_scalable_icon(path):
+    """An SVG document, square, that draws something: a launcher scales it
+    to any size. (The picture tests check what it shows.)"""
+    try:
+        svg = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as error:
+        raise Failure(f"{path} is no XML: {error}")
+    check(svg.tag == "{http://www.w3.org/2000/svg}svg", f"{path} is a {svg.tag}, not an SVG")
+    box = svg.get("viewBox", "").split()
+    check(len(box) == 4 and box[2] == box[3] and float(box[2]) > 0,
+          f"{path} has the view box {svg.get('viewBox')!r}, not a square")
+    check(svg.find("{http://www.w3.org/2000/svg}path") is not None, f"{path} draws nothing")
+
+
+def desktop_entry(path, group="Desktop Entry"):
+    """The keys of one group of a desktop entry file."""
     entry = {}
+    current = None
     with open(path, encoding="utf-8") as f:
         for line in f:
-            key, sep, value = line.rstrip("\n").partition("=")
-            if sep:
+            line = line.rstrip("\n")
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+                continue
+            key, sep, value = line.partition("=")
+            if sep and current == group:
                 entry[key] = value
     return entry
 
@@ -113,7 +138,8 @@ def check_fields(deb):
 
 def check_files(deb):
     files = listed_files(deb)
-    wanted = [BINARY, DESKTOP, METAINFO] + [icon_path(size) for size in ICON_SIZES]
+    wanted = [BINARY, DESKTOP, METAINFO, SCALABLE_ICON] + [icon_path(size) for size in ICON_SIZES]
+    wanted.append(MAN_PAGE)
     for path in wanted:
         check(path in files, f"package lacks {path}; it holds {sorted(files)}")
     check(files[BINARY].startswith("-rwxr-xr-x"), f"{BINARY} is {files[BINARY]}")
@@ -140,16 +166,38 @@ def check_unpacked_metadata(root):
     check(os.path.join("./usr/bin", program) == BINARY,
           f"Exec={entry.get('Exec')} does not start {BINARY}")
     check(entry.get("Icon") == APP_ID, f"Icon={entry.get('Icon')} names no installed icon")
+    check_computer_action(root, desktop, entry)
+    with gzip.open(os.path.join(root, MAN_PAGE), "rt", encoding="utf-8") as f:
+        check(".TH ZWACKPLIFF 6 " in f.read(),
+              f"{MAN_PAGE} is not the game's manual page")
 
     for size in ICON_SIZES:
         actual = png_size(os.path.join(root, icon_path(size)))
         check(actual == (size, size), f"the {size}x{size} icon is {actual}")
+    check_scalable_icon(os.path.join(root, SCALABLE_ICON))
 
     with open(metainfo, encoding="utf-8") as f:
         xml = f.read()
     check(f"<id>{APP_ID}</id>" in xml, "metainfo id differs from the desktop entry's")
     check(f'<launchable type="desktop-id">{APP_ID}.desktop</launchable>' in xml,
           "metainfo does not launch the installed desktop entry")
+
+
+def check_computer_action(root, desktop, entry):
+    """The menu's "Play against the computer" starts the installed game with
+    options it takes: without a display it then fails for want of one (1),
+    not over its command line (2)."""
+    check(entry.get("Actions") == "PlayAgainstComputer;", f"Actions={entry.get('Actions')}")
+    action = desktop_entry(desktop, "Desktop Action PlayAgainstComputer")
+    check(action.get("Name") == "Play against the computer", f"the action is {action}")
+    command = action.get("Exec", "").split()
+    check(command == ["zwackpliff", "--computer", "red"], f"the action runs {command}")
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    result = subprocess.run([os.path.join(root, BINARY), *command[1:]], env=env,
+                            capture_output=True, text=True, timeout=20)
+    check(result.returncode == 1 and "no display" in result.stderr,
+          f"{' '.join(command)} without a display exited {result.returncode}: {result.stderr!r}")
 
 
 def contents(out_dir):

@@ -1,5 +1,5 @@
-// Shots fired through the real window: Enter in either entry box or a click
-// on "X" runs the whole shot with all six entry controls disabled, then
+// Shots fired through the real window: Enter in either entry box, a click
+// on "X" or Enter on a focused "X" runs the whole shot with all six entry controls disabled, then
 // passes the turn; keys typed during the flight reach no box; entries the
 // game cannot use are corrected in their boxes and the game goes on.
 
@@ -20,7 +20,7 @@ using game::Control;
 
 namespace {
 
-enum class Trigger { enter_in_angle, enter_in_velocity, click_on_x };
+enum class Trigger { enter_in_angle, enter_in_velocity, click_on_x, return_on_x, keypad_enter_on_x };
 
 struct Panel {
     Control panel;
@@ -61,6 +61,8 @@ private slots:
     void keys_during_a_flight();
     void entries_corrected_data();
     void entries_corrected();
+    void handed_angle_replaced_data();
+    void handed_angle_replaced();
 
 private:
     // The first round, started from the title with a key.
@@ -113,8 +115,19 @@ bool Shots::waiting_for(const Panel& side) const
 
 void Shots::fire(const Panel& side, Trigger trigger)
 {
+    QWidget* button = m_form->control(side.button);
     if (trigger == Trigger::click_on_x) {
-        QTest::mouseClick(m_form->control(side.button), Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    if (trigger == Trigger::return_on_x || trigger == Trigger::keypad_enter_on_x) {
+        // The player tabs to the button, then presses Enter.
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(m_form->focusWidget(), button);
+        if (trigger == Trigger::return_on_x)
+            QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+        else
+            QTest::keyClick(m_form->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
         return;
     }
     QWidget* target = m_form->control(trigger == Trigger::enter_in_angle ? side.angle : side.velocity);
@@ -137,9 +150,13 @@ void Shots::fire_triggers_data()
     QTest::newRow("green, Enter in gangle") << green_starts << Trigger::enter_in_angle;
     QTest::newRow("green, Enter in gvelocity") << green_starts << Trigger::enter_in_velocity;
     QTest::newRow("green, Command1") << green_starts << Trigger::click_on_x;
+    QTest::newRow("green, Return on Command1") << green_starts << Trigger::return_on_x;
+    QTest::newRow("green, keypad Enter on Command1") << green_starts << Trigger::keypad_enter_on_x;
     QTest::newRow("red, Enter in rangle") << red_starts << Trigger::enter_in_angle;
     QTest::newRow("red, Enter in rvelocity") << red_starts << Trigger::enter_in_velocity;
     QTest::newRow("red, Command2") << red_starts << Trigger::click_on_x;
+    QTest::newRow("red, Return on Command2") << red_starts << Trigger::return_on_x;
+    QTest::newRow("red, keypad Enter on Command2") << red_starts << Trigger::keypad_enter_on_x;
 }
 
 void Shots::fire_triggers()
@@ -282,6 +299,37 @@ void Shots::entries_corrected()
     // The game goes on: green shoots, and the turn comes back to red.
     fire(green, Trigger::enter_in_angle);
     QVERIFY(waiting_for(red));
+    QCOMPARE(m_messages.size(), 0);
+}
+
+void Shots::handed_angle_replaced_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::newRow("turn passes to red") << green_starts;
+    QTest::newRow("turn passes to green") << red_starts;
+}
+
+void Shots::handed_angle_replaced()
+{
+    QFETCH(float, draw);
+    start(draw);
+    const Panel& shooter = draw == green_starts ? green : red;
+    const Panel& next = draw == green_starts ? red : green;
+    fire(shooter, Trigger::click_on_x);
+    QVERIFY(waiting_for(next));
+
+    // The game hands over the angle box: typing replaces its text.
+    QLineEdit* angle = box(next.angle);
+    type("45");
+    QCOMPARE(angle->text(), QString("45"));
+
+    // A click places the cursor where clicked, here at the end.
+    QTest::mouseClick(angle, Qt::LeftButton, {}, QPoint(angle->width() - 4, angle->height() / 2));
+    type("7");
+    QCOMPARE(angle->text(), QString("457"));
+    QTest::mouseClick(angle, Qt::LeftButton, {}, QPoint(3, angle->height() / 2));
+    type("1");
+    QCOMPARE(angle->text(), QString("1457"));
     QCOMPARE(m_messages.size(), 0);
 }
 

@@ -139,13 +139,14 @@ void TitleScreen::new_from_menu()
 
 void TitleScreen::entry_box_keys()
 {
-    // Every draw 0.5 picks red, with the focus in rangle.
+    // Every draw 0.5 picks red, with the focus in rangle and its "20"
+    // selected: what is typed replaces it.
     QTest::keyClick(m_form.get(), Qt::Key_A);
     QVERIFY(m_form->engine().visible(Control::red_panel));
     auto* rangle = static_cast<QLineEdit*>(m_form->control(Control::red_angle));
     QTest::keyClicks(rangle, "5x");
     QTest::keyClick(rangle, Qt::Key_Shift);
-    QCOMPARE(rangle->text(), QString("205x"));
+    QCOMPARE(rangle->text(), QString("5x"));
     QCOMPARE(m_form->game().state().turn, 2.5f);
 }
 

@@ -1,0 +1,163 @@
+#include "game/computer_player.h"
+
+#include "game/numbers.h"
+#include "game/shot_trial.h"
+
+#include <array>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double arc_phase_start = 3.1415 + 2; // the arc's cosine starts here
+constexpr double phase_per_range = 2 * 3.1415 - 2.3;
+
+// How a skill aims: how far past or short of the target its first shot of a
+// round goes, and what share of the last miss is left after each correction.
+struct Skill {
+    double first_miss; // twips
+    double closing;    // the next aim misses by this share of the last, on the other side
+    double velocity_step;
+};
+
+constexpr std::array<Skill, 5> skills{{
+    {4000, 0.72, 1},   // 1: beginner
+    {2600, 0.60, 1},   // 2
+    {1600, 0.50, 1},   // 3
+    {700, 0.35, 0.1},  // 4
+    {0, 0.30, 0.1},    // 5: sharpshooter
+}};
+
+// The angles it tries first: those that clear most mountains without
+// flying for long, then the rest.
+constexpr std::array<int, 15> preferred_angles{45, 50, 40, 55, 60, 35, 65, 30, 70, 25, 75, 20, 80, 85, 90};
+
+TwipPoint target_of(const SpriteBox& cannon)
+{
+    return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
+}
+
+double rounded_to(double v, double step)
+{
+    return std::nearbyint(v / step) * step;
+}
+
+std::string velocity_text(double v, double step)
+{
+    return number_text(rounded_to(v, step));
+}
+
+bool hits(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons, int angle, double velocity)
+{
+    ShotEntries entries;
+    entries.angle = angle;
+    entries.velocity = velocity;
+    return try_shot(terrain, side, entries, wind, cannons).outcome == Impact::Kind::cannon_hit;
+}
+
+} // namespace
+
+std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind, const SpriteBox& cannon,
+                                       bool descending)
+{
+    ShotEntries entries;
+    entries.angle = angle;
+    entries.velocity = 100; // any: only the height and the start point are used
+    const Arc arc = make_arc(side, entries, wind, cannon);
+    const double distance = (target.x - arc.x0) * arc.direction;
+    if (distance < 31)
+        return std::nullopt;
+    const double steps = (distance - 1) / 30;
+    const double dy = baseline - arc.base - target.y;
+    const double c = (2 * (dy + arc.height / 1.5) - arc.height) / arc.height;
+    if (c < -1 || c > 1)
+        return std::nullopt;
+    const double theta = descending ? two_pi + std::acos(c) : two_pi - std::acos(c);
+    const double phase = theta - arc_phase_start;
+    if (phase <= 0)
+        return std::nullopt;
+    const double range = 20 * steps * phase_per_range / phase;
+    const double wind_range = arc.range - (entries.velocity / 100 * 17000 - arc.height / 3.2);
+    const double velocity = (range + arc.height / 3.2 - wind_range) * 100 / 17000;
+    if (!(velocity >= 5))
+        return std::nullopt;
+    return velocity;
+}
+
+std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
+                            double velocity_step, int max_trials)
+{
+    const TwipPoint target = target_of(cannons.of(other(side)));
+    const SpriteBox& own = cannons.of(side);
+    int trials = 0;
+    const auto attempt = [&](int angle, bool descending) -> std::optional<Aim> {
+        const auto v = velocity_through(side, angle, target, wind, own, descending);
+        if (!v)
+            return std::nullopt;
+        for (double nudge : {0.0, velocity_step, -velocity_step}) {
+            if (trials >= max_trials)
+                return std::nullopt;
+            ++trials;
+            const double velocity = rounded_to(*v, velocity_step) + nudge;
+            if (hits(side, terrain, wind, cannons, angle, velocity))
+                return Aim{angle, velocity};
+        }
+        return std::nullopt;
+    };
+    for (bool descending : {true, false}) {
+        for (int angle : preferred_angles)
+            if (const auto aim = attempt(angle, descending))
+                return aim;
+        for (int angle = 20; angle <= 90; ++angle)
+            if (angle % 5 != 0)
+                if (const auto aim = attempt(angle, descending))
+                    return aim;
+    }
+    return std::nullopt;
+}
+
+ComputerPlayer::ComputerPlayer(Side side, int skill, std::uint32_t seed)
+    : m_side(side), m_skill(skill < lowest_skill ? lowest_skill : skill > highest_skill ? highest_skill : skill),
+      m_random(seed)
+{
+}
+
+void ComputerPlayer::start_round(const View& view)
+{
+    const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
+    m_round = view.round;
+    const auto aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step, 40);
+    m_angle = aim ? aim->angle : 45;
+    std::uniform_real_distribution<double> spread(0.7, 1.3);
+    std::bernoulli_distribution long_first(0.5);
+    m_offset = skill.first_miss * spread(m_random) * (long_first(m_random) ? 1 : -1);
+}
+
+TypedShot ComputerPlayer::choose(const View& view)
+{
+    const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
+    const SpriteBox& own = view.cannons.of(m_side);
+    const TwipPoint target = target_of(view.cannons.of(other(m_side)));
+    const double direction = m_side == Side::green ? 1 : -1;
+    if (view.round != m_round) {
+        start_round(view);
+    } else if (view.last_landing) {
+        // Where the last ball came down tells which way it missed: the next
+        // aim goes to the other side of the target, closer by the skill's share.
+        const bool was_long = (view.last_landing->x - target.x) * direction > 0;
+        m_offset = std::fabs(m_offset) * skill.closing * (was_long ? -1 : 1);
+    }
+    if (m_offset == 0 || m_skill == highest_skill) {
+        // No miss to make: the best shot it can find on the land as it is now.
+        if (const auto aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step, 40))
+            return {number_text(aim->angle), velocity_text(aim->velocity, skill.velocity_step)};
+    }
+    const TwipPoint aim_point{static_cast<float>(target.x + direction * m_offset), target.y};
+    const auto v = velocity_through(m_side, m_angle, aim_point, view.wind, own);
+    const double velocity = v ? *v : 50;
+    return {number_text(m_angle), velocity_text(velocity, skill.velocity_step)};
+}
+
+} // namespace game

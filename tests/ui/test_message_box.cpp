@@ -1,0 +1,120 @@
+// The game's message boxes as the window shows them: the credits text on
+// one line, however wide, and every box wide enough that a window manager
+// shows its title whole beside its buttons.
+
+#include "fakes.h"
+#include "game/game.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+
+namespace {
+
+enum class Source { credits, round_message };
+
+struct Seen {
+    QString title;
+    QString text;
+    int box_width = 0;
+    int label_height = 0;
+    int label_width = 0;
+    QFontMetrics metrics{QFont()};
+    QFontMetrics title_metrics{QFont()};
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Source)
+
+class MessageBoxes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName("Zwack Pliff"); }
+    void wide_enough_data();
+    void wide_enough();
+
+private:
+    test::ScriptedRandom m_random{0.5f};
+    test::SteppingClock m_clock;
+};
+
+void MessageBoxes::wide_enough_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("credits") << Source::credits << QString() << QString();
+    QTest::newRow("red is history") << Source::round_message << QString(game::texts::red_destroyed)
+                                    << "Zwack Pliff";
+    QTest::newRow("green eats dust") << Source::round_message << QString(game::texts::green_destroyed)
+                                     << "Zwack Pliff";
+}
+
+void MessageBoxes::wide_enough()
+{
+    QFETCH(Source, source);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // The box the window itself opens, measured once it is up, then closed.
+    bool seen_box = false;
+    Seen seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        if (label != nullptr) {
+            seen_box = true;
+            seen.title = box->windowTitle();
+            seen.text = label->text();
+            seen.box_width = box->width();
+            seen.label_width = label->width();
+            seen.label_height = label->height();
+            seen.metrics = label->fontMetrics();
+            seen.title_metrics = box->fontMetrics();
+        }
+        box->accept();
+    });
+    poll.start();
+    if (source == Source::credits)
+        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
+    else
+        form.engine().message_box(text.toStdString());
+    poll.stop();
+
+    QVERIFY(seen_box);
+    if (source == Source::credits) {
+        text = seen.text;
+        title = seen.title;
+        // Wider than a message box lets a text be before it wraps it.
+        QVERIFY(seen.metrics.horizontalAdvance(text) > 500);
+    }
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.title, title);
+
+    // One line of text, all of it in the label.
+    QVERIFY2(seen.label_height < 2 * seen.metrics.lineSpacing(),
+             qPrintable(QString("label %1 px high").arg(seen.label_height)));
+    QVERIFY(seen.label_width >= seen.metrics.horizontalAdvance(text));
+    // The title whole, and room for a window manager's buttons beside it.
+    const int wanted = seen.title_metrics.horizontalAdvance(title) + 120;
+    QVERIFY2(seen.box_width >= wanted, qPrintable(QString("%1 px wide, %2 wanted").arg(seen.box_width).arg(wanted)));
+}
+
+QTEST_MAIN(MessageBoxes)
+#include "test_message_box.moc"

@@ -1,0 +1,25 @@
+#pragma once
+// The game's modal message box: one OK button, no icon. It is as wide as
+// its text on one line, and wide enough that a window manager shows its
+// title whole beside its own buttons.
+
+#include <QString>
+
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace ui {
+
+// Room a window manager's title bar takes besides the title: its buttons,
+// an icon and the margins.
+inline constexpr int title_bar_room = 120;
+
+// Built and sized, not yet shown.
+std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& text, const QString& title);
+
+// Shows the box and returns when it is dismissed.
+void show_message_box(QWidget& parent, const QString& text, const QString& title);
+
+} // namespace ui
