@@ -114,8 +114,8 @@ def battlefield(*values):
 def cannon(left, top, width, height):
     return struct.pack("<hh", left, top) + bytes([width // 10, height // 10])
 
-GREEN_CANNON = cannon(1000, 4000, 530, 1010)
-RED_CANNON = cannon(10000, 5000, 540, 990)
+GREEN_CANNON = cannon(1000, 4000, 500, 1000)
+RED_CANNON = cannon(10000, 5000, 500, 1000)
 
 # A hill of `count` points rising from (first_x, 6000), 30 twips apart.
 def rising(count, first_x, peak, step=30, climb=-60):
