@@ -3,6 +3,8 @@
 
 #include "bench/scripted_draws.h"
 
+#include <cstddef>
+
 namespace bench {
 
 // The largest float below 1: the highest draw the random source can give.
@@ -14,7 +16,7 @@ inline constexpr float highest_draw = 0.99999994f;
 // H2 = 1000) and the wind blows to the right at 69, so a green shot can fly
 // far over it. Both cannons stand as far left as they can; green starts.
 ScriptedDraws::Draws largest_battlefield();
-inline constexpr int largest_npoints = 267;
+inline constexpr std::size_t largest_points = 267;
 
 // A battlefield over which green's example shot (angle 20, velocity 50) flies
 // its whole range of 253 steps without striking anything: wind 20 to the

@@ -1,207 +1,280 @@
-// The game's own work, without a toolkit: a new round, one impact test on
-// the largest battlefield, and a whole flight of the longest shot.
+// The game core's own work, without a toolkit: the largest battlefield, one
+// impact test on it and whole trial shots as plain values; then a new round
+// and a whole shot played through the in-memory window.
 
 #include "bench/battlefields.h"
 #include "bench/scripted_draws.h"
-#include "bench/still_window.h"
+#include "fake_clock.h"
+#include "game/battlefield.h"
+#include "game/flight.h"
 #include "game/game.h"
+#include "game/impact.h"
+#include "game/layout.h"
+#include "game/shot_trial.h"
+#include "memory_window.h"
 
 #include <benchmark/benchmark.h>
-#ifdef ZWACK_BENCH_RECORDING
-#include "fakes/recording_window.h"
-#endif
 
+#include <cstddef>
 #include <string>
 
 namespace {
 
-using bench::StillWindow;
+using bench::ScriptedDraws;
 using game::Control;
+using game::Side;
 
-struct Table {
-    explicit Table(const bench::ScriptedDraws::Draws& d = bench::largest_battlefield()) : draws(d) {}
-    StillWindow window;
-    bench::ScriptedDraws draws;
-    bench::LeapingClock clock;
-    game::Game game{window, draws, clock};
-};
-
-void generate_largest(benchmark::State& state)
+game::Battlefield battlefield_of(const ScriptedDraws::Draws& draws)
 {
-    Table t;
-    for (auto _ : state) {
-        t.game.generate();
-        benchmark::DoNotOptimize(t.game.state().npoints);
-    }
-    if (t.game.state().npoints != bench::largest_npoints)
-        state.SkipWithError("the battlefield is not the largest");
-    state.counters["npoints"] = t.game.state().npoints;
-    state.counters["drawings"] = static_cast<double>(t.window.drawings()) / static_cast<double>(state.iterations());
+    const game::CannonHeights heights{game::layout_of(Control::green_cannon).box.height,
+                                      game::layout_of(Control::red_cannon).box.height};
+    return game::make_battlefield(bench::battlefield_draws(draws), heights);
 }
-BENCHMARK(generate_largest);
 
-#ifdef ZWACK_BENCH_RECORDING
-// The same round on the tests' recording window: the game plus its log.
-void generate_largest_recording(benchmark::State& state)
+// The cannon sprites as a new round stands them on the battlefield.
+game::Cannons cannons_on(const game::Battlefield& field)
 {
-    game::fakes::RecordingWindow window;
-    bench::ScriptedDraws draws{bench::largest_battlefield()};
-    bench::LeapingClock clock;
-    game::Game g{window, draws, clock};
-    for (auto _ : state) {
-        window.clear_log();
-        g.generate();
-        benchmark::DoNotOptimize(g.state().npoints);
-    }
-    if (g.state().npoints != bench::largest_npoints)
-        state.SkipWithError("the battlefield is not the largest");
-    state.counters["npoints"] = g.state().npoints;
-    state.counters["calls"] = static_cast<double>(window.calls().size());
+    const auto standing = [&](Side side, Control sprite) {
+        game::SpriteBox box = game::layout_of(sprite).box;
+        const game::TwipPoint at = field.cannon_place(side);
+        box.left = at.x;
+        box.top = at.y;
+        return box;
+    };
+    return {standing(Side::green, Control::green_cannon), standing(Side::red, Control::red_cannon)};
 }
-BENCHMARK(generate_largest_recording);
-#endif
 
-// A ball high in the sky above the mountain strikes nothing: every segment
+void count_per_item(benchmark::State& state, const char* name, double items)
+{
+    state.SetItemsProcessed(static_cast<benchmark::IterationCount>(static_cast<double>(state.iterations()) * items));
+    state.counters[name] = items;
+    state.counters[std::string("per_") + name] =
+        benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void make_battlefield_largest(benchmark::State& state)
+{
+    const ScriptedDraws::Draws draws = bench::largest_battlefield();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const game::Battlefield field = battlefield_of(draws);
+        points = field.terrain.points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    if (points != bench::largest_points)
+        state.SkipWithError("the battlefield is not the largest");
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(make_battlefield_largest);
+
+// A ball high in the sky above the summit strikes nothing: every segment
 // is tested, as at almost every flight step.
-void detect_largest(benchmark::State& state)
+void test_impact_largest(benchmark::State& state)
 {
-    Table t;
-    t.game.generate();
-    game::GameState& m = t.game.state();
-    m.ballx = m.peak.x;
-    m.bally = 300;
-    const int segments = m.npoints - 2;
+    game::Battlefield field = battlefield_of(bench::largest_battlefield());
+    const game::Cannons cannons = cannons_on(field);
+    const game::BallPlace ball{static_cast<double>(field.terrain.peak.x), 300};
+    game::Impact::Kind kind{};
     for (auto _ : state) {
-        t.game.detect();
-        benchmark::DoNotOptimize(m.hitflag);
+        kind = game::test_impact(field.terrain, ball, Side::green, cannons).kind;
+        benchmark::DoNotOptimize(kind);
     }
-    if (m.npoints != bench::largest_npoints || m.hitflag != 0)
+    if (field.terrain.points.size() != bench::largest_points || kind != game::Impact::Kind::none)
         state.SkipWithError("the test struck something");
-    state.SetItemsProcessed(state.iterations() * segments);
-    state.counters["segments"] = segments;
-    state.counters["per_segment"] = benchmark::Counter(static_cast<double>(segments),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    count_per_item(state, "segment", static_cast<double>(field.terrain.points.size() - 2));
 }
-BENCHMARK(detect_largest);
+BENCHMARK(test_impact_largest);
 
-// How a green shot ends.
-struct Flight {
-    long steps = 0;
-    bool on_playfield = true;
-    bool untouched = true; // no crater, no destroyed cannon
+// A green shot: how it ends, and whether the ball stayed on the playfield.
+struct ShotPlan {
+    ScriptedDraws::Draws draws;
+    std::string angle;
+    std::string velocity;
 };
+
+struct Outcome {
+    int steps = 0;
+    bool untouched = true;   // no crater, no destroyed cannon
+    bool on_playfield = true;
+};
+
+Outcome look_at(const ShotPlan& plan)
+{
+    const game::Battlefield field = battlefield_of(plan.draws);
+    const game::Cannons cannons = cannons_on(field);
+    const game::ShotEntries entries = game::correct_entries(plan.angle, plan.velocity);
+    const game::ShotTrial trial = game::try_shot(field.terrain, Side::green, entries, field.wind, cannons);
+    Outcome o;
+    o.steps = trial.steps;
+    o.untouched = trial.outcome != game::Impact::Kind::crater && trial.outcome != game::Impact::Kind::cannon_hit;
+    const game::SpriteBox ball = game::layout_of(Control::ball).box;
+    game::Flight flight(game::make_arc(Side::green, entries, field.wind, cannons.green));
+    // The places the shot flew through, up to where it ended.
+    for (int step = 0; step < trial.steps; ++step) {
+        const auto place = flight.next();
+        if (!place)
+            break;
+        o.on_playfield = o.on_playfield && place->x >= 0 && place->x + ball.width <= game::playfield_width
+            && place->y >= 0 && place->y + ball.height <= game::baseline;
+    }
+    return o;
+}
 
 // A high arc clears the low mountain of the largest battlefield.
-constexpr const char* longest_flight_angle = "45";
-
-void aim(StillWindow& w, const std::string& angle, const std::string& velocity)
-{
-    w.set_text(Control::green_angle, angle);
-    w.set_text(Control::green_velocity, velocity);
-}
-
-// A window that checks every ball position against the playfield.
-class WatchingWindow final : public StillWindow {
-public:
-    explicit WatchingWindow(Flight& flight) : m_flight(flight) {}
-
-    void yield() override
-    {
-        ++m_flight.steps;
-        StillWindow::yield();
-    }
-    void set_left(Control c, float twips) override
-    {
-        if (c == Control::ball && (twips < 0 || twips + width(c) > 12000))
-            m_flight.on_playfield = false;
-        StillWindow::set_left(c, twips);
-    }
-    void set_top(Control c, float twips) override
-    {
-        if (c == Control::ball && (twips < 0 || twips + height(c) > 9000))
-            m_flight.on_playfield = false;
-        StillWindow::set_top(c, twips);
-    }
-
-private:
-    Flight& m_flight;
-};
-
-Flight fly(const bench::ScriptedDraws::Draws& battlefield, const std::string& angle, const std::string& velocity)
-{
-    Flight f;
-    WatchingWindow w{f};
-    bench::ScriptedDraws draws{battlefield};
-    bench::LeapingClock clock;
-    game::Game g{w, draws, clock};
-    g.generate();
-    const game::GameState before = g.state();
-    aim(w, angle, velocity);
-    f.steps = 0;
-    g.fire1();
-    f.steps -= 1; // the explosion pause's one yield
-    f.untouched = w.text(Control::green_score) == "0";
-    for (int i = 1; i <= before.npoints; ++i)
-        f.untouched = f.untouched && g.state().land[i] == before.land[i];
-    return f;
-}
+constexpr const char* longest_shot_angle = "45";
 
 // The whole velocity range a player may type, in tenths: the one whose
 // flight takes the most steps and stays on the playfield without striking
 // anything on the way.
-std::string longest_velocity()
+const ShotPlan& longest_shot()
 {
-    std::string best = "5";
-    long best_steps = -1;
-    for (int tenths = 50; tenths <= 1500; ++tenths) {
-        const std::string v = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-        const Flight f = fly(bench::largest_battlefield(), longest_flight_angle, v);
-        if (f.on_playfield && f.untouched && f.steps > best_steps) {
-            best = v;
-            best_steps = f.steps;
+    static const ShotPlan longest = [] {
+        ShotPlan best{bench::largest_battlefield(), longest_shot_angle, "5"};
+        int best_steps = -1;
+        for (int tenths = 50; tenths <= 1500; ++tenths) {
+            ShotPlan plan = best;
+            plan.velocity = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+            const Outcome o = look_at(plan);
+            if (o.untouched && o.on_playfield && o.steps > best_steps) {
+                best = plan;
+                best_steps = o.steps;
+            }
         }
-    }
-    return best;
+        return best;
+    }();
+    return longest;
 }
 
-void run_flight(benchmark::State& state, const bench::ScriptedDraws::Draws& battlefield, const std::string& angle,
-                const std::string& velocity)
+const ShotPlan& example_shot()
 {
-    const Flight f = fly(battlefield, angle, velocity);
-    if (!f.on_playfield || !f.untouched)
-        state.SkipWithError("the flight leaves the playfield or strikes something");
-    Table t{battlefield};
-    t.game.generate();
-    const int npoints = t.game.state().npoints;
-    for (auto _ : state) {
-        aim(t.window, angle, velocity);
-        t.game.fire1();
+    static const ShotPlan example{bench::example_shot_battlefield(), bench::example_shot_angle,
+                                  bench::example_shot_velocity};
+    return example;
+}
+
+// Skips the benchmark unless the shot flies its whole range on the playfield.
+bool check_shot(benchmark::State& state, const ShotPlan& plan, const Outcome& o)
+{
+    if (!o.untouched || !o.on_playfield) {
+        state.SkipWithError("the shot leaves the playfield or strikes something");
+        return false;
     }
-    state.SetItemsProcessed(state.iterations() * f.steps);
-    state.counters["npoints"] = npoints;
-    state.counters["velocity"] = std::stod(velocity);
-    state.counters["steps"] = static_cast<double>(f.steps);
-    state.counters["per_step"] = benchmark::Counter(static_cast<double>(f.steps),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (&plan == &example_shot() && o.steps != bench::example_shot_steps) {
+        state.SkipWithError("the example shot does not fly its 253 steps");
+        return false;
+    }
+    state.counters["velocity"] = std::stod(plan.velocity);
+    return true;
+}
+
+// A whole shot as plain values: every step's place and impact test, over
+// the terrain's copy the trial makes.
+void run_try_shot(benchmark::State& state, const ShotPlan& plan)
+{
+    const Outcome o = look_at(plan);
+    if (!check_shot(state, plan, o))
+        return;
+    const game::Battlefield field = battlefield_of(plan.draws);
+    const game::Cannons cannons = cannons_on(field);
+    const game::ShotEntries entries = game::correct_entries(plan.angle, plan.velocity);
+    for (auto _ : state) {
+        const game::ShotTrial trial = game::try_shot(field.terrain, Side::green, entries, field.wind, cannons);
+        benchmark::DoNotOptimize(trial.steps);
+    }
+    state.counters["points"] = static_cast<double>(field.terrain.points.size());
+    count_per_item(state, "step", o.steps);
 }
 
 // The longest flight there is: the largest battlefield, the strongest
 // following wind, green's cannon far left.
-void flight_longest(benchmark::State& state)
+void try_shot_longest(benchmark::State& state)
 {
-    static const std::string velocity = longest_velocity();
-    run_flight(state, bench::largest_battlefield(), longest_flight_angle, velocity);
+    run_try_shot(state, longest_shot());
 }
-BENCHMARK(flight_longest);
+BENCHMARK(try_shot_longest);
 
 // The 253 steps of the example shot that the window paces.
-void flight_example(benchmark::State& state)
+void try_shot_example(benchmark::State& state)
 {
-    run_flight(state, bench::example_shot_battlefield(), bench::example_shot_angle, bench::example_shot_velocity);
-    if (state.counters["steps"] != bench::example_shot_steps)
-        state.SkipWithError("the example shot does not fly its 253 steps");
+    run_try_shot(state, example_shot());
 }
-BENCHMARK(flight_example);
+BENCHMARK(try_shot_example);
+
+// A game on the in-memory window, every round on the same battlefield, the
+// explosion pause over after a single yield.
+struct Table {
+    explicit Table(const ScriptedDraws::Draws& d, bool logging) : draws(d)
+    {
+        window.logging = logging;
+        clock.set_step_per_reading(1);
+    }
+    test::MemoryWindow window;
+    ScriptedDraws draws;
+    test::FakeClock clock;
+    game::Game game{window, draws, clock};
+};
+
+void run_start_round(benchmark::State& state, bool logging)
+{
+    Table t{bench::largest_battlefield(), logging};
+    std::size_t calls = 0;
+    for (auto _ : state) {
+        t.window.clear_log();
+        t.game.start_round();
+        calls = t.window.calls().size();
+        benchmark::DoNotOptimize(calls);
+    }
+    if (t.game.state().battlefield.terrain.points.size() != bench::largest_points)
+        state.SkipWithError("the battlefield is not the largest");
+    state.counters["points"] = static_cast<double>(t.game.state().battlefield.terrain.points.size());
+    if (logging)
+        state.counters["calls_logged"] = static_cast<double>(calls);
+}
+
+// What the benchmarks' window keeps is only the state: the game's own work.
+void start_round_largest(benchmark::State& state)
+{
+    run_start_round(state, false);
+}
+BENCHMARK(start_round_largest);
+
+// The same round with every call logged, as the tests see it.
+void start_round_largest_recording(benchmark::State& state)
+{
+    run_start_round(state, true);
+}
+BENCHMARK(start_round_largest_recording);
+
+// A click on green's "X" over a fresh round: the whole shot through the
+// window, the yields doing nothing, the explosion pause one yield.
+void run_fire(benchmark::State& state, const ShotPlan& plan)
+{
+    const Outcome o = look_at(plan);
+    if (!check_shot(state, plan, o))
+        return;
+    Table t{plan.draws, false};
+    t.game.start_round();
+    for (auto _ : state) {
+        t.window.type(Control::green_angle, plan.angle);
+        t.window.type(Control::green_velocity, plan.velocity);
+        t.game.on_fire_click(Side::green);
+    }
+    if (t.window.text(Control::green_score) != "0")
+        state.SkipWithError("the shot won a round");
+    count_per_item(state, "step", o.steps);
+}
+
+void fire_longest(benchmark::State& state)
+{
+    run_fire(state, longest_shot());
+}
+BENCHMARK(fire_longest);
+
+void fire_example(benchmark::State& state)
+{
+    run_fire(state, example_shot());
+}
+BENCHMARK(fire_example);
 
 } // namespace
 

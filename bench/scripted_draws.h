@@ -1,8 +1,8 @@
 #pragma once
-// A random source and a clock that cost nothing and never vary, so that every
+// A random source that costs nothing and never varies, so that every
 // iteration of a benchmark plays the same round.
 
-#include "game/clock.h"
+#include "game/battlefield.h"
 #include "game/random_source.h"
 
 #include <array>
@@ -27,15 +27,10 @@ private:
     std::size_t m_next = 0;
 };
 
-// Every reading of elapsed time is a second after the one before, so the
-// explosion pause is over after a single yield.
-class LeapingClock final : public game::Clock {
-public:
-    [[nodiscard]] float time_of_day() const override { return 0; }
-    [[nodiscard]] double elapsed() const override { return m_seconds += 1; }
-
-private:
-    mutable double m_seconds = 0;
-};
+// The battlefield's share of a round's draws.
+inline game::BattlefieldDraws battlefield_draws(const ScriptedDraws::Draws& draws)
+{
+    return game::BattlefieldDraws(draws.data(), game::battlefield_draw_count);
+}
 
 } // namespace bench

@@ -178,7 +178,7 @@ int main(int argc, char* argv[])
     for (int s = 0; s < shots; ++s) {
         // A new round on the same battlefield, green to shoot, the entries
         // at their start values: the example shot.
-        form.game().generate();
+        form.game().start_round();
         idle(300);
         watch.clear();
         fire->click(); // the whole shot runs in here

@@ -1,6 +1,6 @@
 #pragma once
-// How the fuzz targets read their input: bytes front to back, and a round's
-// 35 draws from them.
+// How the fuzz targets read their input: bytes front to back, numbers and
+// draws made from them, and a round's 35 draws as a random source.
 
 #include "game/random_source.h"
 
@@ -22,6 +22,33 @@ public:
 
     std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
 
+    // Little-endian.
+    std::int16_t int16()
+    {
+        std::uint16_t v = byte();
+        v = static_cast<std::uint16_t>(v | byte() << 8);
+        return static_cast<std::int16_t>(v);
+    }
+
+    std::int32_t int32()
+    {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            v |= static_cast<std::uint32_t>(byte()) << shift;
+        return static_cast<std::int32_t>(v);
+    }
+
+    // A draw of the random source: 24 bits k, little-endian, for k / 2^24,
+    // so every value it can give in [0, 1) is reachable and 1 is not.
+    float draw()
+    {
+        std::uint32_t k = byte();
+        k |= static_cast<std::uint32_t>(byte()) << 8;
+        k |= static_cast<std::uint32_t>(byte()) << 16;
+        return static_cast<float>(k) / static_cast<float>(1u << 24);
+    }
+
+    // Up to a 0 byte or the end.
     std::string text()
     {
         std::string t;
@@ -47,12 +74,8 @@ class DrawnRandom final : public game::RandomSource {
 public:
     explicit DrawnRandom(Input& in)
     {
-        for (float& d : m_draws) {
-            std::uint32_t k = in.byte();
-            k |= static_cast<std::uint32_t>(in.byte()) << 8;
-            k |= static_cast<std::uint32_t>(in.byte()) << 16;
-            d = static_cast<float>(k) / static_cast<float>(1u << 24);
-        }
+        for (float& d : m_draws)
+            d = in.draw();
     }
 
     void reseed(float) override { m_since_reseed = 0; }

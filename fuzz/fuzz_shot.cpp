@@ -1,6 +1,8 @@
-// Whole shots on battlefields made from fuzzed draws, with fuzzed entries:
-// every shot ends within a bounded number of yields, leaves no impact
-// pending, and passes the turn; craters pile up over a run of shots.
+// Whole shots on the in-memory window, over battlefields made from fuzzed
+// draws, with fuzzed entries and a New at a fuzzed moment of the flight:
+// every call the game makes is one the real window could show, every shot
+// ends within a bounded number of yields and passes the turn, the scores
+// follow the rounds won, and craters pile up over a run of shots.
 //
 // Input, read front to back (bytes past the end read as 0, texts as empty):
 //   1 byte       number of shots, 1 + byte % 16
@@ -12,11 +14,14 @@
 //                then the angle text and the velocity text, each ended by a
 //                0 byte; for event 3 two more texts for the second shot.
 
+#include "fake_clock.h"
+#include "fuzz/fail.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/shot_window.h"
+#include "fuzz/window_checks.h"
 #include "game/game.h"
+#include "game/layout.h"
+#include "memory_window.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,8 +29,14 @@
 namespace {
 
 using fuzz::DrawnRandom;
+using fuzz::fail;
 using fuzz::Input;
 using game::Control;
+using game::Side;
+
+// Time passes only when the game yields: the explosion pause of 0.3 s is
+// then a fixed 75 yields, whatever the machine's speed.
+constexpr double seconds_per_yield = 0.004;
 
 // Flight and pause together stay far below this: the ball leaves the 16-bit
 // playfield after some 1500 steps, and the pause is 75 yields.
@@ -64,59 +75,91 @@ ShotPlan read_plan(Input& in)
     return plan;
 }
 
-bool greens_turn(const game::Game& game)
+struct Table {
+    explicit Table(Input& in) : random(in)
+    {
+        window.logging = false;
+        clock.set_step_per_reading(0);
+        fuzz::check_calls(window);
+    }
+    DrawnRandom random;
+    test::MemoryWindow window;
+    test::FakeClock clock;
+    game::Game game{window, random, clock};
+    int message_boxes = 0;
+    std::string last_message;
+};
+
+// A battlefield as a round starts on it.
+void check_new_battlefield(const game::Game& game)
 {
-    return game.state().turn <= 2;
+    const auto& points = game.state().battlefield.terrain.points;
+    if (points.size() < 68 || points.size() > 267)
+        fail("a battlefield outside 68..267 points");
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i - 1].x >= points[i].x)
+            fail("a new battlefield whose x does not strictly increase");
 }
 
+// Craters fold the flanks over (a vertex moved 200 passes its neighbour
+// 30 twips on), but move x only in steps of 200, so no two neighbours come
+// to share an x and every slope stays defined.
 void check_battlefield(const game::Game& game)
 {
-    const int npoints = game.state().npoints;
-    if (npoints < 68 || npoints > 267)
-        fuzz::fail("a battlefield outside 68..267 points");
+    const auto& points = game.state().battlefield.terrain.points;
+    if (points.size() < 68 || points.size() > 267)
+        fail("a battlefield outside 68..267 points");
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i - 1].x == points[i].x)
+            fail("two neighbouring vertices at the same x");
 }
 
 // Types the entries into the panel whose turn it is and fires, as a player
 // at the window would: only through controls that take input.
-void fire(game::Game& game, fuzz::ShotWindow& window, const Entries& entries)
+void fire(Table& t, const Entries& entries)
 {
-    const bool green = greens_turn(game);
-    const Control angle = green ? Control::green_angle : Control::red_angle;
-    const Control velocity = green ? Control::green_velocity : Control::red_velocity;
-    const Control button = green ? Control::green_fire : Control::red_fire;
-    for (Control c : {angle, velocity, button})
-        if (!window.reachable(c))
-            fuzz::fail("the panel whose turn it is takes no input");
-    window.set_text(angle, entries.angle);
-    window.set_text(velocity, entries.velocity);
+    const Side side = t.game.state().turn_side();
+    const game::SideControls controls = game::controls_of(side);
+    for (Control c : {controls.angle, controls.velocity, controls.fire})
+        if (!fuzz::reachable(t.window, c))
+            fail("the panel whose turn it is takes no input");
+    t.window.type(controls.angle, entries.angle);
+    t.window.type(controls.velocity, entries.velocity);
     switch (entries.trigger) {
-    case Trigger::enter_in_angle: game.on_entry_key_press(angle, 13); break;
-    case Trigger::enter_in_velocity: game.on_entry_key_press(velocity, 13); break;
-    case Trigger::button: game.on_command_click(button); break;
+    case Trigger::enter_in_angle: t.game.on_entry_key(controls.angle, 13); break;
+    case Trigger::enter_in_velocity: t.game.on_entry_key(controls.velocity, 13); break;
+    case Trigger::button: t.game.on_fire_click(side); break;
     }
 }
 
 // What holds whenever no shot is in flight.
-void check_at_rest(const game::Game& game, const fuzz::ShotWindow& window)
+void check_at_rest(const Table& t)
 {
-    const game::GameState& m = game.state();
-    if (m.hitflag != 0)
-        fuzz::fail("hitflag left set after the shot");
-    if (m.turn != 2 && m.turn != 3)
-        fuzz::fail("the turn is not 2 or 3 after the shot");
-    if (!window.ball_tag().empty())
-        fuzz::fail("the ball still tagged after the shot");
-    if (window.visible(Control::ball) || window.visible(Control::explosion) || window.visible(Control::blast))
-        fuzz::fail("ball, explosion or blast left shown");
-    if (!window.persistent_drawing())
-        fuzz::fail("persistent drawing left off");
+    const game::GameState& s = t.game.state();
+    if (s.shots_in_flight != 0)
+        fail("a shot still counted in flight after it ended");
+    if (s.turn != 2 && s.turn != 3)
+        fail("the turn is not 2 or 3 after the shot");
+    const test::MemoryWindow& w = t.window;
+    if (w.visible(Control::ball) || w.visible(Control::explosion) || w.visible(Control::blast))
+        fail("ball, explosion or blast left shown");
+    if (!w.persistent_drawing())
+        fail("persistent drawing left off");
     for (Control c : {Control::green_angle, Control::green_velocity, Control::green_fire, Control::red_angle,
                       Control::red_velocity, Control::red_fire})
-        if (!window.enabled(c))
-            fuzz::fail("an entry control left disabled");
-    if (window.visible(Control::green_panel) != greens_turn(game) || window.visible(Control::red_panel) == greens_turn(game))
-        fuzz::fail("the panel shown is not the one whose turn it is");
-    check_battlefield(game);
+        if (!w.enabled(c))
+            fail("an entry control left disabled");
+    const bool green = s.turn_side() == Side::green;
+    if (w.visible(Control::green_panel) != green || w.visible(Control::red_panel) == green)
+        fail("the panel shown is not the one whose turn it is");
+    if (w.focus() != game::controls_of(s.turn_side()).angle)
+        fail("the focus is not in the angle box of the side whose turn it is");
+    // The impact test reads the game's record of the sprites: it must be
+    // where the player sees them.
+    for (const game::ControlLayout& c : game::window_layout())
+        if (!(w.place(c.control) == t.game.place(c.control)))
+            fail("a sprite the window shows elsewhere than the game has it");
+    check_battlefield(t.game);
 }
 
 struct Scores {
@@ -124,47 +167,54 @@ struct Scores {
     int red = 0;
 };
 
-Scores read_scores(const fuzz::ShotWindow& window)
+Scores read_scores(const test::MemoryWindow& window)
 {
     return {std::stoi(window.text(Control::green_score)), std::stoi(window.text(Control::red_score))};
 }
 
-void play(game::Game& game, fuzz::ShotWindow& window, DrawnRandom& random, const ShotPlan& plan)
+void play(Table& t, const ShotPlan& plan)
 {
-    const bool green = greens_turn(game);
-    const Scores before = read_scores(window);
-    const int wins_before = window.message_boxes();
+    const Side side = t.game.state().turn_side();
+    const Scores before = read_scores(t.window);
+    const int wins_before = t.message_boxes;
+    const int yields_before = t.window.yields();
+    const int yield_limit = shot_yield_limit * (plan.event == Event::new_round_and_shot ? 2 : 1);
 
     bool event_ran = false;
-    window.reset_yields();
-    window.yield_limit = shot_yield_limit * (plan.event == Event::new_round_and_shot ? 2 : 1);
-    window.on_yield = [&](int yield_number) {
-        if (plan.event == Event::none || event_ran || yield_number != plan.at_yield)
-            return;
-        event_ran = true;
-        game.on_new();
-        check_battlefield(game);
-        if (plan.event == Event::new_round_and_shot)
-            fire(game, window, plan.second);
+    t.window.on_yield = [&](int yield_number) {
+        const int shot_yields = yield_number - yields_before;
+        if (shot_yields > yield_limit)
+            fail("the shot did not end: too many yields");
+        if (plan.event != Event::none && !event_ran && shot_yields == plan.at_yield) {
+            event_ran = true;
+            t.game.on_new();
+            check_new_battlefield(t.game);
+            if (plan.event == Event::new_round_and_shot)
+                fire(t, plan.second);
+        }
+        t.clock.advance(seconds_per_yield);
     };
-    fire(game, window, plan.entries);
-    window.on_yield = nullptr;
+    fire(t, plan.entries);
+    t.window.on_yield = nullptr;
 
-    check_at_rest(game, window);
+    check_at_rest(t);
     if (event_ran)
         return; // a New in flight: the turn and scores went its way
-    const bool won = window.message_boxes() != wins_before;
-    if (won && window.message_boxes() != wins_before + 1)
-        fuzz::fail("one shot won more than one round");
+    const bool won = t.message_boxes != wins_before;
+    if (won && t.message_boxes != wins_before + 1)
+        fail("one shot won more than one round");
+    if (won && t.last_message != (side == Side::green ? game::texts::red_destroyed : game::texts::green_destroyed))
+        fail("the message names the shooter's own cannon");
     // A won round picks its starting player, and the shot then passes the
     // turn once more; otherwise the turn simply goes to the other side.
-    const bool green_next = won ? !random.green_started() : !green;
-    if (greens_turn(game) != green_next)
-        fuzz::fail("the turn did not pass");
-    const Scores after = read_scores(window);
-    const Scores expected{before.green + (won && green ? 1 : 0), before.red + (won && !green ? 1 : 0)};
-    if (after.green != expected.green || after.red != expected.red)
-        fuzz::fail("the score does not follow the rounds won");
+    const bool green_next = won ? !t.random.green_started() : side != Side::green;
+    if ((t.game.state().turn_side() == Side::green) != green_next)
+        fail("the turn did not pass");
+    const Scores after = read_scores(t.window);
+    const bool green_won = won && side == Side::green;
+    const bool red_won = won && side == Side::red;
+    if (after.green != before.green + (green_won ? 1 : 0) || after.red != before.red + (red_won ? 1 : 0))
+        fail("the score does not follow the rounds won");
 }
 
 } // namespace
@@ -173,14 +223,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Input in(data, size);
     const int shots = 1 + in.byte() % 16;
-    DrawnRandom random(in);
-    fuzz::YieldClock clock;
-    fuzz::ShotWindow window(clock);
-    game::Game game(window, random, clock);
+    Table t(in);
+    t.window.on_message_box = [&t](std::string_view text, std::string_view title) {
+        if (!title.empty() || (text != game::texts::red_destroyed && text != game::texts::green_destroyed))
+            fail("a message box other than a destroyed cannon's");
+        ++t.message_boxes;
+        t.last_message = text;
+    };
 
-    game.on_intro_click();
-    check_battlefield(game);
+    t.game.on_title_click();
+    check_new_battlefield(t.game);
     for (int n = 0; n < shots; ++n)
-        play(game, window, random, read_plan(in));
+        play(t, read_plan(in));
     return 0;
 }

@@ -79,34 +79,95 @@ SHOT_SEEDS = {
     "no_flight": run(EDGES, [shot(b"90", b"5"), shot(b"90", b"5")]),
     "all_zero_draws": run(ZEROS, [shot(b"45", b"60"), shot(b"60", b"45")]),
     "top_draws": run(TOPS, [shot(b"45", b"60"), shot(b"60", b"45")]),
-    # Green and red both hit the slope that faces them, again and again.
+    # Green wins the first round, then green and red both hit the slope that
+    # faces them, again and again.
     "craters_on_craters": run(MIDDLE, [shot(b"45", b"30"), shot(b"45", b"55")] * 8),
-    "rounds_won": run(MIDDLE, [shot(b"45", b"55"), shot(b"45", b"90")] * 4),
+    # Red starts on this battlefield, and after every round won green
+    # shoots first: red wins, green wins, green misses, red wins again.
+    "rounds_won": run(MIDDLE, [shot(b"25", b"88"), shot(b"45", b"55"), shot(b"45", b"90")] * 3),
     "new_in_flight": run(MIDDLE, [shot(b"45", b"60", BUTTON, NEW_ROUND, 20), shot(b"45", b"55")]),
     "new_and_shot_in_flight": run(
-        LOW, [shot(b"45", b"60", ENTER_ANGLE, NEW_ROUND_AND_SHOT, 150, (b"30", b"45")), shot(b"45", b"50")]
+        LOW, [shot(b"45", b"60", ENTER_ANGLE, NEW_ROUND_AND_SHOT, 60, (b"30", b"45")), shot(b"45", b"50")]
     ),
 }
 
+# The ball's place in quarter twips; these stand for NaN and the infinities.
+NAN, MINUS_INFINITY, INFINITY = -(2 ** 31), -(2 ** 31) + 1, 2 ** 31 - 1
+
+def quarter(v):
+    return v if v in (NAN, MINUS_INFINITY, INFINITY) else round(v * 4)
+
+# (red, repeats, x, y) the ball staying put, (red, repeats, x, y, True) the
+# ball following its crater.
 def strikes(*records):
     out = b""
-    for red, repeats, x, y in records:
-        out += bytes([(repeats - 1) * 2 + red]) + struct.pack("<hh", x, y)
+    for red, repeats, x, y, *follow in records:
+        how = (repeats - 1) * 4 + (2 if follow else 0) + red
+        out += bytes([how]) + struct.pack("<ii", quarter(x), quarter(y))
     return out
 
-# With every draw 0.5 the left foot of the mountain is (4001, 3250) and its
-# summit (6521, 3250); red's right foot is near (8622, 5625).
+FROM_DRAWS, RISING, ANY_POINTS = 0, 1, 2
+
+def battlefield(*values):
+    return bytes([FROM_DRAWS]) + draws(*values)[: 34 * 3]
+
+def cannon(left, top, width, height):
+    return struct.pack("<hh", left, top) + bytes([width // 10, height // 10])
+
+GREEN_CANNON = cannon(1000, 4000, 500, 1000)
+RED_CANNON = cannon(10000, 5000, 500, 1000)
+
+# A hill of `count` points rising from (first_x, 6000), 30 twips apart.
+def rising(count, first_x, peak, step=30, climb=-60):
+    out = bytes([RISING]) + struct.pack("<Hhh", count, *peak) + GREEN_CANNON + RED_CANNON
+    out += struct.pack("<h", first_x)
+    for n in range(count):
+        if n > 0:
+            out += bytes([step - 1])
+        out += struct.pack("<h", 6000 + climb * n)
+    return out
+
+def any_points(points, peak):
+    out = bytes([ANY_POINTS]) + struct.pack("<Hhh", len(points), *peak) + GREEN_CANNON + RED_CANNON
+    return out + b"".join(struct.pack("<hh", x, y) for x, y in points)
+
+# With every draw 0.5 the mountain runs from (4001, 5750) over its summit
+# (6521, 3250) to (8622, 5625); green's cannon stands at (2000, 4745), red's
+# at (10120, 4635). With every draw 0.25 the summit is (4891, 4375) and red's
+# slope runs down to (6632, 5781). The places below lie on the slopes.
 IMPACT_SEEDS = {
-    "green_slope_again_and_again": MIDDLE + strikes((0, 64, 5000, 4700), (0, 64, 5300, 4300), (0, 64, 5600, 3900)),
-    "red_slope_again_and_again": LOW + strikes((1, 64, 7500, 4200), (1, 64, 7000, 3700), (1, 64, 8000, 4800)),
-    "both_sides_at_the_summit": MIDDLE + strikes((0, 32, 6371, 3250), (1, 32, 6372, 3250), (0, 32, 6370, 3300)),
-    "ends_of_the_range": MIDDLE + strikes((0, 8, 32767, 32767), (1, 8, -32768, -32768), (0, 8, -32768, 32767)),
-    "cannons": MIDDLE + strikes((0, 1, 10120, 4635), (1, 1, 2000, 4745)),
+    "green_slope_again_and_again": battlefield(0.5)
+    + strikes((0, 64, 4601, 5411), (0, 64, 5201, 4579), (0, 64, 5801, 3703)),
+    "red_slope_again_and_again": battlefield(0.25)
+    + strikes((1, 64, 5402, 4646), (1, 64, 6002, 5356), (1, 64, 6602, 5778)),
+    "both_sides_at_the_summit": battlefield(0.5)
+    + strikes((0, 32, 6371, 3270), (1, 32, 6372, 3270), (0, 32, 6370, 3270.5)),
+    "ends_of_the_range": battlefield(0.5)
+    + strikes((0, 8, 32767.25, 32767), (1, 8, -32768.5, -32768), (0, 8, -32768.75, 32767.5), (1, 1, 40000, 0)),
+    "not_numbers": battlefield(0.5)
+    + strikes((0, 1, NAN, 3000), (1, 1, 5000, INFINITY), (0, 1, MINUS_INFINITY, NAN)),
+    # The centre of each enemy cannon, then its reach's edge and one beyond.
+    "cannons": battlefield(0.5)
+    + strikes((0, 1, 10390, 5130), (1, 1, 2262, 5247), (0, 1, 10640, 5380), (1, 1, 2513, 5247)),
+    # The ball follows the crater it blasts, 200 down and away each time:
+    # craters on craters, on a hill near the end of the 16-bit range until
+    # its vertices can move no further, and on red's slope.
+    "hill_near_the_edge": rising(120, 28000, (32000, 0)) + strikes((0, 30, 28100, 5800, True)),
+    "red_crater_on_crater": battlefield(0.25) + strikes((1, 12, 5402, 4646, True)),
+    # Terrains the game never makes: neighbours at one x, x falling, one point.
+    "same_x": any_points([(5000, 6000), (5000, 5000), (5200, 4000), (5400, 5000), (5400, 6000)], (5200, 4000))
+    + strikes((0, 4, 5000, 5500), (1, 4, 5400, 5500), (0, 2, 5200, 4000)),
+    "falling_x": any_points([(7000, 6000), (6000, 5000), (5000, 4000), (4000, 5000)], (5000, 4000))
+    + strikes((0, 4, 6500, 5500), (1, 4, 4500, 4500)),
+    "one_point": any_points([(6000, 6000)], (6000, 6000)) + strikes((0, 1, 6000, 6000), (1, 1, 1000, 8000)),
 }
 
 def write(target, seeds):
     folder = corpus / target
     folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.iterdir():
+        if not old.name.startswith("found_"):
+            old.unlink()
     for name, data in seeds.items():
         (folder / name).write_bytes(data)
 
