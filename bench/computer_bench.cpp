@@ -1,0 +1,137 @@
+// The computer's choice of a shot, on the battlefield with the most terrain
+// points (267) after a few craters were blasted into its rising flank: the
+// first shot of a round, which searches the land for a hit, at every skill,
+// and the search itself. The budget is 5 ms a choice. A search that finds
+// no hit tries 40 shots, and the sharpshooter searches twice: its cost is at
+// most 80 times that of the longest trial shot, measured last.
+
+#include "bench/battlefields.h"
+#include "game/computer_player.h"
+#include "game/layout.h"
+#include "game/shot_trial.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <span>
+
+namespace {
+
+using namespace game;
+
+struct Field {
+    Terrain terrain;
+    Wind wind;
+    Cannons cannons;
+    int craters = 0;
+};
+
+Field cratered_largest_battlefield()
+{
+    const auto draws = bench::largest_battlefield();
+    const SpriteBox green_size = layout_of(Control::green_cannon).box;
+    const SpriteBox red_size = layout_of(Control::red_cannon).box;
+    const Battlefield field = make_battlefield(std::span<const float, battlefield_draw_count>(draws.data(),
+                                                                                              battlefield_draw_count),
+                                               {green_size.height, red_size.height});
+    const TwipPoint g = field.cannon_place(Side::green);
+    const TwipPoint r = field.cannon_place(Side::red);
+    Field f{field.terrain, field.wind,
+            {{g.x, g.y, green_size.width, green_size.height}, {r.x, r.y, red_size.width, red_size.height}}};
+    // Steep short shots of green's come down on the rising flank in front of it.
+    for (int velocity = 14; velocity <= 40 && f.craters < 6; velocity += 2) {
+        ShotEntries entries;
+        entries.angle = 75;
+        entries.velocity = velocity;
+        const ShotTrial trial = try_shot(f.terrain, Side::green, entries, f.wind, f.cannons);
+        if (trial.outcome == Impact::Kind::crater) {
+            f.terrain = trial.terrain;
+            ++f.craters;
+        }
+    }
+    return f;
+}
+
+const Field& field()
+{
+    static const Field f = [] {
+        Field made = cratered_largest_battlefield();
+        std::fprintf(stderr, "battlefield: %zu terrain points, %d craters\n", made.terrain.points.size(),
+                     made.craters);
+        return made;
+    }();
+    return f;
+}
+
+// A new round every time: the choice that searches the land.
+void first_choice_of_a_round(benchmark::State& state)
+{
+    const int skill = static_cast<int>(state.range(0));
+    const Side side = static_cast<Side>(state.range(1));
+    const Field& f = field();
+    ComputerPlayer player(side, skill, 1);
+    int round = 0;
+    for (auto _ : state) {
+        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
+        benchmark::DoNotOptimize(shot);
+    }
+}
+
+void find_hit_search(benchmark::State& state)
+{
+    const Side side = static_cast<Side>(state.range(0));
+    const double step = state.range(1) == 0 ? 1 : 0.1;
+    const Field& f = field();
+    bool found = false;
+    for (auto _ : state) {
+        const auto aim = find_hit(side, f.terrain, f.wind, f.cannons, step, 40);
+        found = aim.has_value();
+        benchmark::DoNotOptimize(aim);
+    }
+    state.counters["hit_found"] = found ? 1 : 0;
+}
+
+// The longest flight a trial can be: the most steps over the land before
+// it leaves the playfield or strikes something, among whole angles at 120.
+void longest_trial_shot(benchmark::State& state)
+{
+    const Field& f = field();
+    ShotEntries longest;
+    int most_steps = 0;
+    for (int angle = 20; angle <= 90; ++angle) {
+        ShotEntries entries;
+        entries.angle = angle;
+        entries.velocity = 120;
+        const int steps = try_shot(f.terrain, Side::green, entries, f.wind, f.cannons).steps;
+        if (steps > most_steps) {
+            most_steps = steps;
+            longest = entries;
+        }
+    }
+    for (auto _ : state) {
+        ShotTrial trial = try_shot(f.terrain, Side::green, longest, f.wind, f.cannons);
+        benchmark::DoNotOptimize(trial);
+    }
+    state.counters["steps"] = most_steps;
+    state.counters["angle"] = longest.angle;
+}
+
+void all_skills(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"skill", "side"});
+    for (int side : {0, 1})
+        for (int skill = lowest_skill; skill <= highest_skill; ++skill)
+            b->Args({skill, side});
+}
+
+} // namespace
+
+BENCHMARK(first_choice_of_a_round)->Apply(all_skills)->Unit(benchmark::kMillisecond);
+BENCHMARK(find_hit_search)
+    ->ArgNames({"side", "tenths"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(longest_trial_shot)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
