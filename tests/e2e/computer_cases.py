@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The computer at the keyboard of the built game, one case per run:
+
+    computer_cases.py --binary path/to/zwackpliff --shots folder CASE
+
+The game runs with --computer red (a person plays green) or --computer both.
+Screenshots are left in the shots folder as CASE-NN-what.png. Exit status 0
+on success, 1 on a failed check, 77 when a needed X tool is missing."""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import playfield as pf  # noqa: E402
+from driver import REQUIRED_TOOLS, Failure, Session, _die_with_driver, check, clusters  # noqa: E402
+
+
+class ComputerSession(Session):
+    """A session whose game is started with the computer's options."""
+
+    def __init__(self, binary, shots_dir, name, options):
+        super().__init__(binary, shots_dir, name)
+        self.options = list(options)
+
+    def _start_game(self):
+        self._log = open(self.log_path, "wb")
+        self.game = subprocess.Popen([self.binary, *self.options], env=self.env, cwd=self._tmp,
+                                     stdout=self._log, stderr=subprocess.STDOUT,
+                                     preexec_fn=_die_with_driver)
+        found = self.xdo("search", "--sync", "--onlyvisible", "--pid", str(self.game.pid),
+                         timeout=30).split()
+        check(found, "the game opened no window")
+        self.window = int(found[0])
+        self._wait_geometry_settles()
+        self.xdo("mousemove", str(self.window_x + 400), str(self.window_y + 150))
+        self.xdo("windowfocus", "--sync", str(self.window))
+        self.menu_bar_height = self._measure_menu_bar()
+
+
+def start_round(session):
+    session.key("Return")
+    session.wait_for(pf.ground_at_bottom, "green ground at the bottom edge")
+    return pf.the_one_panel(session)
+
+
+def green_to_play(session, panel):
+    """After a round starts: when red begins, its shot first."""
+    if panel is pf.RED:
+        pf.watch_shot(session, pf.RED, "red-opens", timeout=40)
+    return pf.the_one_panel(session)
+
+
+def box_text(screen, rect):
+    """A box's text as pixels: its dark runs left to right with their dark
+    pixel counts. The blinking cursor, a column taller than any digit, is
+    left out."""
+    inner = rect.inset(2)
+    dark = [[y for y in range(inner.y, inner.y + inner.h) if pf.is_dark(screen.pixel(x, y))]
+            for x in range(inner.x, inner.x + inner.w)]
+    dark = [column if len(column) < 11 else [] for column in dark]
+    runs = []
+    for a, b in clusters([bool(column) for column in dark], gap=2):
+        if b > a:
+            runs.append((a, b, sum(len(dark[i]) for i in range(a, b + 1))))
+    return tuple(runs)
+
+
+def watch_red_type(session, label, timeout=30):
+    """From red's turn until its ball flies: the distinct pictures of red's
+    angle box, and a screenshot with the angle changed but the velocity not."""
+    start = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's panel", timeout=timeout)
+    first_angle = box_text(start, pf.RED.angle)
+    first_velocity = box_text(start, pf.RED.velocity)
+    angles = [first_angle]
+    half_typed = None
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        screen = session.screenshot()
+        if pf.shown_panels(screen) != [pf.RED]:
+            break
+        angle = box_text(screen, pf.RED.angle)
+        if angle and angle != angles[-1]:
+            angles.append(angle)
+        if (half_typed is None and angle and angle != first_angle
+                and box_text(screen, pf.RED.velocity) == first_velocity):
+            half_typed = session.shot(f"{label}-typing", screen)
+    return angles, half_typed
+
+
+def case_red_answers(session):
+    panel, _ = start_round(session)
+    panel, _ = green_to_play(session, panel)
+    check(panel is pf.GREEN, f"{panel} is to play, not green")
+
+    pf.enter_shot(session, pf.GREEN, "45", "35")
+    session.key("Return")
+    shot = pf.watch_shot(session, pf.GREEN, "green")
+    if shot.messages:
+        return  # green's ball won the round; rare, and nothing of red's to see
+    angles, half_typed = watch_red_type(session, "red")
+    # "20", then each typed key in turn: at least one more picture, and
+    # each of them different from the one before.
+    check(len(angles) >= 2, "red's angle box never changed while red's panel was shown")
+    check(half_typed is not None, "no screenshot showed red's angle typed before its velocity")
+    check(pf.panel_shown(half_typed, pf.RED) and not pf.panel_shown(half_typed, pf.GREEN),
+          "red's typing was not on red's panel alone")
+    # Red's shot flies and hands the turn back (or wins the round).
+    after = session.wait_for(lambda s: pf.shown_panels(s) == [pf.GREEN] or len(session.visible_windows()) > 1,
+                             "green's turn after red's shot", timeout=40)
+    session.shot("back-to-green", after)
+
+
+def case_new_while_typing(session):
+    panel, _ = start_round(session)
+    panel, _ = green_to_play(session, panel)
+    check(panel is pf.GREEN, f"{panel} is to play, not green")
+    pf.enter_shot(session, pf.GREEN, "45", "35")
+    session.key("Return")
+    shot = pf.watch_shot(session, pf.GREEN, "green")
+    check(not shot.messages, "green's test shot won the round")
+
+    # Red's angle box changes: red is typing.
+    typing = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED]
+                              and box_text(s, pf.RED.angle) != box_text(shot.after, pf.RED.angle),
+                              "red to start typing", timeout=10)
+    session.shot("typing", typing)
+    session.choose("New")
+    fresh = session.wait_for(lambda s: s.region(pf.BATTLEFIELD) != typing.region(pf.BATTLEFIELD)
+                             and len(pf.shown_panels(s)) == 1, "a new battlefield", timeout=15)
+    session.shot("new-round", fresh)
+
+    # Red plays on in the new round: its boxes fill and its ball flies.
+    panel = pf.shown_panels(fresh)[0]
+    if panel is pf.GREEN:
+        pf.enter_shot(session, pf.GREEN, "45", "35")
+        session.key("Return")
+        shot = pf.watch_shot(session, pf.GREEN, "green-new-round")
+        check(not shot.messages, "green's test shot won the new round")
+    angles, _ = watch_red_type(session, "red-new-round")
+    check(len(angles) >= 2, "red typed nothing in the new round")
+    pf.the_one_panel(session)
+
+
+def case_both(session):
+    start_round(session)
+    started = session.shot("round")
+    scores = (started.region(pf.SCOR1.inset(2)), started.region(pf.SCOR2.inset(2)))
+    seen_panels = set()
+    balls = 0
+    scored = False
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        screen = session.screenshot()
+        for p in pf.shown_panels(screen):
+            seen_panels.add(p.name)
+        if pf.ball_at(screen, pf.BATTLEFIELD):
+            balls += 1
+            if balls == 1:
+                session.shot("ball", screen)
+        if (screen.region(pf.SCOR1.inset(2)), screen.region(pf.SCOR2.inset(2))) != scores \
+                and pf.score_box_shown(screen, pf.SCOR1) and pf.score_box_shown(screen, pf.SCOR2):
+            if not scored:
+                session.shot("scored", screen)
+            scored = True
+        if scored and seen_panels == {"green", "red"} and balls:
+            break
+    check(seen_panels == {"green", "red"}, f"only these panels were seen: {sorted(seen_panels)}")
+    check(balls > 0, "no ball was seen in flight")
+    check(scored, "no score box changed: no round was finished")
+
+
+CASES = {
+    "computer_red_answers": case_red_answers,
+    "computer_new_while_typing": case_new_while_typing,
+    "computer_both": case_both,
+}
+
+OPTIONS = {
+    "computer_red_answers": ["--computer", "red"],
+    "computer_new_while_typing": ["--computer", "red"],
+    "computer_both": ["--computer", "both"],
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+
+    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: missing {', '.join(missing)}")
+        return 77
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    started = time.monotonic()
+    session = ComputerSession(os.path.abspath(args.binary), os.path.abspath(args.shots), args.case,
+                              OPTIONS[args.case])
+    try:
+        with session:
+            CASES[args.case](session)
+    except Failure as failure:
+        session.failures.append(str(failure))
+    if session.failures:
+        for failure in dict.fromkeys(session.failures):
+            print(f"FAIL {args.case}: {failure}")
+        return 1
+    print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
