@@ -2,8 +2,8 @@
 // points (267) after a few craters were blasted into its rising flank: the
 // first shot of a round, which searches the land for a hit, at every skill,
 // and the search itself. The budget is 5 ms a choice. A search that finds
-// no hit tries 40 shots, and the sharpshooter searches twice: its cost is at
-// most 80 times that of the longest trial shot, measured last.
+// no hit stops after a budget of flight steps: that worst case is measured
+// too, and the longest trial shot last.
 
 #include "bench/battlefields.h"
 #include "game/computer_player.h"
@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
+#include <random>
 #include <span>
 
 namespace {
@@ -84,11 +86,42 @@ void find_hit_search(benchmark::State& state)
     const Field& f = field();
     bool found = false;
     for (auto _ : state) {
-        const auto aim = find_hit(side, f.terrain, f.wind, f.cannons, step, 40);
+        const auto aim = find_hit(side, f.terrain, f.wind, f.cannons, step);
         found = aim.has_value();
         benchmark::DoNotOptimize(aim);
     }
     state.counters["hit_found"] = found ? 1 : 0;
+}
+
+// The worst case: a search that finds no hit runs until its step budget is
+// spent. Seeded battlefields are drawn until one has no hit for green that
+// the search can find; the search is timed there.
+Field battlefield_without_a_hit()
+{
+    const SpriteBox green_size = layout_of(Control::green_cannon).box;
+    const SpriteBox red_size = layout_of(Control::red_cannon).box;
+    for (std::uint32_t seed = 1;; ++seed) {
+        std::mt19937 engine(seed);
+        std::array<float, battlefield_draw_count> draws{};
+        for (float& r : draws)
+            r = static_cast<float>(engine() >> 8) / 16777216.0f;
+        const Battlefield b = make_battlefield(draws, {green_size.height, red_size.height});
+        const TwipPoint g = b.cannon_place(Side::green);
+        const TwipPoint r = b.cannon_place(Side::red);
+        Field f{b.terrain, b.wind,
+                {{g.x, g.y, green_size.width, green_size.height}, {r.x, r.y, red_size.width, red_size.height}}};
+        if (!find_hit(Side::green, f.terrain, f.wind, f.cannons, 0.1))
+            return f;
+    }
+}
+
+void search_without_a_hit(benchmark::State& state)
+{
+    static const Field f = battlefield_without_a_hit();
+    for (auto _ : state) {
+        const auto aim = find_hit(Side::green, f.terrain, f.wind, f.cannons, 0.1);
+        benchmark::DoNotOptimize(aim);
+    }
 }
 
 // The longest flight a trial can be: the most steps over the land before
@@ -132,6 +165,7 @@ BENCHMARK(find_hit_search)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK(search_without_a_hit)->Unit(benchmark::kMillisecond);
 BENCHMARK(longest_trial_shot)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

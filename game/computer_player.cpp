@@ -25,7 +25,7 @@ struct Skill {
 constexpr std::array<Skill, 5> skills{{
     {4000, 0.72, 1},   // 1: beginner
     {2600, 0.60, 1},   // 2
-    {1600, 0.50, 1},   // 3
+    {1900, 0.50, 1},   // 3
     {700, 0.35, 0.1},  // 4
     {0, 0.30, 0.1},    // 5: sharpshooter
 }};
@@ -49,12 +49,29 @@ std::string velocity_text(double v, double step)
     return number_text(rounded_to(v, step));
 }
 
-bool hits(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons, int angle, double velocity)
+// Whether the shot hits the enemy cannon; counts its flight steps. It stops
+// where the ball strikes, or once it has passed the cannon: the ball never
+// turns back, so nothing is left to hit.
+bool hits(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons, int angle, double velocity,
+          int& steps)
 {
     ShotEntries entries;
     entries.angle = angle;
     entries.velocity = velocity;
-    return try_shot(terrain, side, entries, wind, cannons).outcome == Impact::Kind::cannon_hit;
+    const double direction = side == Side::green ? 1 : -1;
+    const SpriteBox& enemy = cannons.of(other(side));
+    const double beyond = enemy.left + enemy.width / 2 + direction * 251;
+    Terrain land = terrain;
+    Flight flight(make_arc(side, entries, wind, cannons.of(side)));
+    while (const auto place = flight.next()) {
+        ++steps;
+        if ((place->x - beyond) * direction > 0)
+            return false;
+        const Impact impact = test_impact(land, *place, side, cannons);
+        if (impact.ends_flight())
+            return impact.kind == Impact::Kind::cannon_hit;
+    }
+    return false;
 }
 
 } // namespace
@@ -87,21 +104,20 @@ std::optional<double> velocity_through(Side side, int angle, TwipPoint target, W
 }
 
 std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                            double velocity_step, int max_trials)
+                            double velocity_step, int step_budget)
 {
     const TwipPoint target = target_of(cannons.of(other(side)));
     const SpriteBox& own = cannons.of(side);
-    int trials = 0;
+    int steps = 0;
     const auto attempt = [&](int angle, bool descending) -> std::optional<Aim> {
         const auto v = velocity_through(side, angle, target, wind, own, descending);
         if (!v)
             return std::nullopt;
         for (double nudge : {0.0, velocity_step, -velocity_step}) {
-            if (trials >= max_trials)
+            if (steps >= step_budget)
                 return std::nullopt;
-            ++trials;
             const double velocity = rounded_to(*v, velocity_step) + nudge;
-            if (hits(side, terrain, wind, cannons, angle, velocity))
+            if (hits(side, terrain, wind, cannons, angle, velocity, steps))
                 return Aim{angle, velocity};
         }
         return std::nullopt;
@@ -128,8 +144,8 @@ void ComputerPlayer::start_round(const View& view)
 {
     const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
     m_round = view.round;
-    const auto aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step, 40);
-    m_angle = aim ? aim->angle : 45;
+    m_first_aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step);
+    m_angle = m_first_aim ? m_first_aim->angle : 45;
     std::uniform_real_distribution<double> spread(0.7, 1.3);
     std::bernoulli_distribution long_first(0.5);
     m_offset = skill.first_miss * spread(m_random) * (long_first(m_random) ? 1 : -1);
@@ -143,6 +159,8 @@ TypedShot ComputerPlayer::choose(const View& view)
     const double direction = m_side == Side::green ? 1 : -1;
     if (view.round != m_round) {
         start_round(view);
+        if (m_offset == 0 && m_first_aim)
+            return typed(m_first_aim->angle, m_first_aim->velocity);
     } else if (view.last_landing) {
         // Where the last ball came down tells which way it missed: the next
         // aim goes to the other side of the target, closer by the skill's share.
@@ -151,13 +169,18 @@ TypedShot ComputerPlayer::choose(const View& view)
     }
     if (m_offset == 0 || m_skill == highest_skill) {
         // No miss to make: the best shot it can find on the land as it is now.
-        if (const auto aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step, 40))
-            return {number_text(aim->angle), velocity_text(aim->velocity, skill.velocity_step)};
+        if (const auto aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step))
+            return typed(aim->angle, aim->velocity);
     }
     const TwipPoint aim_point{static_cast<float>(target.x + direction * m_offset), target.y};
     const auto v = velocity_through(m_side, m_angle, aim_point, view.wind, own);
-    const double velocity = v ? *v : 50;
-    return {number_text(m_angle), velocity_text(velocity, skill.velocity_step)};
+    return typed(m_angle, v ? *v : 50);
+}
+
+TypedShot ComputerPlayer::typed(int angle, double velocity) const
+{
+    const double step = skills[static_cast<std::size_t>(m_skill - 1)].velocity_step;
+    return {number_text(angle), velocity_text(velocity, step)};
 }
 
 } // namespace game

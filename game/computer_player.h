@@ -33,6 +33,24 @@ struct View {
     std::optional<TwipPoint> last_landing; // its own last ball of this round
 };
 
+// A whole angle and a velocity (to `velocity_step`) whose shot on the
+// current terrain hits the enemy cannon; nothing when none of the shots it
+// tries hits. A trial ends where the ball strikes or has passed the cannon,
+// and the search ends after `step_budget` flight steps in all, which bounds
+// its time whatever the battlefield.
+struct Aim {
+    int angle = 45;
+    double velocity = 50;
+};
+inline constexpr int search_step_budget = 8000;
+[[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
+                                          double velocity_step, int step_budget = search_step_budget);
+
+// The velocity whose arc at `angle` passes through `target` (the ball's
+// top-left corner there), descending; nothing when the arc cannot reach it.
+[[nodiscard]] std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind,
+                                                     const SpriteBox& cannon, bool descending = true);
+
 class ComputerPlayer {
 public:
     ComputerPlayer(Side side, int skill, std::uint32_t seed);
@@ -45,28 +63,16 @@ public:
 
 private:
     void start_round(const View& view);
+    [[nodiscard]] TypedShot typed(int angle, double velocity) const;
 
     Side m_side;
     int m_skill;
     std::mt19937 m_random;
     int m_round = -1;
+    // The round's first search, kept for a first shot that needs no other.
+    std::optional<Aim> m_first_aim;
     int m_angle = 45;
     double m_offset = 0; // how far past the target it aims this shot, in twips
 };
-
-// The best whole angle and velocity (to `velocity_step`) whose shot on the
-// current terrain hits the enemy cannon, trying at most `max_trials` shots;
-// nothing when none of those hit.
-struct Aim {
-    int angle = 45;
-    double velocity = 50;
-};
-[[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                                          double velocity_step, int max_trials);
-
-// The velocity whose arc at `angle` passes through `target` (the ball's
-// top-left corner there), descending; nothing when the arc cannot reach it.
-[[nodiscard]] std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind,
-                                                     const SpriteBox& cannon, bool descending = true);
 
 } // namespace game
