@@ -8,7 +8,7 @@ turns, alternating which goes first, and measures for each launch:
   - resident memory 3 seconds after start, idle on the title screen;
   - CPU over 10 seconds idle on the title screen, and over 10 seconds after
     a key started a round (for the game: waiting for a shot).
-Then shot_pace fires the example shot in the game's window, paced and
+Then shot_pace fires the 253-step shot in the game's window, paced and
 unpaced. Prints medians, ratios against the bare window and the budgets, and
 writes every figure to a JSON file.
 
@@ -245,10 +245,10 @@ def summarise(results, paced, free):
     shots = paced["shots"]
     nominal = paced["nominal_steps"] * STEP_MS
     steps = median([s["steps"] for s in shots])
-    row("steps of the example shot", None, steps, f"= {paced['nominal_steps']}",
+    row("steps of the 253-step shot", None, steps, f"= {paced['nominal_steps']}",
         all(s["steps"] == paced["nominal_steps"] for s in shots), "")
     flight = median([s["flight_ms"] for s in shots])
-    row(f"example shot, wall time (nominal {nominal:.0f} ms)", None, flight, "within 3 %",
+    row(f"the 253-step shot, wall time (nominal {nominal:.0f} ms)", None, flight, "within 3 %",
         abs(flight - nominal) <= 0.03 * nominal, "ms")
     worst_late = max(s["worst_late_ms"] for s in shots)
     row("worst step lateness (all shots)", None, worst_late, "<= 16 ms", worst_late <= 16, "ms")
@@ -278,7 +278,7 @@ def print_report(rows, runs, shots):
             return "-"
         return f"{v:.3f}" if abs(v) < 10 else f"{v:.1f}"
 
-    print(f"\nApp benchmark: medians of {runs} launches each (alternating), example shot {shots} times")
+    print(f"\nApp benchmark: medians of {runs} launches each (alternating), the 253-step shot {shots} times")
     print(f"{'measure':<44} {'bare':>9} {'game':>9} {'ratio':>7}  {'unit':<7} {'budget':<16} held")
     for r in rows:
         ratio = f"{r['game'] / r['bare']:.2f}x" if r["bare"] else "-"

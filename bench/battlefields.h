@@ -18,7 +18,7 @@ inline constexpr float highest_draw = 0.99999994f;
 ScriptedDraws::Draws largest_battlefield();
 inline constexpr std::size_t largest_points = 267;
 
-// A battlefield over which green's example shot (angle 20, velocity 50) flies
+// A battlefield over which green's 253-step shot (angle 20, velocity 50) flies
 // its whole range of 253 steps without striking anything: wind 20 to the
 // right, a narrow low mountain just right of green's cannon, the right ground
 // far below. Green starts.

@@ -160,7 +160,7 @@ bool check_shot(benchmark::State& state, const ShotPlan& plan, const Outcome& o)
         return false;
     }
     if (&plan == &example_shot() && o.steps != bench::example_shot_steps) {
-        state.SkipWithError("the example shot does not fly its 253 steps");
+        state.SkipWithError("the 253-step shot does not fly its 253 steps");
         return false;
     }
     state.counters["velocity"] = std::stod(plan.velocity);
@@ -193,7 +193,7 @@ void try_shot_longest(benchmark::State& state)
 }
 BENCHMARK(try_shot_longest);
 
-// The 253 steps of the example shot that the window paces.
+// The 253 steps of the 253-step shot that the window paces.
 void try_shot_example(benchmark::State& state)
 {
     run_try_shot(state, example_shot());

@@ -1,5 +1,5 @@
 // The pace of a real shot: the game's window, on whatever display Qt is
-// given, fires green's example shot (angle 20, velocity 50, wind 20 to the
+// given, fires green's 253-step shot (angle 20, velocity 50, wind 20 to the
 // right: 253 steps) over a battlefield it cannot strike, again and again, and
 // times every step, the whole flight and the explosion pause that follows,
 // in wall time and in CPU time.
@@ -177,7 +177,7 @@ int main(int argc, char* argv[])
     std::vector<ShotFigures> all;
     for (int s = 0; s < shots; ++s) {
         // A new round on the same battlefield, green to shoot, the entries
-        // at their start values: the example shot.
+        // at their start values: the 253-step shot.
         form.game().start_round();
         idle(300);
         watch.clear();

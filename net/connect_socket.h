@@ -2,7 +2,7 @@
 // The connecting socket: opens one connection to the game's port on this
 // machine and keeps it open, doing nothing with it.
 //
-// Where nothing is laid down, it stays quiet and keeps running:
+// On failures and repeated commands it stays quiet and keeps running:
 // - connect() while connecting or connected leaves the attempt or the
 //   connection as it is;
 // - when nobody listens, or the peer hangs up, it is closed again, and

@@ -3,7 +3,7 @@
 // and, at the first connection request, stops listening and carries that one
 // connection. Only a program on the same machine ever connects to it.
 //
-// Where nothing is laid down, it stays quiet and keeps running:
+// On failures and repeated commands it stays quiet and keeps running:
 // - listen() while listening or carrying a connection leaves things as they are;
 // - when the port cannot be taken it stays closed, and listen() may be tried again;
 // - when the peer of the carried connection hangs up, it is closed again.

@@ -22,7 +22,7 @@ constexpr CannonHeights design_heights{1005, 990};
 
 using Draws = std::array<float, battlefield_draw_count>;
 
-// Draw numbers as the rules count them, from 1.
+// Draws counted from 1, in the order the battlefield takes them.
 enum Draw : std::size_t {
     wind_speed = 1, wind_direction = 2, first_sky = 3,
     start = 27, left_level = 28, rising_width = 29, rising_height = 30, green_x = 31,

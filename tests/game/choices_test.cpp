@@ -1,4 +1,4 @@
-// What the game does where its rules leave the choice open: an angle text
+// The edges of the rules, and what the game does there: an angle text
 // that only begins with a number flies with that number, a ball beyond the
 // 16-bit playfield ends its flight there, and a crater never pushes a
 // vertex out of 16 bits nor brings two neighbours to one x.

@@ -47,7 +47,7 @@ protected:
         rig.window.type(controls_of(side).velocity, velocity);
     }
 
-    // The places the rules give for the shot as the game stands now.
+    // The ball's places for the shot as the game stands now, from the flight's values.
     std::vector<BallPlace> flight_of(Side side, std::string_view angle, std::string_view velocity) const
     {
         const Arc arc = make_arc(side, correct_entries(angle, velocity), rig.game.state().battlefield.wind,
