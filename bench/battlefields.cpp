@@ -25,8 +25,8 @@ private:
 ScriptedDraws::Draws largest_battlefield()
 {
     return DrawList{}
-        .set(1, highest_draw)  // windspeed 69
-        .set(2, 0)             // winddir 1: blows to the right
+        .set(1, highest_draw)  // wind speed 69
+        .set(2, 0)             // wind direction 1: blows to the right
         .set(27, 0)            // S = 2000
         .set(28, 0)            // G = 2500
         .set(29, highest_draw) // W1 just under 5000: 167 rising points
@@ -42,8 +42,8 @@ ScriptedDraws::Draws largest_battlefield()
 ScriptedDraws::Draws example_shot_battlefield()
 {
     return DrawList{}
-        .set(1, 0)             // windspeed 20
-        .set(2, 0)             // winddir 1: blows to the right
+        .set(1, 0)             // wind speed 20
+        .set(2, 0)             // wind direction 1: blows to the right
         .set(27, 0)            // S = 2000
         .set(28, highest_draw) // G = 4000: green shoots from high ground
         .set(29, 0.5f)         // W1 = 3000

@@ -320,8 +320,8 @@ void Menus::new_during_a_flight()
     box(Control::green_score)->setText("4");
     box(Control::red_score)->setText("2");
     const std::string wind = text(Control::wind_label);
-    const game::TwipPoint lcanon = m_form->game().place(Control::green_cannon);
-    const QPoint lcanon_at = m_form->control(Control::green_cannon)->pos();
+    const game::TwipPoint green_cannon = m_form->game().place(Control::green_cannon);
+    const QPoint green_cannon_at = m_form->control(Control::green_cannon)->pos();
     const QImage picture = m_form->surface().picture();
 
     enum class Phase { before, new_round, old_goes_on } phase = Phase::before;
@@ -348,8 +348,8 @@ void Menus::new_during_a_flight()
             QCOMPARE(text(Control::red_score), std::string("0"));
             QCOMPARE(m_random->draws(), 70);
             QVERIFY(text(Control::wind_label) != wind);
-            QVERIFY(m_form->game().place(Control::green_cannon) != lcanon);
-            QVERIFY(m_form->control(Control::green_cannon)->pos() != lcanon_at);
+            QVERIFY(m_form->game().place(Control::green_cannon) != green_cannon);
+            QVERIFY(m_form->control(Control::green_cannon)->pos() != green_cannon_at);
             QVERIFY(m_form->surface().picture() != picture);
             QVERIFY(!test::shown(*m_form, Control::ball));
             QVERIFY(test::shown(*m_form, Control::green_panel));

@@ -201,7 +201,7 @@ void Shots::keys_during_a_flight_data()
     QTest::addColumn<float>("draw");
     QTest::addColumn<Trigger>("trigger");
     // Disabling the box with the focus used to pass the focus on down the tab
-    // order, past the other disabled controls, into scor1.
+    // order, past the other disabled controls, into the green score box.
     QTest::newRow("green, from gangle") << green_starts << Trigger::enter_in_angle;
     QTest::newRow("green, from gvelocity") << green_starts << Trigger::enter_in_velocity;
     QTest::newRow("red, from rangle") << red_starts << Trigger::enter_in_angle;

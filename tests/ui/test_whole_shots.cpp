@@ -6,7 +6,7 @@
 //
 // Every draw is 0.5, which always builds the same battlefield: left ground
 // S = 4000 wide and G = 3250 high, flank W1 = 2500 by H1 = 2500, summit at
-// (6521, 3250), lcanon at Left 2000, rcanon at Left 10120, a wind of 45 to
+// (6521, 3250), the green cannon at Left 2000, the red one at Left 10120, a wind of 45 to
 // the right, and red to start. The entries were found once by firing every
 // angle from 20 to 90 with every velocity from 5 to 120 on the game core
 // over the in-memory window and keeping the first of each kind.
