@@ -3,9 +3,7 @@
 
 #include "net/link.h"
 #include "ui/connecting_dialog.h"
-#ifdef ZWACK_HAVE_ASSETS
 #include "assets/assets.h"
-#endif
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,9 +46,7 @@ QPushButton* cancel_button(const QDialog& dialog)
 
 void TestConnectingDialog::initTestCase()
 {
-#ifdef ZWACK_HAVE_ASSETS
     assets::init();
-#endif
 }
 
 void TestConnectingDialog::layout_and_texts_data()
@@ -111,9 +107,6 @@ void TestConnectingDialog::opens_centred()
 
 void TestConnectingDialog::icon_in_three_sizes()
 {
-#ifndef ZWACK_HAVE_ASSETS
-    QSKIP("the game's pictures are not built");
-#endif
     net::Link link;
     ui::ConnectingDialog dialog(link);
     const QIcon icon = dialog.windowIcon();

@@ -164,8 +164,7 @@ void BattlefieldPicture::transparent_colour_shows_surface()
     const assets::SpritePicture* design = ui::sprite_picture(sprite);
     QVERIFY(design != nullptr);
     const QImage original(QString::fromUtf8(design->resource.data()));
-    if (original.isNull())
-        QSKIP("the sprite pictures are not built in");
+    QVERIFY2(!original.isNull(), "the sprite picture is not compiled in");
 
     // Over the left ground, clear of the cannons and the score box.
     m_form->engine().move(sprite, {1500, 7500});

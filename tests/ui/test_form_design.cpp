@@ -206,8 +206,7 @@ void FormDesign::sprites()
     const assets::SpritePicture* picture = ui::sprite_picture(control);
     QVERIFY(picture != nullptr);
     const QImage original(to_qstring(picture->resource));
-    if (original.isNull())
-        QSKIP("the sprite pictures are not built in");
+    QVERIFY2(!original.isNull(), "the sprite picture is not compiled in");
     // Natural size, never stretched, and the table's size is the picture's.
     QCOMPARE(sprite->picture().size(), original.size());
     QCOMPARE(sprite->picture().size(), w->size());
@@ -329,10 +328,9 @@ void FormDesign::frame()
     for (QPoint p : {QPoint(0, 0), QPoint(400, 300), QPoint(799, 599)})
         QCOMPARE(picture.pixelColor(p * picture.devicePixelRatio()), QColor(0, 255, 255));
 
-    if (QImage(":/icons/icon_16.png").isNull())
-        QSKIP("the icons are not built in");
+    QVERIFY2(!QImage(":/icons/icon_16.png").isNull(), "the icons are not compiled in");
     const QList<QSize> sizes = m_form->windowIcon().availableSizes();
-    for (int side : {16, 32, 48})
+    for (int side : {16, 32, 48, 64, 128, 256})
         QVERIFY(sizes.contains(QSize(side, side)));
 }
 
