@@ -9,10 +9,12 @@ turns, alternating which goes first, and measures for each launch:
   - CPU over 10 seconds idle on the title screen, and over 10 seconds after
     a key started a round (for the game: waiting for a shot).
 Then shot_pace fires the 253-step shot in the game's window, paced and
-unpaced. Prints medians, ratios against the bare window and the budgets, and
-writes every figure to a JSON file.
+unpaced, and computer_idle has the computer play both sides in it for the
+CPU of its turns, from the think time to its Enter. Prints medians, ratios
+against the bare window and the budgets, and writes every figure to a JSON
+file.
 
-    app_bench.py --build BUILD_DIR [--runs N] [--json FILE]
+    app_bench.py --build BUILD_DIR [--runs N] [--shots N] [--turns N] [--json FILE]
 """
 
 import argparse
@@ -169,6 +171,12 @@ def shot_pace(program, env, free, shots):
     return json.loads(out.stdout)
 
 
+def computer_idle(program, env, turns):
+    out = subprocess.run([program, "--turns", str(turns)], env=env, capture_output=True, text=True,
+                         timeout=60 + 10 * turns)
+    return json.loads(out.stdout)
+
+
 def median(values):
     values = [v for v in values if v is not None and v >= 0]
     return statistics.median(values) if values else float("nan")
@@ -179,13 +187,15 @@ def main():
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--shots", type=int, default=10)
+    parser.add_argument("--turns", type=int, default=10)
     parser.add_argument("--json", type=Path)
     args = parser.parse_args()
 
     programs = {"bare": args.build / "bench/bare_window", "game": args.build / "ui/zwackpliff"}
     probe = args.build / "bench/startup_probe"
     pace = args.build / "bench/shot_pace"
-    for path in [probe, pace, *programs.values()]:
+    computer = args.build / "bench/computer_idle"
+    for path in [probe, pace, computer, *programs.values()]:
         if not path.exists():
             sys.exit(f"app_bench: {path} is not built")
 
@@ -208,20 +218,22 @@ def main():
                 file=sys.stderr, flush=True)
         paced = shot_pace(str(pace), env, free=False, shots=args.shots)
         free = shot_pace(str(pace), env, free=True, shots=args.shots)
+        turns = computer_idle(str(computer), env, args.turns)
     finally:
         xvfb.terminate()
         xvfb.wait()
         runtime.cleanup()
 
-    report = summarise(results, paced, free)
+    report = summarise(results, paced, free, turns)
     print_report(report, args.runs, args.shots)
     if args.json:
         args.json.write_text(json.dumps({"summary": report, "launches": results, "shot_paced": paced,
-                                         "shot_free": free}, indent=2) + "\n")
+                                         "shot_free": free,
+                                         "computer_turns": turns}, indent=2) + "\n")
     return 0 if all(row["held"] for row in report) else 1
 
 
-def summarise(results, paced, free):
+def summarise(results, paced, free, computer):
     def med(name, key):
         return median([r.get(key) for r in results[name]])
 
@@ -269,6 +281,12 @@ def summarise(results, paced, free):
     row("frames painted in the paced flight", None, frames, "one a step",
         all(s["most_steps_per_frame"] <= 1 for s in shots), "")
     row("worst gap between two frames", None, max(s["worst_frame_gap_ms"] for s in shots), "-", True, "ms")
+    turns = computer["turns"]
+    # The whole of the turns' CPU over their whole time: the share of a core.
+    cpu = 100 * sum(t["cpu_ms"] for t in turns) / sum(t["wall_ms"] for t in turns)
+    row("CPU of the computer thinking and typing", None, cpu, "< 1 %", cpu < 1, "% core")
+    worst = max(100 * t["cpu_ms"] / t["wall_ms"] for t in turns)
+    row("CPU of the computer's worst turn", None, worst, "-", True, "% core")
     return rows
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The computer at the keyboard of the built game, one case per run:
 
-    computer_cases.py --binary path/to/zwackpliff --shots folder CASE
+    computer_cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
 
 The game runs with --computer red (a person plays green) or --computer both.
 Screenshots are left in the shots folder as CASE-NN-what.png. Exit status 0
@@ -116,21 +116,77 @@ def case_red_answers(session):
     session.shot("back-to-green", after)
 
 
+class GameMenu:
+    """Where the Game menu's caption and its New item stand, seen by opening
+    the menu once; then the menu opens with one click and no screenshot."""
+
+    def __init__(self, session):
+        self.session = session
+        screen = session.wait_for(lambda s: len(session.menu_bar_items(s)) >= 2, "the menu bar")
+        first, last = session.menu_bar_items(screen)[0]
+        self.caption = ((first + last) // 2, -session.menu_bar_height // 2)
+        popup = self.open()
+        screen = session.wait_for(lambda s: len(session.popup_rows(popup, s)) == 3,
+                                  "three items in the Game menu", timeout=5)
+        top, bottom = session.popup_rows(popup, screen)[0]
+        self.new = (popup.x + popup.w // 3, (top + bottom) // 2)
+        self.close()
+
+    def open(self):
+        self.known = set(self.session.visible_windows())
+        self.session.click(*self.caption)
+        return self.session.wait_popup(self.known, "the Game menu")
+
+    def close(self):
+        self.session.key("Escape")
+        deadline = time.monotonic() + 5
+        while set(self.session.visible_windows()) != self.known:
+            check(time.monotonic() < deadline, "the Game menu did not close on Escape")
+            time.sleep(0.05)
+
+
+def green_to_play_again(session):
+    """After red's turn began: red's shot, and a won round's red opening."""
+    shot = pf.watch_shot(session, pf.RED, "red")
+    panel = pf.shown_panels(shot.after)[0]
+    panel, _ = green_to_play(session, panel)
+    check(panel is pf.GREEN, f"{panel} is to play, not green")
+
+
+def new_while_red_types(session, menu):
+    """Green fires; the Game menu opens while the ball flies, red thinks and
+    types with it open, and New is clicked at the first screenshot that
+    shows a key typed: red types a key every 0.1 s, three to six keys, too
+    fast to open the menu once red types. The screenshot of red typing, or
+    None when red's turn began before the menu was open (a short flight)."""
+    pf.enter_shot(session, pf.GREEN, "45", "35")
+    session.key("Return")
+    menu.open()
+    if pf.shown_panels(session.screenshot()) == [pf.RED]:
+        menu.close()
+        return None
+    turn = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
+    at_turn = box_text(turn, pf.RED.angle)
+    typing = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED]
+                              and box_text(s, pf.RED.angle) != at_turn,
+                              "red to start typing with the menu open", timeout=10)
+    session.click(*menu.new)
+    return typing
+
+
 def case_new_while_typing(session):
     panel, _ = start_round(session)
     panel, _ = green_to_play(session, panel)
     check(panel is pf.GREEN, f"{panel} is to play, not green")
-    pf.enter_shot(session, pf.GREEN, "45", "35")
-    session.key("Return")
-    shot = pf.watch_shot(session, pf.GREEN, "green")
-    check(not shot.messages, "green's test shot won the round")
-
-    # Red's angle box changes: red is typing.
-    typing = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED]
-                              and box_text(s, pf.RED.angle) != box_text(shot.after, pf.RED.angle),
-                              "red to start typing", timeout=10)
+    menu = GameMenu(session)
+    typing = None
+    for _ in range(3):
+        typing = new_while_red_types(session, menu)
+        if typing is not None:
+            break
+        green_to_play_again(session)
+    check(typing is not None, "red's turn began before the Game menu was open, three times")
     session.shot("typing", typing)
-    session.choose("New")
     fresh = session.wait_for(lambda s: s.region(pf.BATTLEFIELD) != typing.region(pf.BATTLEFIELD)
                              and len(pf.shown_panels(s)) == 1, "a new battlefield", timeout=15)
     session.shot("new-round", fresh)
@@ -144,7 +200,9 @@ def case_new_while_typing(session):
         check(not shot.messages, "green's test shot won the new round")
     angles, _ = watch_red_type(session, "red-new-round")
     check(len(angles) >= 2, "red typed nothing in the new round")
-    pf.the_one_panel(session)
+    after = session.wait_for(lambda s: pf.shown_panels(s) == [pf.GREEN] or len(session.visible_windows()) > 1,
+                             "green's turn after red's shot in the new round", timeout=40)
+    session.shot("back-to-green", after)
 
 
 def case_both(session):
@@ -191,6 +249,7 @@ OPTIONS = {
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--layout", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
@@ -201,6 +260,11 @@ def main():
         return 77
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        pf.use_layout(args.layout)
+    except (OSError, ValueError, KeyError, Failure) as failure:
+        print(f"FAIL {args.case}: the layout {args.layout!r} cannot be used: {failure}")
+        return 1
     started = time.monotonic()
     session = ComputerSession(os.path.abspath(args.binary), os.path.abspath(args.shots), args.case,
                               OPTIONS[args.case])

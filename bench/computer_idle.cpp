@@ -1,0 +1,140 @@
+// The CPU the computer at the keyboard uses while it waits and types: the
+// game's window on whatever display Qt is given, the computer playing both
+// sides on the largest battlefield, every turn timed from its panel coming
+// up (the think time starts) until the Enter that fires, in wall time and in
+// CPU time of the whole process. Flights, explosion pauses and the round's
+// message are left out.
+//
+//   computer_idle [--turns N]
+//
+// Prints one JSON object.
+
+#include "bench/battlefields.h"
+#include "game/system_clock.h"
+#include "ui/computer_opponent.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using game::Control;
+using game::Side;
+
+double now_ms(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Moment {
+    double wall = 0; // ms, monotonic
+    double cpu = 0;  // ms of the whole process, every thread
+    static Moment now() { return {now_ms(CLOCK_MONOTONIC), now_ms(CLOCK_PROCESS_CPUTIME_ID)}; }
+};
+
+struct Turn {
+    Side side = Side::green;
+    Moment start;
+    Moment enter;
+    int keys = 0; // text changes of the side's boxes: the keys it typed
+};
+
+// A side's panel shown starts its turn; the Return key reaching its velocity
+// box ends it, before the shot runs. This filter is installed after the
+// computer's own, so it sees the Return first.
+class TurnWatch final : public QObject {
+public:
+    TurnWatch(ui::MainWindow& form, int turns) : m_form(form), m_wanted(turns)
+    {
+        for (Side side : {Side::green, Side::red}) {
+            const game::SideControls own = game::controls_of(side);
+            form.control(own.panel)->installEventFilter(this);
+            form.control(own.velocity)->installEventFilter(this);
+            for (Control c : {own.angle, own.velocity})
+                QObject::connect(static_cast<QLineEdit*>(form.control(c)), &QLineEdit::textChanged, this,
+                                 [this, side] {
+                                     if (m_open && m_open->side == side)
+                                         ++m_open->keys;
+                                 });
+        }
+    }
+
+    [[nodiscard]] const std::vector<Turn>& turns() const { return m_turns; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (static_cast<int>(m_turns.size()) >= m_wanted)
+            return false;
+        for (Side side : {Side::green, Side::red}) {
+            const game::SideControls own = game::controls_of(side);
+            if (watched == m_form.control(own.panel) && event->type() == QEvent::Show) {
+                m_open = Turn{side, Moment::now(), {}, 0};
+            } else if (watched == m_form.control(own.velocity) && event->type() == QEvent::KeyPress
+                       && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return && m_open
+                       && m_open->side == side) {
+                m_open->enter = Moment::now();
+                m_turns.push_back(*m_open);
+                m_open.reset();
+                if (static_cast<int>(m_turns.size()) == m_wanted)
+                    QCoreApplication::quit(); // once this shot has flown
+            }
+        }
+        return false;
+    }
+
+private:
+    ui::MainWindow& m_form;
+    int m_wanted;
+    std::optional<Turn> m_open;
+    std::vector<Turn> m_turns;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int turns = 10;
+    for (int a = 1; a < argc; ++a)
+        if (std::strcmp(argv[a], "--turns") == 0 && a + 1 < argc)
+            turns = std::max(1, std::atoi(argv[++a]));
+    QApplication app(argc, argv);
+
+    bench::ScriptedDraws draws{bench::largest_battlefield()};
+    game::SystemClock clock;
+    ui::MainWindow form(draws, clock);
+    ui::ComputerOpponent computer(form, ui::ComputerSides::both, game::default_skill, 7u);
+    TurnWatch watch(form, turns);
+    form.show();
+    form.centre_on_screen();
+    while (form.windowHandle() == nullptr || !form.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    form.game().start_round();
+    QApplication::exec();
+
+    std::printf("{\"think_ms\": %lld, \"key_interval_ms\": %lld, \"turns\": [",
+                static_cast<long long>(ui::ComputerOpponent::think_time.count()),
+                static_cast<long long>(ui::ComputerOpponent::key_interval.count()));
+    const std::vector<Turn>& all = watch.turns();
+    for (std::size_t t = 0; t < all.size(); ++t) {
+        const Turn& turn = all[t];
+        std::printf("%s{\"side\": \"%s\", \"wall_ms\": %.3f, \"cpu_ms\": %.3f, \"keys\": %d}", t == 0 ? "" : ", ",
+                    turn.side == Side::green ? "green" : "red", turn.enter.wall - turn.start.wall,
+                    turn.enter.cpu - turn.start.cpu, turn.keys);
+    }
+    std::printf("]}\n");
+    return 0;
+}
