@@ -13,6 +13,11 @@ namespace {
 constexpr double two_pi = 6.283185307179586;
 constexpr double arc_phase_start = 3.1415 + 2; // the arc's cosine starts here
 constexpr double phase_per_range = 2 * 3.1415 - 2.3;
+// A ball within this of the cannon's centre on both axes strikes it.
+constexpr double cannon_reach = 250;
+// How much shorter than aimed a ball must come down to have been stopped by
+// the land on its way.
+constexpr double blocked_margin = 1000;
 
 // How a skill aims: how far past or short of the target its first shot of a
 // round goes, and what share of the last miss is left after each correction.
@@ -23,16 +28,40 @@ struct Skill {
 };
 
 constexpr std::array<Skill, 5> skills{{
-    {4000, 0.72, 1},   // 1: beginner
+    {4800, 0.75, 1},   // 1: beginner
     {2600, 0.60, 1},   // 2
     {1900, 0.50, 1},   // 3
     {700, 0.35, 0.1},  // 4
     {0, 0.30, 0.1},    // 5: sharpshooter
 }};
 
-// The angles it tries first: those that clear most mountains without
-// flying for long, then the rest.
-constexpr std::array<int, 15> preferred_angles{45, 50, 40, 55, 60, 35, 65, 30, 70, 25, 75, 20, 80, 85, 90};
+// Every whole angle, those that clear most mountains without flying for
+// long first.
+constexpr std::array<int, 71> search_angles = [] {
+    std::array<int, 71> angles{};
+    const std::array<int, 15> preferred{45, 50, 40, 55, 60, 35, 65, 30, 70, 25, 75, 20, 80, 85, 90};
+    std::size_t n = 0;
+    for (int angle : preferred)
+        angles[n++] = angle;
+    for (int angle = 20; angle <= 90; ++angle)
+        if (angle % 5 != 0)
+            angles[n++] = angle;
+    return angles;
+}();
+// How far from the velocity through the cannon the j-th try of an arc
+// goes: none, a velocity step to either side, then whole velocities further
+// out, to either side in turn (with whole steps: 0, 1, -1, 2, -2, ... 4, -4).
+constexpr int search_nudges = 9;
+double search_nudge(int j, double velocity_step)
+{
+    if (j == 0)
+        return 0;
+    const int ring = (j + 1) / 2;
+    const double size = ring == 1 ? velocity_step : velocity_step < 1 ? ring - 1 : ring;
+    return j % 2 == 1 ? size : -size;
+}
+// Each angle on its descending and its rising arc, with every nudge.
+constexpr int search_candidates = 2 * 71 * search_nudges;
 
 TwipPoint target_of(const SpriteBox& cannon)
 {
@@ -104,32 +133,32 @@ std::optional<double> velocity_through(Side side, int angle, TwipPoint target, W
 }
 
 std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                            double velocity_step, int step_budget)
+                            double velocity_step, int step_budget, int* resume)
 {
     const TwipPoint target = target_of(cannons.of(other(side)));
     const SpriteBox& own = cannons.of(side);
+    const int start = resume != nullptr ? *resume % search_candidates : 0;
     int steps = 0;
-    const auto attempt = [&](int angle, bool descending) -> std::optional<Aim> {
+    for (int k = start; k < start + search_candidates && steps < step_budget; ++k) {
+        // First the velocity through the cannon on every arc: the descending
+        // arcs of every angle, then the rising ones. Then its neighbours, a
+        // step to either side, then whole velocities further out.
+        const int n = k % search_candidates;
+        const int arcs = 2 * static_cast<int>(search_angles.size());
+        const bool descending = n % arcs < arcs / 2;
+        const int angle = search_angles[static_cast<std::size_t>(n % (arcs / 2))];
+        const double nudge = search_nudge(n / arcs, velocity_step);
+        if (resume != nullptr)
+            *resume = n + 1;
         const auto v = velocity_through(side, angle, target, wind, own, descending);
         if (!v)
-            return std::nullopt;
-        for (double nudge : {0.0, velocity_step, -velocity_step}) {
-            if (steps >= step_budget)
-                return std::nullopt;
-            const double velocity = rounded_to(*v, velocity_step) + nudge;
-            if (hits(side, terrain, wind, cannons, angle, velocity, steps))
-                return Aim{angle, velocity};
+            continue;
+        const double velocity = rounded_to(*v, velocity_step) + nudge;
+        if (hits(side, terrain, wind, cannons, angle, velocity, steps)) {
+            if (resume != nullptr)
+                *resume = n; // the next search tries this one first
+            return Aim{angle, velocity};
         }
-        return std::nullopt;
-    };
-    for (bool descending : {true, false}) {
-        for (int angle : preferred_angles)
-            if (const auto aim = attempt(angle, descending))
-                return aim;
-        for (int angle = 20; angle <= 90; ++angle)
-            if (angle % 5 != 0)
-                if (const auto aim = attempt(angle, descending))
-                    return aim;
     }
     return std::nullopt;
 }
@@ -144,8 +173,8 @@ void ComputerPlayer::start_round(const View& view)
 {
     const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
     m_round = view.round;
-    m_first_aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step);
-    m_angle = m_first_aim ? m_first_aim->angle : 45;
+    m_search = 0;
+    m_angle = 45;
     std::uniform_real_distribution<double> spread(0.7, 1.3);
     std::bernoulli_distribution long_first(0.5);
     m_offset = skill.first_miss * spread(m_random) * (long_first(m_random) ? 1 : -1);
@@ -154,26 +183,39 @@ void ComputerPlayer::start_round(const View& view)
 TypedShot ComputerPlayer::choose(const View& view)
 {
     const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
-    const SpriteBox& own = view.cannons.of(m_side);
     const TwipPoint target = target_of(view.cannons.of(other(m_side)));
     const double direction = m_side == Side::green ? 1 : -1;
-    if (view.round != m_round) {
+    // One search of the land at most a choice: it bounds the choice's time.
+    std::optional<std::optional<Aim>> searched;
+    const auto search = [&] {
+        if (!searched)
+            searched = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step,
+                                search_step_budget, &m_search);
+        return *searched;
+    };
+    bool blocked = false;
+    const bool new_round = view.round != m_round;
+    if (new_round) {
         start_round(view);
-        if (m_offset == 0 && m_first_aim)
-            return typed(m_first_aim->angle, m_first_aim->velocity);
     } else if (view.last_landing) {
         // Where the last ball came down tells which way it missed: the next
         // aim goes to the other side of the target, closer by the skill's share.
-        const bool was_long = (view.last_landing->x - target.x) * direction > 0;
-        m_offset = std::fabs(m_offset) * skill.closing * (was_long ? -1 : 1);
+        const double miss = (view.last_landing->x - target.x) * direction;
+        // Far shorter than aimed: the land was in the way at that angle.
+        blocked = miss < -(std::fabs(m_offset) + blocked_margin);
+        m_offset = std::fabs(m_offset) * skill.closing * (miss > 0 ? -1 : 1);
     }
-    if (m_offset == 0 || m_skill == highest_skill) {
-        // No miss to make: the best shot it can find on the land as it is now.
-        if (const auto aim = find_hit(m_side, view.terrain, view.wind, view.cannons, skill.velocity_step))
+    // A new round's angle, or another where the land is in the way, as a
+    // person tries a higher arc: one that can hit.
+    if (new_round || blocked)
+        if (const auto aim = search())
+            m_angle = aim->angle;
+    // Once its aim is as close as a hit needs, it makes no miss on purpose.
+    if (std::fabs(m_offset) < cannon_reach || m_skill == highest_skill)
+        if (const auto aim = search())
             return typed(aim->angle, aim->velocity);
-    }
     const TwipPoint aim_point{static_cast<float>(target.x + direction * m_offset), target.y};
-    const auto v = velocity_through(m_side, m_angle, aim_point, view.wind, own);
+    const auto v = velocity_through(m_side, m_angle, aim_point, view.wind, view.cannons.of(m_side));
     return typed(m_angle, v ? *v : 50);
 }
 

@@ -37,14 +37,17 @@ struct View {
 // current terrain hits the enemy cannon; nothing when none of the shots it
 // tries hits. A trial ends where the ball strikes or has passed the cannon,
 // and the search ends after `step_budget` flight steps in all, which bounds
-// its time whatever the battlefield.
+// its time whatever the battlefield. With `resume`, the search starts where
+// the last one stopped and leaves there where it stops, so searches on
+// later turns go on through shots not yet tried.
 struct Aim {
     int angle = 45;
     double velocity = 50;
 };
 inline constexpr int search_step_budget = 8000;
 [[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                                          double velocity_step, int step_budget = search_step_budget);
+                                          double velocity_step, int step_budget = search_step_budget,
+                                          int* resume = nullptr);
 
 // The velocity whose arc at `angle` passes through `target` (the ball's
 // top-left corner there), descending; nothing when the arc cannot reach it.
@@ -69,8 +72,8 @@ private:
     int m_skill;
     std::mt19937 m_random;
     int m_round = -1;
-    // The round's first search, kept for a first shot that needs no other.
-    std::optional<Aim> m_first_aim;
+    // Where its searches of this round go on.
+    int m_search = 0;
     int m_angle = 45;
     double m_offset = 0; // how far past the target it aims this shot, in twips
 };

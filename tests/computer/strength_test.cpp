@@ -104,22 +104,26 @@ TEST(ComputerStrength, EachLevelAsStrongAsItsName)
         if (hittable(f))
             fields.push_back(std::move(f));
     }
-    std::printf("level  first-shot hits  median shots to a hit   (%d battlefields on which some whole entry hits)\n",
-                battlefields);
+    std::printf("level  first-shot hits  median shots to a hit  hit within %d shots"
+                "   (%d battlefields on which some whole entry hits)\n",
+                shot_limit, battlefields);
     std::array<double, 6> medians{};
     std::array<double, 6> first_share{};
     for (int skill = lowest_skill; skill <= highest_skill; ++skill) {
         std::vector<int> shots;
         int first = 0;
+        int within_limit = 0;
         for (std::size_t n = 0; n < fields.size(); ++n) {
             const int s = shots_to_hit(fields[n], skill, static_cast<std::uint32_t>(n * 7 + skill));
             shots.push_back(s);
             first += s == 1;
+            within_limit += s <= shot_limit;
         }
         medians[static_cast<std::size_t>(skill)] = median(shots);
         first_share[static_cast<std::size_t>(skill)] = 100.0 * first / static_cast<double>(fields.size());
-        std::printf("%5d  %14.1f %%  %20.1f\n", skill, first_share[static_cast<std::size_t>(skill)],
-                    medians[static_cast<std::size_t>(skill)]);
+        std::printf("%5d  %14.1f %%  %20.1f  %17.1f %%\n", skill, first_share[static_cast<std::size_t>(skill)],
+                    medians[static_cast<std::size_t>(skill)],
+                    100.0 * within_limit / static_cast<double>(fields.size()));
     }
     EXPECT_GE(first_share[5], 90.0);
     EXPECT_GE(medians[3], 3.0);

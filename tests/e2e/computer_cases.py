@@ -206,13 +206,16 @@ def case_new_while_typing(session):
 
 
 def case_both(session):
+    # Skill 4 misses its first shot nearly always, so both sides shoot, and
+    # hits within a few, so a round ends: some 15 s; 40 s leave room for a
+    # loaded machine.
     start_round(session)
     started = session.shot("round")
     scores = (started.region(pf.SCOR1.inset(2)), started.region(pf.SCOR2.inset(2)))
     seen_panels = set()
     balls = 0
     scored = False
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + 40
     while time.monotonic() < deadline:
         screen = session.screenshot()
         for p in pf.shown_panels(screen):
@@ -242,7 +245,7 @@ CASES = {
 OPTIONS = {
     "computer_red_answers": ["--computer", "red"],
     "computer_new_while_typing": ["--computer", "red"],
-    "computer_both": ["--computer", "both"],
+    "computer_both": ["--computer", "both", "--skill", "4"],
 }
 
 

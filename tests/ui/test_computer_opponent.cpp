@@ -6,8 +6,6 @@
 //
 // Every draw is 0.5: always the same battlefield, and red starts each round.
 
-#include "game/clock.h"
-#include "game/random_source.h"
 #include "ui/computer_opponent.h"
 #include "ui/main_window.h"
 
@@ -17,6 +15,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include "fake_clock.h"
+#include "scripted_random.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -27,23 +28,6 @@ using game::Control;
 using game::Side;
 
 namespace {
-
-class SameDraws final : public game::RandomSource {
-public:
-    void reseed(float) override {}
-    float next() override { return 0.5f; }
-};
-
-// Elapsed time moves on a little at every look, so the explosion pause
-// ends after a few dozen yields whatever the machine's speed.
-class SteppingClock final : public game::Clock {
-public:
-    [[nodiscard]] float time_of_day() const override { return 43200.0f; }
-    [[nodiscard]] double elapsed() const override { return m_now += 0.01; }
-
-private:
-    mutable double m_now = 0;
-};
 
 // Every text a box shows, in order, with when it showed it.
 class TextLog {
@@ -109,8 +93,9 @@ private:
     [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_form->control(c)); }
     [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
 
-    SameDraws m_random;
-    SteppingClock m_clock;
+    // Every draw 0.5: red starts every round.
+    test::ScriptedRandom m_random{0.5f};
+    test::FakeClock m_clock;
     QElapsedTimer m_since_start;
     std::unique_ptr<ui::MainWindow> m_form;
     std::optional<ui::ComputerOpponent> m_computer;
