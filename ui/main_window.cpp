@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <limits>
 
@@ -92,13 +93,19 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
     return nullptr;
 }
 
-QIcon window_icon()
+// The window's icon in the sizes up to `largest` pixels, or in all.
+QIcon window_icon(int largest = std::numeric_limits<int>::max())
 {
     QIcon icon;
     for (const auto& picture : assets::window_icons)
-        icon.addFile(to_qstring(picture.resource), QSize(picture.size, picture.size));
+        if (picture.size <= largest)
+            icon.addFile(to_qstring(picture.resource), QSize(picture.size, picture.size));
     return icon;
 }
+
+// Enough for a title bar and a task bar; the large sizes, which take
+// milliseconds to decode, follow once the window has shown its first frame.
+constexpr int start_icon_size = 48;
 
 } // namespace
 
@@ -118,7 +125,7 @@ MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace
     assets::init();
     setObjectName("Form1");
     setWindowTitle(to_qstring(game::window_caption));
-    setWindowIcon(window_icon());
+    setWindowIcon(window_icon(start_icon_size));
     build_client_area();
     build_controls();
     build_sprites();
@@ -145,6 +152,9 @@ void MainWindow::build_client_area()
     surface->setObjectName("surface");
     // The font of every control that sets none.
     surface->setFont(make_font(game::default_font));
+    surface->on_first_paint = [this] {
+        QTimer::singleShot(0, this, [this] { setWindowIcon(window_icon()); });
+    };
     setCentralWidget(surface);
     m_window.attach_surface(*surface);
 }

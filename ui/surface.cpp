@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -91,15 +92,22 @@ void Surface::fill_disc(game::TwipPoint centre, float radius, game::Colour colou
 
 void Surface::paintEvent(QPaintEvent* event)
 {
+    paint(*event);
+    if (on_first_paint)
+        std::exchange(on_first_paint, nullptr)();
+}
+
+void Surface::paint(const QPaintEvent& event)
+{
     QPainter painter(this);
     if (m_picture.isNull()) {
         // Nothing drawn yet: the title screen's empty surface.
-        painter.fillRect(event->rect(), back_colour);
+        painter.fillRect(event.rect(), back_colour);
         return;
     }
     match_pixel_ratio();
     const qreal ratio = m_picture.devicePixelRatio();
-    const QRect area = event->rect();
+    const QRect area = event.rect();
     painter.drawImage(area, m_picture, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 

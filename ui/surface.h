@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace ui {
 
 class Surface final : public QWidget {
@@ -27,6 +29,9 @@ public:
     // Outline and interior in `colour`.
     void fill_disc(game::TwipPoint centre, float radius, game::Colour colour);
 
+    // Runs once, after the surface's first frame is painted.
+    std::function<void()> on_first_paint;
+
     // The persistent picture, at the screen's pixel ratio; null until the
     // first drawing, so start-up does not pay for an empty picture.
     [[nodiscard]] const QImage& picture() const { return m_picture; }
@@ -35,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paint(const QPaintEvent& event);
     // A window moved to a screen of another pixel ratio keeps its picture.
     void match_pixel_ratio();
     // The picture, made on first use.

@@ -329,6 +329,8 @@ void FormDesign::frame()
         QCOMPARE(picture.pixelColor(p * picture.devicePixelRatio()), QColor(0, 255, 255));
 
     QVERIFY2(!QImage(":/icons/icon_16.png").isNull(), "the icons are not compiled in");
+    // The large sizes follow the first frame, which grab() has painted.
+    QTRY_VERIFY(m_form->windowIcon().availableSizes().contains(QSize(256, 256)));
     const QList<QSize> sizes = m_form->windowIcon().availableSizes();
     for (int side : {16, 32, 48, 64, 128, 256})
         QVERIFY(sizes.contains(QSize(side, side)));
