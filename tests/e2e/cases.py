@@ -8,17 +8,14 @@ layout.json is the window's layout table as print_layout writes it.
 Screenshots are left in the shots folder as CASE-NN-what.png. Exit status 0
 on success, 1 on a failed check, 77 when a needed X tool is missing."""
 
-import argparse
 import os
-import shutil
-import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import REQUIRED_TOOLS, SKY, Failure, Session, check  # noqa: E402
+from driver import SKY, Failure, check, run_cases  # noqa: E402
 
 def start_round(session, how):
     """From the title screen, as a player may: a letter, Enter, a click on
@@ -408,41 +405,5 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--layout", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
-    if missing:
-        print(f"SKIP: missing {', '.join(missing)}")
-        return 77
-
-    # A SIGTERM (ctest's timeout) unwinds through the session, which stops
-    # what it started.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        pf.use_layout(args.layout)
-    except (OSError, ValueError, KeyError, Failure) as failure:
-        print(f"FAIL {args.case}: the layout {args.layout!r} cannot be used: {failure}")
-        return 1
-    started = time.monotonic()
-    session = Session(os.path.abspath(args.binary), os.path.abspath(args.shots), args.case)
-    try:
-        with session:
-            CASES[args.case](session)
-    except Failure as failure:
-        session.failures.append(str(failure))
-    if session.failures:
-        for failure in dict.fromkeys(session.failures):
-            print(f"FAIL {args.case}: {failure}")
-        return 1
-    print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(__doc__, CASES))

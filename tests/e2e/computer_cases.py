@@ -7,40 +7,14 @@ The game runs with --computer red (a person plays green) or --computer both.
 Screenshots are left in the shots folder as CASE-NN-what.png. Exit status 0
 on success, 1 on a failed check, 77 when a needed X tool is missing."""
 
-import argparse
 import os
-import shutil
-import signal
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import REQUIRED_TOOLS, Failure, Session, _die_with_driver, check, clusters  # noqa: E402
-
-
-class ComputerSession(Session):
-    """A session whose game is started with the computer's options."""
-
-    def __init__(self, binary, shots_dir, name, options):
-        super().__init__(binary, shots_dir, name)
-        self.options = list(options)
-
-    def _start_game(self):
-        self._log = open(self.log_path, "wb")
-        self.game = subprocess.Popen([self.binary, *self.options], env=self.env, cwd=self._tmp,
-                                     stdout=self._log, stderr=subprocess.STDOUT,
-                                     preexec_fn=_die_with_driver)
-        found = self.xdo("search", "--sync", "--onlyvisible", "--pid", str(self.game.pid),
-                         timeout=30).split()
-        check(found, "the game opened no window")
-        self.window = int(found[0])
-        self._wait_geometry_settles()
-        self.xdo("mousemove", str(self.window_x + 400), str(self.window_y + 150))
-        self.xdo("windowfocus", "--sync", str(self.window))
-        self.menu_bar_height = self._measure_menu_bar()
+from driver import check, clusters, run_cases  # noqa: E402
 
 
 def start_round(session):
@@ -249,40 +223,5 @@ OPTIONS = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--layout", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
-    if missing:
-        print(f"SKIP: missing {', '.join(missing)}")
-        return 77
-
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        pf.use_layout(args.layout)
-    except (OSError, ValueError, KeyError, Failure) as failure:
-        print(f"FAIL {args.case}: the layout {args.layout!r} cannot be used: {failure}")
-        return 1
-    started = time.monotonic()
-    session = ComputerSession(os.path.abspath(args.binary), os.path.abspath(args.shots), args.case,
-                              OPTIONS[args.case])
-    try:
-        with session:
-            CASES[args.case](session)
-    except Failure as failure:
-        session.failures.append(str(failure))
-    if session.failures:
-        for failure in dict.fromkeys(session.failures):
-            print(f"FAIL {args.case}: {failure}")
-        return 1
-    print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS))

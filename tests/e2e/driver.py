@@ -5,14 +5,17 @@ also stops, by its process id.
 Places are in client-area pixels: the window's tables give twips, 15 to the
 pixel, from the top-left corner of the playfield below the menu bar."""
 
+import argparse
 import ctypes
 import math
 import os
+import re
 import select
 import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
@@ -32,6 +35,8 @@ BALL = (64, 64, 64)
 WHITE = (255, 255, 255)
 
 REQUIRED_TOOLS = ("Xvfb", "xdotool", "import", "xprop")
+# Also needed when the game runs under a window manager.
+WINDOW_MANAGER_TOOLS = ("openbox", "xwininfo")
 
 _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
@@ -168,14 +173,20 @@ def clusters(values, gap):
 
 
 class Session:
-    """One run of the game on its own X server. `check` stops the case;
-    `expect` notes a failure and lets the case go on to its other checks."""
+    """One run of the game on its own X server, started with `options` on
+    its command line, alone or beside a window manager (openbox) as on a
+    desktop. `check` stops the case; `expect` notes a failure and lets the
+    case go on to its other checks."""
 
-    def __init__(self, binary, shots_dir, name):
+    def __init__(self, binary, shots_dir, name, options=(), window_manager=False):
         self.binary = binary
         self.shots_dir = shots_dir
         self.name = name
+        self.options = list(options)
+        self.window_manager = window_manager
         self.xvfb = None
+        self.wm = None
+        self.helpers = []
         self.game = None
         self.display = None
         self.window = None
@@ -202,6 +213,8 @@ class Session:
     def __enter__(self):
         try:
             self._start_xvfb()
+            if self.window_manager:
+                self._start_window_manager()
             self._start_game()
         except BaseException:
             self.stop()
@@ -241,9 +254,24 @@ class Session:
                         XDG_RUNTIME_DIR=self._tmp)
         self.env.pop("WAYLAND_DISPLAY", None)
 
+    def _start_window_manager(self):
+        # Its own settings, not the user's: the stock theme and fonts.
+        home = {name: self._tmp for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME")}
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(self.env, **home), cwd=self._tmp,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   preexec_fn=_die_with_driver)
+        deadline = time.monotonic() + 15
+        while "window id" not in self._root_property("_NET_SUPPORTING_WM_CHECK"):
+            check(time.monotonic() < deadline and self.wm.poll() is None, "openbox did not start")
+            time.sleep(0.05)
+
+    def _root_property(self, name):
+        return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True,
+                              text=True, timeout=15).stdout
+
     def _start_game(self):
         self._log = open(self.log_path, "wb")
-        self.game = subprocess.Popen([self.binary], env=self.env, cwd=self._tmp,
+        self.game = subprocess.Popen([self.binary, *self.options], env=self.env, cwd=self._tmp,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      preexec_fn=_die_with_driver)
         found = self.xdo("search", "--sync", "--onlyvisible", "--pid", str(self.game.pid),
@@ -251,7 +279,8 @@ class Session:
         check(found, "the game opened no window")
         self.window = int(found[0])
         self._wait_geometry_settles()
-        # No window manager: give the window the keyboard as a click would.
+        # Give the window the keyboard as a click would: with no window
+        # manager nothing else does.
         self.xdo("mousemove", str(self.window_x + 400), str(self.window_y + 150))
         self.xdo("windowfocus", "--sync", str(self.window))
         self.menu_bar_height = self._measure_menu_bar()
@@ -286,8 +315,15 @@ class Session:
         except subprocess.TimeoutExpired:
             raise Failure(f"the game still runs {timeout} s later")
 
+    def start_helper(self, args):
+        """Another program on the session's display, stopped with it."""
+        proc = subprocess.Popen(args, env=self.env, cwd=self._tmp, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, preexec_fn=_die_with_driver)
+        self.helpers.append(proc)
+        return proc
+
     def stop(self):
-        for proc in (self.game, self.xvfb):
+        for proc in (*self.helpers, self.wm, self.game, self.xvfb):
             if proc is None or proc.poll() is not None:
                 continue
             proc.send_signal(signal.SIGTERM)
@@ -314,6 +350,16 @@ class Session:
         return result.stdout
 
     def geometry(self, window):
+        """The client area's place on the screen."""
+        if self.window_manager:
+            # xdotool's answer is off by the frame once a window manager has
+            # reparented the window.
+            out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True,
+                                 text=True, timeout=15).stdout
+            found = [re.search(key + r":\s*(-?\d+)", out)
+                     for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            check(all(found), f"xwininfo knows no window {window}")
+            return tuple(int(v.group(1)) for v in found)
         values = {}
         for line in self.xdo("getwindowgeometry", "--shell", str(window)).splitlines():
             key, _, value = line.partition("=")
@@ -462,3 +508,55 @@ class Session:
         top, bottom = rows[index]
         self.click(popup.x + popup.w // 3, (top + bottom) // 2)
         return popup, screen
+
+
+# --- running one case ------------------------------------------------------------
+
+def run_cases(doc, cases, options_of=None, managed=(), managed_tools=()):
+    """The command line of a file of cases: runs the one case named on it.
+
+        FILE --binary path/to/zwackpliff --layout layout.json --shots folder CASE
+
+    `cases` maps each name to a function of the session; `options_of` gives
+    a case's options for the game; the cases in `managed` run under a window
+    manager and also need `managed_tools`. Returns the exit status: 0 on
+    success, 1 on a failed check, 77 when a needed X tool is missing."""
+    # The layout table lives in playfield, which builds on this module.
+    import playfield
+
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--layout", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("case", choices=sorted(cases))
+    args = parser.parse_args()
+    under_wm = args.case in managed
+
+    needed = REQUIRED_TOOLS + (WINDOW_MANAGER_TOOLS + tuple(managed_tools) if under_wm else ())
+    missing = [tool for tool in needed if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: missing {', '.join(missing)}")
+        return 77
+
+    # A SIGTERM (ctest's timeout) unwinds through the session, which stops
+    # what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        playfield.use_layout(args.layout)
+    except (OSError, ValueError, KeyError, Failure) as failure:
+        print(f"FAIL {args.case}: the layout {args.layout!r} cannot be used: {failure}")
+        return 1
+    started = time.monotonic()
+    session = Session(os.path.abspath(args.binary), os.path.abspath(args.shots), args.case,
+                      options=(options_of or {}).get(args.case, ()), window_manager=under_wm)
+    try:
+        with session:
+            cases[args.case](session)
+    except Failure as failure:
+        session.failures.append(str(failure))
+    if session.failures:
+        for failure in dict.fromkeys(session.failures):
+            print(f"FAIL {args.case}: {failure}")
+        return 1
+    print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
+    return 0

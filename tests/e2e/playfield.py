@@ -49,6 +49,7 @@ class Panel:
 
 
 # Where the controls stand; use_layout() sets them from the table.
+LAYOUT = None
 CAPTION = None
 INTRO1 = INTRO2 = LCANON = RCANON = FIRE = WINDBAR = SCOR1 = SCOR2 = None
 GREEN = RED = None
@@ -60,11 +61,12 @@ BATTLEFIELD = None
 
 
 def use_layout(path):
-    global CAPTION, INTRO1, INTRO2, LCANON, RCANON, FIRE, WINDBAR, SCOR1, SCOR2
+    global LAYOUT, CAPTION, INTRO1, INTRO2, LCANON, RCANON, FIRE, WINDBAR, SCOR1, SCOR2
     global GREEN, RED, PANELS, BATTLEFIELD
     layout = Layout(path)
     check(layout.client == (CLIENT_WIDTH, CLIENT_HEIGHT),
           f"the layout's client area is {layout.client}, not {(CLIENT_WIDTH, CLIENT_HEIGHT)}")
+    LAYOUT = layout
     CAPTION = layout.caption
     INTRO1 = layout.rect("intro1")
     INTRO2 = layout.rect("intro2")

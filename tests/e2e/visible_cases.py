@@ -9,11 +9,8 @@ put a window manager (openbox) beside it, as on a desktop. Screenshots are
 left in the shots folder as CASE-NN-what.png. Exit status 0 on success, 1 on
 a failed check, 77 when a needed X tool is missing."""
 
-import argparse
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -21,9 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from computer_cases import ComputerSession  # noqa: E402
-from driver import (REQUIRED_TOOLS, SKY, Failure, Rect, Session, _die_with_driver, check,  # noqa: E402
-                    clusters, luma)
+from driver import SKY, Failure, Rect, check, clusters, luma, run_cases  # noqa: E402
 
 # A shot that only passes the turn: straight up and short, it falls back
 # before the other cannon, so no round is won.
@@ -76,7 +71,7 @@ def frame_lines(screen, rect):
     return rows[0], rows[-1], columns[0], columns[-1]
 
 
-def check_panel_look(session, layout, panel, screen):
+def check_panel_look(session, panel, screen):
     r = panel.rect
     top, bottom, left, right = frame_lines(screen, r)
     # The dark line at the panel's left and bottom edges, a white one beside
@@ -93,7 +88,7 @@ def check_panel_look(session, layout, panel, screen):
         session.expect(screen.fraction(line, is_frame) == 1.0, f"{panel}'s {name} frame line is broken")
 
     # The caption: dark text above the children, in the top line's gap.
-    children = PanelChildren(layout, panel).rects
+    children = PanelChildren(pf.LAYOUT, panel).rects
     children_top = min(c.y for c in children)
     band = Rect(left + 1, r.y, right - left - 1, children_top - r.y - 1)
     text = [(x, y) for y in range(band.y, band.y + band.h) for x in range(band.x, band.x + band.w)
@@ -143,12 +138,12 @@ def check_panel_look(session, layout, panel, screen):
     session.shot(f"{panel.name}-panel", screen)
 
 
-def case_panel_look(session, layout):
+def case_panel_look(session):
     panel, screen = start_round(session)
-    check_panel_look(session, layout, panel, screen)
+    check_panel_look(session, panel, screen)
     # The other side's panel after a shot.
     panel, screen = short_shot(session, panel, "short")
-    check_panel_look(session, layout, panel, screen)
+    check_panel_look(session, panel, screen)
 
 
 # --- Enter on a focused "X" ------------------------------------------------------
@@ -158,7 +153,7 @@ def case_panel_look(session, layout):
 TO_FIRE_BUTTON = {"green": ("Tab",), "red": ("shift+Tab", "shift+Tab")}
 
 
-def case_enter_on_x(session, layout):
+def case_enter_on_x(session):
     panel, _ = start_round(session)
     for key in ("Return", "KP_Enter"):
         pf.enter_shot(session, panel, *HIGH_SHOT)
@@ -181,7 +176,7 @@ def case_enter_on_x(session, layout):
 
 # --- typing replaces the angle handed over -----------------------------------------
 
-def case_typing_replaces(session, layout):
+def case_typing_replaces(session):
     """Each side, handed the focus in its angle box by the game, types "45":
     the box reads "45", whatever it showed before."""
     panel, screen = start_round(session)
@@ -205,61 +200,6 @@ def case_typing_replaces(session, layout):
 
 
 # --- message boxes under a window manager ------------------------------------------
-
-WM_TOOLS = ("openbox", "xmessage", "xwininfo")
-
-
-class ManagedSession(ComputerSession):
-    """The game started under openbox, with the given options."""
-
-    def __init__(self, binary, shots_dir, name, options=()):
-        super().__init__(binary, shots_dir, name, options)
-        self.wm = None
-        self.helpers = []
-
-    def _start_game(self):
-        # Its own settings, not the user's: the stock theme and fonts.
-        home = {name: self._tmp for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME")}
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(self.env, **home), cwd=self._tmp,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   preexec_fn=_die_with_driver)
-        deadline = time.monotonic() + 15
-        while "window id" not in self._root_property("_NET_SUPPORTING_WM_CHECK"):
-            check(time.monotonic() < deadline and self.wm.poll() is None, "openbox did not start")
-            time.sleep(0.05)
-        super()._start_game()
-
-    def _root_property(self, name):
-        return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True,
-                              text=True, timeout=15).stdout
-
-    def geometry(self, window):
-        """The client area's place on the screen. xdotool's answer is off
-        by the frame once a window manager has reparented the window."""
-        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True,
-                             text=True, timeout=15).stdout
-        values = [re.search(key + r":\s*(-?\d+)", out)
-                  for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-        check(all(values), f"xwininfo knows no window {window}")
-        return tuple(int(v.group(1)) for v in values)
-
-    def start_helper(self, args):
-        proc = subprocess.Popen(args, env=self.env, cwd=self._tmp, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, preexec_fn=_die_with_driver)
-        self.helpers.append(proc)
-        return proc
-
-    def stop(self):
-        for proc in (*self.helpers, self.wm):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        super().stop()
-
 
 def title_bar(session, window):
     """The window manager's title bar above a client window, in screen
@@ -341,7 +281,7 @@ def new_window(session, known, timeout):
     raise Failure(f"no new window of the game in {timeout} s")
 
 
-def case_credits_box(session, layout):
+def case_credits_box(session):
     title = "Go on, Krendle Interactive, sue me!"
     reference = reference_title(session, title)
     known = set(session.visible_windows())
@@ -372,7 +312,7 @@ def case_credits_box(session, layout):
     session.wait_for(lambda s: window not in session.visible_windows(), "the credits box to close", timeout=5)
 
 
-def case_round_box(session, layout):
+def case_round_box(session):
     """The computer plays both sides; its won round's box stays 2 s."""
     title = "Zwack Pliff"
     reference = reference_title(session, title)
@@ -401,54 +341,21 @@ def case_round_box(session, layout):
 
 
 CASES = {
-    "visible_panel_look": (case_panel_look, None),
-    "visible_enter_on_x": (case_enter_on_x, None),
-    "visible_typing_replaces": (case_typing_replaces, None),
-    "visible_credits_box": (case_credits_box, ()),
-    "visible_round_box": (case_round_box, ("--computer", "both", "--skill", "5")),
+    "visible_panel_look": case_panel_look,
+    "visible_enter_on_x": case_enter_on_x,
+    "visible_typing_replaces": case_typing_replaces,
+    "visible_credits_box": case_credits_box,
+    "visible_round_box": case_round_box,
 }
 
+OPTIONS = {
+    "visible_round_box": ("--computer", "both", "--skill", "5"),
+}
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--layout", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    run, options = CASES[args.case]
-
-    needed = REQUIRED_TOOLS + (WM_TOOLS if options is not None else ())
-    missing = [tool for tool in needed if shutil.which(tool) is None]
-    if missing:
-        print(f"SKIP: missing {', '.join(missing)}")
-        return 77
-
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        pf.use_layout(args.layout)
-        layout = pf.Layout(args.layout)
-    except (OSError, ValueError, KeyError, Failure) as failure:
-        print(f"FAIL {args.case}: the layout {args.layout!r} cannot be used: {failure}")
-        return 1
-    started = time.monotonic()
-    binary, shots = os.path.abspath(args.binary), os.path.abspath(args.shots)
-    if options is None:
-        session = Session(binary, shots, args.case)
-    else:
-        session = ManagedSession(binary, shots, args.case, options)
-    try:
-        with session:
-            run(session, layout)
-    except Failure as failure:
-        session.failures.append(str(failure))
-    if session.failures:
-        for failure in dict.fromkeys(session.failures):
-            print(f"FAIL {args.case}: {failure}")
-        return 1
-    print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
-    return 0
+# The message boxes as on a desktop; the reference title is an xmessage.
+UNDER_WINDOW_MANAGER = {"visible_credits_box", "visible_round_box"}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS, managed=UNDER_WINDOW_MANAGER,
+                       managed_tools=("xmessage",)))
