@@ -181,15 +181,15 @@ def case_new_while_typing(session):
 
 def case_both(session):
     # Skill 4 misses its first shot nearly always, so both sides shoot, and
-    # hits within a few, so a round ends: some 15 s; 40 s leave room for a
-    # loaded machine.
+    # hits within a few, so a round ends: some 15 s, now and then 40 s on a
+    # steep mountain in a strong wind; a minute leaves room for those.
     start_round(session)
     started = session.shot("round")
     scores = (started.region(pf.SCOR1.inset(2)), started.region(pf.SCOR2.inset(2)))
     seen_panels = set()
     balls = 0
     scored = False
-    deadline = time.monotonic() + 40
+    deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         screen = session.screenshot()
         for p in pf.shown_panels(screen):
