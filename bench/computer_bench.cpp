@@ -9,12 +9,12 @@
 #include "game/computer_player.h"
 #include "game/layout.h"
 #include "game/shot_trial.h"
+#include "game/uniform_random.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
-#include <random>
 #include <span>
 
 namespace {
@@ -31,15 +31,8 @@ struct Field {
 Field cratered_largest_battlefield()
 {
     const auto draws = bench::largest_battlefield();
-    const SpriteBox green_size = layout_of(Control::green_cannon).box;
-    const SpriteBox red_size = layout_of(Control::red_cannon).box;
-    const Battlefield field = make_battlefield(std::span<const float, battlefield_draw_count>(draws.data(),
-                                                                                              battlefield_draw_count),
-                                               {green_size.height, red_size.height});
-    const TwipPoint g = field.cannon_place(Side::green);
-    const TwipPoint r = field.cannon_place(Side::red);
-    Field f{field.terrain, field.wind,
-            {{g.x, g.y, green_size.width, green_size.height}, {r.x, r.y, red_size.width, red_size.height}}};
+    const Battlefield field = make_battlefield(bench::battlefield_draws(draws), cannon_heights());
+    Field f{field.terrain, field.wind, cannons_standing_on(field)};
     // Steep short shots of green's come down on the rising flank in front of it.
     for (int velocity = 14; velocity <= 40 && f.craters < 6; velocity += 2) {
         ShotEntries entries;
@@ -98,18 +91,14 @@ void find_hit_search(benchmark::State& state)
 // the search can find; the search is timed there.
 Field battlefield_without_a_hit()
 {
-    const SpriteBox green_size = layout_of(Control::green_cannon).box;
-    const SpriteBox red_size = layout_of(Control::red_cannon).box;
+    UniformRandom random;
     for (std::uint32_t seed = 1;; ++seed) {
-        std::mt19937 engine(seed);
+        random.reseed(static_cast<float>(seed));
         std::array<float, battlefield_draw_count> draws{};
         for (float& r : draws)
-            r = static_cast<float>(engine() >> 8) / 16777216.0f;
-        const Battlefield b = make_battlefield(draws, {green_size.height, red_size.height});
-        const TwipPoint g = b.cannon_place(Side::green);
-        const TwipPoint r = b.cannon_place(Side::red);
-        Field f{b.terrain, b.wind,
-                {{g.x, g.y, green_size.width, green_size.height}, {r.x, r.y, red_size.width, red_size.height}}};
+            r = random.next();
+        const Battlefield b = make_battlefield(draws, cannon_heights());
+        Field f{b.terrain, b.wind, cannons_standing_on(b)};
         if (!find_hit(Side::green, f.terrain, f.wind, f.cannons, 0.1))
             return f;
     }

@@ -26,22 +26,7 @@ using game::Side;
 
 game::Battlefield battlefield_of(const ScriptedDraws::Draws& draws)
 {
-    const game::CannonHeights heights{game::layout_of(Control::green_cannon).box.height,
-                                      game::layout_of(Control::red_cannon).box.height};
-    return game::make_battlefield(bench::battlefield_draws(draws), heights);
-}
-
-// The cannon sprites as a new round stands them on the battlefield.
-game::Cannons cannons_on(const game::Battlefield& field)
-{
-    const auto standing = [&](Side side, Control sprite) {
-        game::SpriteBox box = game::layout_of(sprite).box;
-        const game::TwipPoint at = field.cannon_place(side);
-        box.left = at.x;
-        box.top = at.y;
-        return box;
-    };
-    return {standing(Side::green, Control::green_cannon), standing(Side::red, Control::red_cannon)};
+    return game::make_battlefield(bench::battlefield_draws(draws), game::cannon_heights());
 }
 
 void count_per_item(benchmark::State& state, const char* name, double items)
@@ -72,7 +57,7 @@ BENCHMARK(make_battlefield_largest);
 void test_impact_largest(benchmark::State& state)
 {
     game::Battlefield field = battlefield_of(bench::largest_battlefield());
-    const game::Cannons cannons = cannons_on(field);
+    const game::Cannons cannons = game::cannons_standing_on(field);
     const game::BallPlace ball{static_cast<double>(field.terrain.peak.x), 300};
     game::Impact::Kind kind{};
     for (auto _ : state) {
@@ -101,7 +86,7 @@ struct Outcome {
 Outcome look_at(const ShotPlan& plan)
 {
     const game::Battlefield field = battlefield_of(plan.draws);
-    const game::Cannons cannons = cannons_on(field);
+    const game::Cannons cannons = game::cannons_standing_on(field);
     const game::ShotEntries entries = game::correct_entries(plan.angle, plan.velocity);
     const game::ShotTrial trial = game::try_shot(field.terrain, Side::green, entries, field.wind, cannons);
     Outcome o;
@@ -175,7 +160,7 @@ void run_try_shot(benchmark::State& state, const ShotPlan& plan)
     if (!check_shot(state, plan, o))
         return;
     const game::Battlefield field = battlefield_of(plan.draws);
-    const game::Cannons cannons = cannons_on(field);
+    const game::Cannons cannons = game::cannons_standing_on(field);
     const game::ShotEntries entries = game::correct_entries(plan.angle, plan.velocity);
     for (auto _ : state) {
         const game::ShotTrial trial = game::try_shot(field.terrain, Side::green, entries, field.wind, cannons);

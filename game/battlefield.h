@@ -52,6 +52,13 @@ struct Battlefield {
     [[nodiscard]] TwipPoint cannon_place(Side side) const;
 };
 
+// Both cannons' sprites as they stand, indexed by Side.
+struct Cannons {
+    SpriteBox green;
+    SpriteBox red;
+    [[nodiscard]] const SpriteBox& of(Side side) const { return side == Side::green ? green : red; }
+};
+
 struct CannonHeights {
     float green = 0;
     float red = 0;

@@ -29,13 +29,6 @@ struct Impact {
     [[nodiscard]] int craters() const { return static_cast<int>(moved.size() / 2); }
 };
 
-// Both cannons' sprites as they stand now, indexed by Side.
-struct Cannons {
-    SpriteBox green;
-    SpriteBox red;
-    [[nodiscard]] const SpriteBox& of(Side side) const { return side == Side::green ? green : red; }
-};
-
 // The slope first, then the flat ground beyond either foot of the
 // mountain, last the enemy cannon.
 [[nodiscard]] Impact test_impact(Terrain& terrain, BallPlace ball, Side shooter, const Cannons& cannons);

@@ -109,6 +109,23 @@ const ControlLayout& layout_of(Control control)
 std::span<const Control> stacking_back_to_front() { return stacking; }
 std::span<const Control> focus_order() { return focus; }
 
+CannonHeights cannon_heights()
+{
+    return {layout_of(Control::green_cannon).box.height, layout_of(Control::red_cannon).box.height};
+}
+
+Cannons cannons_standing_on(const Battlefield& field)
+{
+    const auto standing = [&](Side side) {
+        SpriteBox box = layout_of(controls_of(side).cannon).box;
+        const TwipPoint at = field.cannon_place(side);
+        box.left = at.x;
+        box.top = at.y;
+        return box;
+    };
+    return {standing(Side::green), standing(Side::red)};
+}
+
 std::string_view object_name(Control control)
 {
     return names[static_cast<std::size_t>(control)];

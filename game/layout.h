@@ -4,6 +4,7 @@
 // window is built from this table, and the game, the test windows, the fuzz
 // targets and the benchmarks read their sizes and start places from it.
 
+#include "game/battlefield.h"
 #include "game/controls.h"
 #include "game/playfield.h"
 
@@ -70,6 +71,11 @@ inline constexpr Colour ball_fill{64, 64, 64};
 
 // The Tab order among the controls that can hold the focus.
 [[nodiscard]] std::span<const Control> focus_order();
+
+// The cannon sprites' heights, which a battlefield stands them by.
+[[nodiscard]] CannonHeights cannon_heights();
+// The cannon sprites as a new round stands them on `field`.
+[[nodiscard]] Cannons cannons_standing_on(const Battlefield& field);
 
 // The name the window knows a control by ("gpanel", "Command1", "Image1(3)").
 [[nodiscard]] std::string_view object_name(Control control);

@@ -28,9 +28,7 @@ void Game::start_round()
     std::array<float, battlefield_draw_count> draws{};
     for (float& r : draws)
         r = m_random.next();
-    const CannonHeights heights{layout_of(Control::green_cannon).box.height,
-                                layout_of(Control::red_cannon).box.height};
-    m_state.battlefield = make_battlefield(draws, heights);
+    m_state.battlefield = make_battlefield(draws, cannon_heights());
     show_battlefield(m_state.battlefield);
     choose_starting_side();
 }

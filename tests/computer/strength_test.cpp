@@ -6,6 +6,7 @@
 #include "game/computer_player.h"
 #include "game/layout.h"
 #include "game/shot_trial.h"
+#include "game/uniform_random.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
@@ -29,18 +29,16 @@ struct Field {
     Side shooter;
 };
 
+// A battlefield as a round would draw it from the game's own random source.
 Field make_field(std::uint32_t seed)
 {
-    std::mt19937 engine(seed);
+    UniformRandom random;
+    random.reseed(static_cast<float>(seed));
     std::array<float, battlefield_draw_count> draws{};
     for (float& r : draws)
-        r = static_cast<float>(engine() >> 8) / 16777216.0f;
-    const SpriteBox green_size = layout_of(Control::green_cannon).box;
-    const SpriteBox red_size = layout_of(Control::red_cannon).box;
-    Field f{make_battlefield(draws, {green_size.height, red_size.height}), {}, seed % 2 ? Side::red : Side::green};
-    const TwipPoint g = f.battlefield.cannon_place(Side::green);
-    const TwipPoint r = f.battlefield.cannon_place(Side::red);
-    f.cannons = {{g.x, g.y, green_size.width, green_size.height}, {r.x, r.y, red_size.width, red_size.height}};
+        r = random.next();
+    Field f{make_battlefield(draws, cannon_heights()), {}, seed % 2 ? Side::red : Side::green};
+    f.cannons = cannons_standing_on(f.battlefield);
     return f;
 }
 

@@ -2,6 +2,7 @@
 // its draws, then the flight and the impact test at every step until a
 // crater, a stop, the enemy cannon or the end of the range ends it.
 
+#include "game/layout.h"
 #include "game/shot_trial.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,10 @@ Battlefield half_battlefield()
     return make_battlefield(draws, {1005, 990});
 }
 
-Cannons cannons_of(const Battlefield& f)
-{
-    const TwipPoint green = f.cannon_place(Side::green);
-    const TwipPoint red = f.cannon_place(Side::red);
-    return {{green.x, green.y, 525, 1005}, {red.x, red.y, 540, 990}};
-}
-
 TEST(ShotTrial, GreenShotBlastsACraterIntoTheRisingFlank)
 {
     const Battlefield f = half_battlefield();
-    const ShotTrial trial = try_shot(f.terrain, Side::green, correct_entries("20", "50"), f.wind, cannons_of(f));
+    const ShotTrial trial = try_shot(f.terrain, Side::green, correct_entries("20", "50"), f.wind, cannons_standing_on(f));
 
     EXPECT_EQ(trial.outcome, Impact::Kind::crater);
     EXPECT_EQ(trial.steps, 133);
@@ -61,7 +55,7 @@ TEST(ShotTrial, GreenShotBlastsACraterIntoTheRisingFlank)
 TEST(ShotTrial, GreenShotDestroysTheRedCannon)
 {
     const Battlefield f = half_battlefield();
-    const Cannons cannons = cannons_of(f);
+    const Cannons cannons = cannons_standing_on(f);
     const ShotTrial trial = try_shot(f.terrain, Side::green, correct_entries("45", "57"), f.wind, cannons);
 
     EXPECT_EQ(trial.outcome, Impact::Kind::cannon_hit);
@@ -78,7 +72,7 @@ TEST(ShotTrial, RedShotFallsShortOntoTheFlatGround)
     // Velocity 40 against the wind comes down on the right ground, short of
     // the mountain and below red's own cannon's bottom: a stop, no crater.
     const Battlefield f = half_battlefield();
-    const ShotTrial trial = try_shot(f.terrain, Side::red, correct_entries("20", "40"), f.wind, cannons_of(f));
+    const ShotTrial trial = try_shot(f.terrain, Side::red, correct_entries("20", "40"), f.wind, cannons_standing_on(f));
     EXPECT_EQ(trial.outcome, Impact::Kind::stopped);
     EXPECT_EQ(trial.steps, 39);
     ASSERT_TRUE(trial.last.has_value());
@@ -90,7 +84,7 @@ TEST(ShotTrial, RedShotFallsShortOntoTheFlatGround)
 TEST(ShotTrial, ARangeBelowOneGivesNoStep)
 {
     const Battlefield f = half_battlefield();
-    const ShotTrial trial = try_shot(f.terrain, Side::red, correct_entries("20", "30"), f.wind, cannons_of(f));
+    const ShotTrial trial = try_shot(f.terrain, Side::red, correct_entries("20", "30"), f.wind, cannons_standing_on(f));
     EXPECT_EQ(trial.outcome, Impact::Kind::none);
     EXPECT_EQ(trial.steps, 0);
     EXPECT_FALSE(trial.last.has_value());
