@@ -78,29 +78,16 @@ std::string velocity_text(double v, double step)
     return number_text(rounded_to(v, step));
 }
 
-// Whether the shot hits the enemy cannon; counts its flight steps. It stops
-// where the ball strikes, or once it has passed the cannon: the ball never
-// turns back, so nothing is left to hit.
+// Whether the shot hits the enemy cannon; counts its flight steps.
 bool hits(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons, int angle, double velocity,
           int& steps)
 {
     ShotEntries entries;
     entries.angle = angle;
     entries.velocity = velocity;
-    const double direction = side == Side::green ? 1 : -1;
-    const SpriteBox& enemy = cannons.of(other(side));
-    const double beyond = enemy.left + enemy.width / 2 + direction * 251;
-    Terrain land = terrain;
-    Flight flight(make_arc(side, entries, wind, cannons.of(side)));
-    while (const auto place = flight.next()) {
-        ++steps;
-        if ((place->x - beyond) * direction > 0)
-            return false;
-        const Impact impact = test_impact(land, *place, side, cannons);
-        if (impact.ends_flight())
-            return impact.kind == Impact::Kind::cannon_hit;
-    }
-    return false;
+    const ShotTrial trial = try_shot(terrain, side, entries, wind, cannons, TrialEnd::past_enemy_cannon);
+    steps += trial.steps;
+    return trial.outcome == Impact::Kind::cannon_hit;
 }
 
 } // namespace

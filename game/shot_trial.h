@@ -10,7 +10,7 @@
 namespace game {
 
 struct ShotTrial {
-    Impact::Kind outcome = Impact::Kind::none; // none: the range ran out
+    Impact::Kind outcome = Impact::Kind::none; // none: the range ran out, or the trial stopped
     int steps = 0;
     // The ball's last place; none when the range gave no step at all.
     std::optional<BallPlace> last;
@@ -18,7 +18,12 @@ struct ShotTrial {
     Terrain terrain;
 };
 
+// How far a trial flies: to its end, or only until the ball has passed the
+// enemy cannon, when all a player asks is whether it hits (the ball never
+// turns back, so nothing is left to hit).
+enum class TrialEnd : std::uint8_t { flight_over, past_enemy_cannon };
+
 [[nodiscard]] ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
-                                 const Cannons& cannons);
+                                 const Cannons& cannons, TrialEnd end = TrialEnd::flight_over);
 
 } // namespace game

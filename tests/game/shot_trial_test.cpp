@@ -101,5 +101,21 @@ TEST(ShotTrial, AFlightOverNothingUsesItsWholeRange)
     EXPECT_EQ(trial.last->x, 3495.0 + 7561);
 }
 
+TEST(ShotTrial, AskedOnlyWhetherItHitsItStopsOncePastTheEnemyCannon)
+{
+    // No terrain, the red cannon's centre at x 5270: the 253-step flight
+    // passes it. Stopped at the first step beyond its reach, 251 twips on.
+    const Cannons cannons{{3495, 4320, 525, 1005}, {5000, -20000, 540, 990}};
+    const ShotEntries entries = correct_entries("20", "50");
+    const ShotTrial whole = try_shot(Terrain{}, Side::green, entries, {20, 2}, cannons);
+    const ShotTrial asked = try_shot(Terrain{}, Side::green, entries, {20, 2}, cannons, TrialEnd::past_enemy_cannon);
+    EXPECT_EQ(whole.steps, 253);
+    EXPECT_EQ(asked.outcome, Impact::Kind::none);
+    ASSERT_TRUE(asked.last.has_value());
+    // The first step with 3495 + i beyond 5270 + 251 = 5521: i = 2041, step 69.
+    EXPECT_EQ(asked.steps, 69);
+    EXPECT_EQ(asked.last->x, 3495.0 + 2041);
+}
+
 } // namespace
 } // namespace game
