@@ -10,6 +10,7 @@
 // Prints one JSON object.
 
 #include "bench/battlefields.h"
+#include "bench/moment.h"
 #include "game/system_clock.h"
 #include "ui/computer_opponent.h"
 #include "ui/main_window.h"
@@ -22,27 +23,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <vector>
 
 namespace {
 
+using bench::Moment;
+
 using game::Control;
 using game::Side;
-
-double now_ms(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct Moment {
-    double wall = 0; // ms, monotonic
-    double cpu = 0;  // ms of the whole process, every thread
-    static Moment now() { return {now_ms(CLOCK_MONOTONIC), now_ms(CLOCK_PROCESS_CPUTIME_ID)}; }
-};
 
 struct Turn {
     Side side = Side::green;

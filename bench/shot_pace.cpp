@@ -10,6 +10,7 @@
 // one step (impact test, sprite moves, repaint) costs. Prints one JSON object.
 
 #include "bench/battlefields.h"
+#include "bench/moment.h"
 #include "bench/scripted_draws.h"
 #include "game/system_clock.h"
 #include "ui/main_window.h"
@@ -23,26 +24,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bench::Moment;
+
 using game::Control;
-
-double now_ms(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct Moment {
-    double wall = 0; // ms, monotonic
-    double cpu = 0;  // ms of the whole process
-    static Moment now() { return {now_ms(CLOCK_MONOTONIC), now_ms(CLOCK_PROCESS_CPUTIME_ID)}; }
-};
 
 // Every step moves the ball 30 twips to the right, two whole pixels: each
 // change of its x is one step, seen the moment the flight makes it.
