@@ -27,13 +27,17 @@ MemoryWindow::MemoryWindow()
     }
 }
 
-// The call goes into the log, or into a scratch record when logging is off.
-WindowCall& MemoryWindow::log(WindowCall::Kind kind, Control control)
+// Every call goes to on_call and, while logging, into the log; a drawing
+// also into the picture.
+void MemoryWindow::record(const WindowCall& call)
 {
-    WindowCall& call = logging ? m_calls.emplace_back() : (m_scratch = WindowCall{});
-    call.kind = kind;
-    call.control = control;
-    return call;
+    if (logging) {
+        m_calls.push_back(call);
+        if (call.kind == WindowCall::Kind::fill_box || call.kind == WindowCall::Kind::fill_disc)
+            m_picture.push_back(call);
+    }
+    if (on_call)
+        on_call(call);
 }
 
 ControlState& MemoryWindow::at(Control control)
@@ -48,62 +52,37 @@ const ControlState& MemoryWindow::state(Control control) const
 
 void MemoryWindow::set_persistent_drawing(bool on)
 {
-    WindowCall& call = log(WindowCall::Kind::persistent_drawing);
-    call.on = on;
     m_persistent = on;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::persistent_drawing, .on = on});
 }
 
 void MemoryWindow::clear_surface()
 {
-    const WindowCall& call = log(WindowCall::Kind::clear_surface);
     m_picture.clear();
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::clear_surface});
 }
 
 void MemoryWindow::fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour)
 {
-    WindowCall& call = log(WindowCall::Kind::fill_box);
-    call.point1 = corner1;
-    call.point2 = corner2;
-    call.colour = colour;
-    if (logging)
-        m_picture.push_back(call);
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::fill_box, .point1 = corner1, .point2 = corner2, .colour = colour});
 }
 
 void MemoryWindow::fill_disc(game::TwipPoint centre, float radius, game::Colour colour)
 {
-    WindowCall& call = log(WindowCall::Kind::fill_disc);
-    call.point1 = centre;
-    call.value = radius;
-    call.colour = colour;
-    call.on = m_persistent;
-    if (logging)
-        m_picture.push_back(call);
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::fill_disc, .on = m_persistent, .value = radius, .point1 = centre,
+            .colour = colour});
 }
 
 void MemoryWindow::set_visible(Control control, bool shown)
 {
-    WindowCall& call = log(WindowCall::Kind::visible, control);
-    call.on = shown;
     at(control).visible = shown;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::visible, .control = control, .on = shown});
 }
 
 void MemoryWindow::move(Control control, game::TwipPoint top_left)
 {
-    WindowCall& call = log(WindowCall::Kind::move, control);
-    call.point1 = top_left;
     at(control).place = top_left;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::move, .control = control, .point1 = top_left});
 }
 
 std::string MemoryWindow::text(Control control) const
@@ -113,12 +92,10 @@ std::string MemoryWindow::text(Control control) const
 
 void MemoryWindow::set_text(Control control, std::string_view text)
 {
-    WindowCall& call = log(WindowCall::Kind::text, control);
-    if (logging)
-        call.text = text;
     at(control).text = text;
-    if (on_call)
-        on_call(call);
+    // The text goes into the record only where someone keeps it.
+    record({.kind = WindowCall::Kind::text, .control = control,
+            .text = logging ? std::string(text) : std::string()});
 }
 
 void MemoryWindow::type(Control box, std::string_view text)
@@ -128,56 +105,45 @@ void MemoryWindow::type(Control box, std::string_view text)
 
 void MemoryWindow::set_enabled(Control control, bool enabled)
 {
-    WindowCall& call = log(WindowCall::Kind::enabled, control);
-    call.on = enabled;
     at(control).enabled = enabled;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::enabled, .control = control, .on = enabled});
 }
 
 void MemoryWindow::set_focus(Control control)
 {
-    const WindowCall& call = log(WindowCall::Kind::focus, control);
     m_focus = control;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::focus, .control = control});
 }
 
 void MemoryWindow::message_box(std::string_view text, std::string_view title)
 {
-    if (m_ended)
-        throw game::ProgramEnded{};
-    WindowCall& call = log(WindowCall::Kind::message_box);
-    call.text = text;
-    call.title = title;
-    if (on_call)
-        on_call(call);
+    throw_if_ended();
+    record({.kind = WindowCall::Kind::message_box, .text = std::string(text), .title = std::string(title)});
     if (on_message_box)
         on_message_box(text, title);
-    if (m_ended)
-        throw game::ProgramEnded{};
+    throw_if_ended();
 }
 
 void MemoryWindow::yield()
 {
-    if (m_ended)
-        throw game::ProgramEnded{};
-    const WindowCall& call = log(WindowCall::Kind::yield);
+    throw_if_ended();
     ++m_yields;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::yield});
     if (on_yield)
         on_yield(m_yields);
-    if (m_ended)
-        throw game::ProgramEnded{};
+    throw_if_ended();
 }
 
 void MemoryWindow::end_program()
 {
-    const WindowCall& call = log(WindowCall::Kind::end_program);
     m_ended = true;
-    if (on_call)
-        on_call(call);
+    record({.kind = WindowCall::Kind::end_program});
+}
+
+void MemoryWindow::throw_if_ended() const
+{
+    if (m_ended)
+        throw game::ProgramEnded{};
 }
 
 std::vector<WindowCall> MemoryWindow::calls(WindowCall::Kind kind) const
@@ -200,7 +166,7 @@ std::vector<WindowCall> MemoryWindow::calls(WindowCall::Kind kind, Control contr
 
 void MemoryWindow::note(std::string_view what)
 {
-    log(WindowCall::Kind::note).text = what;
+    record({.kind = WindowCall::Kind::note, .text = std::string(what)});
 }
 
 } // namespace test

@@ -29,8 +29,8 @@ struct WindowCall {
     game::TwipPoint point1{};  // box corner 1, disc centre, place moved to
     game::TwipPoint point2{};  // box corner 2
     game::Colour colour{};     // box or disc colour
-    std::string text;          // text, message text, note
-    std::string title;         // message box title
+    std::string text{};        // text, message text, note
+    std::string title{};       // message box title
 };
 
 struct ControlState {
@@ -95,13 +95,13 @@ public:
     std::function<void(const WindowCall&)> on_call;
 
 private:
-    WindowCall& log(WindowCall::Kind kind, game::Control control = {});
+    void record(const WindowCall& call);
+    void throw_if_ended() const;
     ControlState& at(game::Control control);
 
     std::array<ControlState, game::control_count> m_controls{};
     std::vector<WindowCall> m_calls;
     std::vector<WindowCall> m_picture;
-    WindowCall m_scratch;
     std::optional<game::Control> m_focus;
     bool m_persistent = true;
     bool m_ended = false;
