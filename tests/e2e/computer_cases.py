@@ -190,7 +190,13 @@ def case_both(session):
     balls = 0
     scored = False
     deadline = time.monotonic() + 60
+    # Now and then neither side can hit on the battlefield drawn; a new one
+    # is a menu command away, as for two people (the scores stay "0").
+    fresh_field = time.monotonic() + 25
     while time.monotonic() < deadline:
+        if not scored and time.monotonic() > fresh_field:
+            session.choose("New")
+            fresh_field = time.monotonic() + 25
         screen = session.screenshot()
         for p in pf.shown_panels(screen):
             seen_panels.add(p.name)

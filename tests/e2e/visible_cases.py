@@ -231,6 +231,24 @@ def title_text_extent(screen, bar):
     return bar.x + first, bar.x + last
 
 
+def wait_for_title(session, bar, seconds, poll):
+    """The screenshot once a title is drawn in `bar` (its frame comes a
+    moment before its text), or the last one taken when `seconds` ran out;
+    with it, whether the title was seen."""
+    deadline = time.monotonic() + seconds
+    while True:
+        screen = session.screenshot()
+        try:
+            first, last = title_text_extent(screen, bar)
+            if last - first > 10:
+                return screen, True
+        except Failure:
+            pass
+        if time.monotonic() > deadline:
+            return screen, False
+        time.sleep(poll)
+
+
 def reference_title(session, title):
     """The title's text width in openbox's title bar, measured on a wide
     window of our own that carries the same title."""
@@ -240,18 +258,9 @@ def reference_title(session, title):
     check(found, "the reference window did not appear")
     window = int(found[0])
     bar = title_bar(session, window)
-    # The title is drawn a moment after the frame.
-    deadline = time.monotonic() + 5
-    while True:
-        screen = session.screenshot()
-        try:
-            first, last = title_text_extent(screen, bar)
-            if last - first > 10:
-                break
-        except Failure:
-            pass
-        check(time.monotonic() < deadline, "the reference window's title was not drawn")
-        time.sleep(0.1)
+    screen, drawn = wait_for_title(session, bar, 5, 0.1)
+    check(drawn, "the reference window's title was not drawn")
+    first, last = title_text_extent(screen, bar)
     return last - first + 1
 
 
@@ -319,23 +328,23 @@ def case_round_box(session):
     known = set(session.visible_windows())
     session.xdo("windowfocus", "--sync", str(session.window))
     session.key("Return")
-    window = new_window(session, known, 60)
+    # Now and then neither side can hit on the battlefield drawn; a new one
+    # is a menu command away, as for two people.
+    for attempt in range(4):
+        try:
+            window = new_window(session, known, 20)
+            break
+        except Failure:
+            if attempt == 3:
+                raise
+            session.choose("New")
+            time.sleep(0.3)
+            known = set(session.visible_windows())
     check(session.window_title("WM_NAME", window) == title,
           f"the round's box is titled {session.window_title('WM_NAME', window)!r}, not {title!r}")
-    bar = title_bar(session, window)
-    # Its frame and title drawn: something stands out near the bar's middle.
-    deadline = time.monotonic() + 1.5
-    while True:
-        screen = session.screenshot()
-        try:
-            first, last = title_text_extent(screen, bar)
-            if last - first > 10:
-                break
-        except Failure:
-            pass
-        if time.monotonic() > deadline:
-            break
-        time.sleep(0.05)
+    # The box stays only 2 s: whatever the title looks like by then is
+    # judged below.
+    screen, _ = wait_for_title(session, title_bar(session, window), 1.5, 0.05)
     session.shot("round-box", screen)
     check_title_whole(session, window, title, reference, screen, "round-box")
 
