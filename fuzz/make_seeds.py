@@ -162,6 +162,24 @@ IMPACT_SEEDS = {
     "one_point": any_points([(6000, 6000)], (6000, 6000)) + strikes((0, 1, 6000, 6000), (1, 1, 1000, 8000)),
 }
 
+# Match files: the header the fuzz target expects, then events of every kind.
+MATCH_HEADER = b'{"core":"fuzz","file":"zwackpliff-match","format":1,"game":"fuzz"}\n'
+MATCH_ROUND = (b'{"digest":"0000000000000001","draws":[' + b",".join([b'"3f000000"'] * 34 + [b'"3f7fffff"'])
+               + b'],"event":"round"}\n')
+MATCH_EVENTS = (
+    b'{"angle":"45","digest":"00000000000000ff","event":"shot","side":"green","velocity":"60"}\n'
+    b'{"digest":"0000000000000002","event":"new","flight_step":17}\n'
+    b'{"digest":"0000000000000003","event":"new"}\n'
+    b'{"digest":"0000000000000004","event":"score","side":"red","text":"12"}\n'
+    b'{"angle":"4\\n5","digest":"0000000000000005","event":"shot","side":"red","velocity":"1e999"}\n'
+)
+MATCH_SEEDS = {
+    "header_only": MATCH_HEADER,
+    "every_event": MATCH_HEADER + MATCH_ROUND + MATCH_EVENTS,
+    "cut_off": MATCH_HEADER + MATCH_ROUND[:60],
+    "another_core": MATCH_HEADER.replace(b'"core":"fuzz"', b'"core":"other"') + MATCH_ROUND,
+}
+
 def write(target, seeds):
     folder = corpus / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -174,3 +192,4 @@ def write(target, seeds):
 write("fuzz_numbers", NUMBER_SEEDS)
 write("fuzz_shot", SHOT_SEEDS)
 write("fuzz_impact", IMPACT_SEEDS)
+write("fuzz_match_file", MATCH_SEEDS)
