@@ -36,15 +36,15 @@ inline constexpr SpritePicture bird_picture{"bird", ":/sprites/bird.png", 22, 14
 inline constexpr SpritePicture cloud_small_picture{"cloud_small", ":/sprites/cloud_small.png", 38, 25, sky_key};
 inline constexpr SpritePicture cloud_large_picture{"cloud_large", ":/sprites/cloud_large.png", 75, 44, sky_key};
 inline constexpr SpritePicture cloud_picture{"cloud", ":/sprites/cloud.png", 68, 35, sky_key};
-inline constexpr SpritePicture lcanon_picture{"lcanon", ":/sprites/lcanon.png", 35, 67, sky_key};
-inline constexpr SpritePicture rcanon_picture{"rcanon", ":/sprites/rcanon.png", 36, 66, sky_key};
-inline constexpr SpritePicture explo_picture{"explo", ":/sprites/explo.png", 36, 35, white_key};
-inline constexpr SpritePicture fire_picture{"fire", ":/sprites/fire.png", 80, 71, white_key};
+inline constexpr SpritePicture green_cannon_picture{"green_cannon", ":/sprites/green_cannon.png", 35, 67, sky_key};
+inline constexpr SpritePicture red_cannon_picture{"red_cannon", ":/sprites/red_cannon.png", 36, 66, sky_key};
+inline constexpr SpritePicture explosion_picture{"explosion", ":/sprites/explosion.png", 36, 35, white_key};
+inline constexpr SpritePicture blast_picture{"blast", ":/sprites/blast.png", 80, 71, white_key};
 
 inline constexpr std::array sprite_pictures{
     sun_picture,    bird_picture,   cloud_small_picture,
-    cloud_large_picture, cloud_picture, lcanon_picture,
-    rcanon_picture, explo_picture,  fire_picture,
+    cloud_large_picture, cloud_picture, green_cannon_picture,
+    red_cannon_picture, explosion_picture,  blast_picture,
 };
 
 // Icons and the cursor carry real alpha.

@@ -14,18 +14,18 @@ Link::~Link()
 
 void Link::host()
 {
-    m_winsock1.listen();
+    m_listen_socket.listen();
 }
 
 void Link::connect()
 {
-    m_winsock2.connect();
+    m_connect_socket.connect();
 }
 
 void Link::close_all()
 {
-    m_winsock1.close();
-    m_winsock2.close();
+    m_listen_socket.close();
+    m_connect_socket.close();
 }
 
 } // namespace net

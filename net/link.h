@@ -31,12 +31,12 @@ public:
     // Cancel, and the end of the program: both sockets closed.
     void close_all();
 
-    [[nodiscard]] const ListenSocket& listen_socket() const { return m_winsock1; }
-    [[nodiscard]] const ConnectSocket& connect_socket() const { return m_winsock2; }
+    [[nodiscard]] const ListenSocket& listen_socket() const { return m_listen_socket; }
+    [[nodiscard]] const ConnectSocket& connect_socket() const { return m_connect_socket; }
 
 private:
-    ListenSocket m_winsock1;
-    ConnectSocket m_winsock2;
+    ListenSocket m_listen_socket;
+    ConnectSocket m_connect_socket;
 };
 
 } // namespace net

@@ -58,7 +58,7 @@ Mask tongue(const Canvas& canvas, double base_x, double tip_x, double tip_y, dou
 
 }  // namespace
 
-QImage draw_explo()
+QImage draw_explosion()
 {
     Canvas canvas(36, 35, white);
     const double cx = 17.5;
@@ -78,7 +78,7 @@ QImage draw_explo()
     return canvas.image();
 }
 
-QImage draw_fire()
+QImage draw_blast()
 {
     Canvas canvas(80, 71, white);
     struct Tongue {

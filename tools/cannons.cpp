@@ -71,12 +71,12 @@ QImage draw_cannon(int width, int height, Flag flag)
 
 }  // namespace
 
-QImage draw_lcanon()
+QImage draw_green_cannon()
 {
     return draw_cannon(35, 67, {lime, green});
 }
 
-QImage draw_rcanon()
+QImage draw_red_cannon()
 {
     return draw_cannon(36, 66, {red, maroon}).mirrored(true, false);
 }

@@ -52,8 +52,8 @@ QImage draw_sprite(std::string_view name)
     using namespace tools;
     const std::pair<std::string_view, std::function<QImage()>> drawers[] = {
         {"sun", draw_sun},       {"bird", draw_bird},     {"cloud_small", draw_cloud_small},
-        {"cloud_large", draw_cloud_large}, {"cloud", draw_cloud}, {"lcanon", draw_lcanon},
-        {"rcanon", draw_rcanon}, {"explo", draw_explo},   {"fire", draw_fire},
+        {"cloud_large", draw_cloud_large}, {"cloud", draw_cloud}, {"green_cannon", draw_green_cannon},
+        {"red_cannon", draw_red_cannon}, {"explosion", draw_explosion},   {"blast", draw_blast},
     };
     for (const auto& [drawn, draw] : drawers)
         if (drawn == name)

@@ -13,10 +13,10 @@ QImage draw_bird();
 QImage draw_cloud_small();
 QImage draw_cloud_large();
 QImage draw_cloud();
-QImage draw_lcanon();
-QImage draw_rcanon();
-QImage draw_explo();
-QImage draw_fire();
+QImage draw_green_cannon();
+QImage draw_red_cannon();
+QImage draw_explosion();
+QImage draw_blast();
 
 QImage draw_window_icon(int size);
 // The window icon as a scalable SVG document.

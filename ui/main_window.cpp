@@ -6,7 +6,7 @@
 #include "ui/ball_shape.h"
 #include "ui/click_label.h"
 #include "game/layout.h"
-#include "ui/design.h"
+#include "ui/sprite_picture.h"
 #include "ui/fire_button.h"
 #include "ui/fonts.h"
 #include "ui/input_panel.h"

@@ -168,10 +168,10 @@ void TestAssets::sprite_data()
     QTest::newRow("cloud_small") << ":/sprites/cloud_small.png" << QSize(38, 25) << sky << Footing::free;
     QTest::newRow("cloud_large") << ":/sprites/cloud_large.png" << QSize(75, 44) << sky << Footing::free;
     QTest::newRow("cloud") << ":/sprites/cloud.png" << QSize(68, 35) << sky << Footing::free;
-    QTest::newRow("lcanon") << ":/sprites/lcanon.png" << QSize(35, 67) << sky << Footing::stands_on_bottom;
-    QTest::newRow("rcanon") << ":/sprites/rcanon.png" << QSize(36, 66) << sky << Footing::stands_on_bottom;
-    QTest::newRow("explo") << ":/sprites/explo.png" << QSize(36, 35) << white << Footing::free;
-    QTest::newRow("fire") << ":/sprites/fire.png" << QSize(80, 71) << white << Footing::stands_on_bottom;
+    QTest::newRow("green cannon") << ":/sprites/green_cannon.png" << QSize(35, 67) << sky << Footing::stands_on_bottom;
+    QTest::newRow("red cannon") << ":/sprites/red_cannon.png" << QSize(36, 66) << sky << Footing::stands_on_bottom;
+    QTest::newRow("explosion") << ":/sprites/explosion.png" << QSize(36, 35) << white << Footing::free;
+    QTest::newRow("blast") << ":/sprites/blast.png" << QSize(80, 71) << white << Footing::stands_on_bottom;
 }
 
 void TestAssets::sprite()

@@ -7,7 +7,7 @@
 #include "scripted_random.h"
 #include "shown.h"
 #include "game/layout.h"
-#include "ui/design.h"
+#include "ui/sprite_picture.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"

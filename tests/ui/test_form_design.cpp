@@ -9,7 +9,7 @@
 #include "shown.h"
 #include "game/layout.h"
 #include "ui/ball_shape.h"
-#include "ui/design.h"
+#include "ui/sprite_picture.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
 #include "ui/surface.h"

@@ -1,4 +1,4 @@
-#include "ui/design.h"
+#include "ui/sprite_picture.h"
 
 namespace ui {
 
@@ -24,13 +24,13 @@ const assets::SpritePicture* sprite_picture(game::Control control)
     case Control::sky_7:
         return &assets::cloud_picture;
     case Control::green_cannon:
-        return &assets::lcanon_picture;
+        return &assets::green_cannon_picture;
     case Control::red_cannon:
-        return &assets::rcanon_picture;
+        return &assets::red_cannon_picture;
     case Control::explosion:
-        return &assets::explo_picture;
+        return &assets::explosion_picture;
     case Control::blast:
-        return &assets::fire_picture;
+        return &assets::blast_picture;
     default:
         return nullptr;
     }
