@@ -1,6 +1,7 @@
 #include "net/connect_socket.h"
 
 #include "net/drain.h"
+#include "net/game_port.h"
 
 #include <QHostAddress>
 
@@ -18,7 +19,7 @@ void ConnectSocket::connect()
 {
     if (!closed())
         return;
-    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), remote_port);
+    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), game_port);
 }
 
 void ConnectSocket::close()

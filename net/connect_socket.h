@@ -18,8 +18,6 @@ class ConnectSocket final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr quint16 remote_port = 2211;
-
     ConnectSocket();
 
     void connect();

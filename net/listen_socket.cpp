@@ -1,6 +1,7 @@
 #include "net/listen_socket.h"
 
 #include "net/drain.h"
+#include "net/game_port.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -22,7 +23,7 @@ void ListenSocket::listen()
     if (!closed())
         return;
     // The port may be taken; the socket then simply stays closed.
-    if (!m_server.listen(QHostAddress::LocalHost, local_port))
+    if (!m_server.listen(QHostAddress::LocalHost, game_port))
         m_server.close();
 }
 

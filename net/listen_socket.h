@@ -22,8 +22,6 @@ class ListenSocket final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr quint16 local_port = 2211;
-
     ListenSocket();
     ~ListenSocket() override;
 

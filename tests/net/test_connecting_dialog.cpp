@@ -1,6 +1,7 @@
 // The "Connecting" dialog is laid out as designed, and Cancel closes both
 // sockets of the link and then the dialog.
 
+#include "net/game_port.h"
 #include "net/link.h"
 #include "ui/connecting_dialog.h"
 #include "assets/assets.h"
@@ -134,7 +135,7 @@ void TestConnectingDialog::cancel_closes_both_sockets_and_the_dialog()
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), wait_ms);
 
     QTcpSocket probe;
-    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), 2211);
+    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), net::game_port);
     QVERIFY(!probe.waitForConnected(wait_ms));
 }
 

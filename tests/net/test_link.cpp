@@ -1,6 +1,7 @@
 // The network link listens, accepts, connects and drains, never sends, and
 // passes over every failure silently; everything stays on the loopback.
 
+#include "net/game_port.h"
 #include "net/link.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr quint16 game_port = 2211;
+using net::game_port;
 constexpr int wait_ms = 5000;
 
 // The resident memory of this process, from the kernel's own account.
