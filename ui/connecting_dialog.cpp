@@ -2,10 +2,10 @@
 
 #include "net/link.h"
 #include "ui/fonts.h"
+#include "ui/icon_set.h"
 #include "ui/twips.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -21,15 +21,6 @@ QRect twip_rect(int left, int top, int width, int height)
     return {to_pixel(left), to_pixel(top), to_pixel(width), to_pixel(height)};
 }
 
-QIcon dialog_icon()
-{
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/dialog_icon_16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icons/dialog_icon_32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/dialog_icon_48.png"), QSize(48, 48));
-    return icon;
-}
-
 } // namespace
 
 ConnectingDialog::ConnectingDialog(net::Link& link, QWidget* parent)
@@ -41,7 +32,7 @@ ConnectingDialog::ConnectingDialog(net::Link& link, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Connecting"));
-    setWindowIcon(dialog_icon());
+    setWindowIcon(icon_set(assets::dialog_icons));
     // The form's own sans serif, at 8.25 pt.
     setFont(make_font(game::default_font));
 
