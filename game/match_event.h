@@ -3,8 +3,8 @@
 // it happened. A fresh game fed the same events shows the same match; the
 // digest after each event lets a replay prove it.
 
-#include "game/battlefield.h"
 #include "game/controls.h"
+#include "game/round.h"
 
 #include <array>
 #include <cstdint>
@@ -14,13 +14,9 @@
 
 namespace game {
 
-// A round takes its battlefield's draws and one more, which picks the side
-// that starts.
-inline constexpr int round_draw_count = battlefield_draw_count + 1;
-
 // A round began with these draws of the random source, exactly.
 struct RoundBegun {
-    std::array<float, round_draw_count> draws{};
+    RoundDraws draws{};
     friend bool operator==(const RoundBegun&, const RoundBegun&) = default;
 };
 
