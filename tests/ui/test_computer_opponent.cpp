@@ -164,6 +164,7 @@ private slots:
     void a_key_starts_the_demo_at_once();
     void without_the_demo_the_title_waits();
     void the_demo_takes_new_when_neither_side_hits();
+    void against_a_person_it_never_takes_new();
 
 private:
     void open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill = game::default_skill);
@@ -552,6 +553,37 @@ void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
     QCOMPARE(shots_in_round[1], ui::ComputerOpponent::shots_before_new_game);
     QCOMPARE(m_form->engine().text(Control::green_score), std::string("0"));
     QCOMPARE(m_form->engine().text(Control::red_score), std::string("0"));
+}
+
+void ComputerOpponentTest::against_a_person_it_never_takes_new()
+{
+    // The person plays green on the same field, clicking "X" at every turn.
+    m_random.set_script(unhittable_draws);
+    open(ui::ComputerSides::red, brisk);
+    std::map<int, int> red_shots_in_round;
+    ShotCounter counter(*m_form, [&] { ++red_shots_in_round[state().rounds]; });
+    int news = 0;
+    QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { ++news; });
+    start_round();
+    news = 0;
+    bool clicking = false;
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* fire = m_form->control(Control::green_fire);
+        if (clicking || state().shots_in_flight > 0 || state().turn_side() != Side::green || !fire->isVisible()
+            || !fire->isEnabled())
+            return;
+        clicking = true;
+        QTest::mouseClick(fire, Qt::LeftButton);
+        clicking = false;
+    });
+    person.start();
+
+    const int enough = ui::ComputerOpponent::shots_before_new_game + 5;
+    QTRY_VERIFY_WITH_TIMEOUT(red_shots_in_round[1] >= enough || state().rounds > 1, 120000);
+    QCOMPARE(state().rounds, 1);
+    QCOMPARE(news, 0);
 }
 
 QTEST_MAIN(ComputerOpponentTest)
