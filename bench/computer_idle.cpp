@@ -1,7 +1,7 @@
 // The CPU the computer at the keyboard uses while it waits and types: the
 // game's window on whatever display Qt is given, the computer playing both
 // sides on the largest battlefield, every turn timed from its panel coming
-// up (the think time starts) until the Enter that fires, in wall time and in
+// up (its thinking starts) until the Enter that fires, in wall time and in
 // CPU time of the whole process. Flights, explosion pauses and the round's
 // message are left out.
 //
@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -114,9 +115,15 @@ int main(int argc, char* argv[])
     form.game().start_round();
     QApplication::exec();
 
-    std::printf("{\"think_ms\": %lld, \"key_interval_ms\": %lld, \"turns\": [",
-                static_cast<long long>(ui::ComputerOpponent::think_time.count()),
-                static_cast<long long>(ui::ComputerOpponent::key_interval.count()));
+    // The ranges its pace draws from, in milliseconds.
+    const ui::PaceRanges& pace = ui::person_pace;
+    const auto span = [](ui::Span s) { return std::array<long long, 2>{s.shortest.count(), s.longest.count()}; };
+    const auto think = span(pace.think_fresh);
+    const auto keys = span(pace.key_gap);
+    const auto boxes = span(pace.between_boxes);
+    std::printf("{\"think_fresh_ms\": [%lld, %lld], \"key_gap_ms\": [%lld, %lld], \"between_boxes_ms\": [%lld, %lld], "
+                "\"turns\": [",
+                think[0], think[1], keys[0], keys[1], boxes[0], boxes[1]);
     const std::vector<Turn>& all = watch.turns();
     for (std::size_t t = 0; t < all.size(); ++t) {
         const Turn& turn = all[t];

@@ -3,10 +3,14 @@
 #include "game/game.h"
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -41,10 +45,17 @@ bool is_round_message(const QMessageBox& box)
         || text == QString::fromUtf8(game::texts::green_destroyed.data(), game::texts::green_destroyed.size());
 }
 
+// A box on screen (the credits) or an open menu: a person would wait too.
+bool move_held()
+{
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
+
 } // namespace
 
-ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed)
-    : m_window(window), m_sides(sides)
+ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed,
+                                   const PaceRanges& pace)
+    : m_window(window), m_sides(sides), m_pace(seed, pace)
 {
     if (sides == ComputerSides::green || sides == ComputerSides::both)
         m_green.emplace(Side::green, skill, seed);
@@ -62,9 +73,14 @@ ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int 
         for (Control c : {own.angle, own.velocity, own.fire})
             window.control(c)->installEventFilter(this);
     }
-    // The demo runs unattended: it closes the round's message itself.
-    if (sides == ComputerSides::both)
+    mark_captions();
+    if (playing_both()) {
+        // The demo runs unattended: it closes the round's message itself.
         qApp->installEventFilter(this);
+        m_demo_start.setSingleShot(true);
+        QObject::connect(&m_demo_start, &QTimer::timeout, this, [this] { start_demo(); });
+        m_demo_start.start(demo_start_time);
+    }
 }
 
 bool ComputerOpponent::plays(Side side) const
@@ -72,41 +88,51 @@ bool ComputerOpponent::plays(Side side) const
     return side == Side::green ? m_green.has_value() : m_red.has_value();
 }
 
+void ComputerOpponent::mark_captions()
+{
+    for (Side side : {Side::green, Side::red}) {
+        if (!plays(side))
+            continue;
+        auto* panel = static_cast<QGroupBox*>(m_window.control(game::controls_of(side).panel));
+        panel->setTitle(panel->title() + QString::fromLatin1(caption_mark));
+        panel->setAccessibleName(panel->accessibleName() + QStringLiteral(" (computer)"));
+    }
+}
+
 void ComputerOpponent::turn_begins(Side side)
 {
     // A new round or a passed turn replaces whatever move was under way.
     m_timer.stop();
     m_step = Step::idle;
+    const game::Game& game = m_window.game();
+    if (game.state().rounds != m_round) {
+        m_round = game.state().rounds;
+        m_shots_in_round = 0;
+    }
     if (!plays(side))
         return;
     m_side = side;
     m_step = Step::think;
-    m_timer.start(think_time);
+    // Its last ball of the round, none on a fresh battlefield: a near miss
+    // needs less thought than a new field.
+    const LastShot last = judge_last_shot(game.state().last_landing[static_cast<std::size_t>(side)],
+                                          game.cannons().of(game::other(side)));
+    m_timer.start(m_pace.think(last));
 }
 
 void ComputerOpponent::next_step()
 {
-    // A box on screen (the credits) holds the move until it is closed.
-    if (QApplication::activeModalWidget() != nullptr) {
-        m_timer.start(key_interval);
+    if (move_held()) {
+        m_timer.start(hold_poll);
         return;
     }
     const game::SideControls own = game::controls_of(m_side);
     switch (m_step) {
     case Step::idle:
         return;
-    case Step::think: {
-        const game::Game& game = m_window.game();
-        const game::GameState& state = game.state();
-        game::ComputerPlayer& player = m_side == Side::green ? *m_green : *m_red;
-        m_shot = player.choose({state.battlefield.terrain, state.battlefield.wind, game.cannons(), state.rounds,
-                                state.last_landing[static_cast<std::size_t>(m_side)]});
-        m_typed = 0;
-        m_step = Step::type_angle;
-        box(own.angle).setFocus(Qt::OtherFocusReason);
-        next_step();
+    case Step::think:
+        think();
         return;
-    }
     case Step::type_angle:
         type_next_character(own.angle, m_shot.angle, Step::type_velocity);
         return;
@@ -119,21 +145,41 @@ void ComputerOpponent::next_step()
     }
 }
 
+void ComputerOpponent::think()
+{
+    if (playing_both() && m_shots_in_round >= shots_before_new_game) {
+        // Neither side hits on this battlefield; a new one is a menu command away.
+        m_step = Step::idle;
+        take_new_game();
+        return;
+    }
+    const game::Game& game = m_window.game();
+    const game::GameState& state = game.state();
+    game::ComputerPlayer& player = m_side == Side::green ? *m_green : *m_red;
+    m_shot = player.choose({state.battlefield.terrain, state.battlefield.wind, game.cannons(), state.rounds,
+                            state.last_landing[static_cast<std::size_t>(m_side)]});
+    m_typed = 0;
+    m_step = Step::type_angle;
+    next_step();
+}
+
 void ComputerOpponent::type_next_character(Control control, const std::string& text, Step after)
 {
     QLineEdit& edit = box(control);
-    if (m_typed == 0) {
-        // The first key replaces what the box held.
+    if (m_typed == 0)
         edit.setFocus(Qt::OtherFocusReason);
-        edit.selectAll();
-    }
-    edit.insert(QString(QChar(text[m_typed])));
+    // Each key shows all it has typed so far, the first replacing what the
+    // box held. Set whole, the box keeps no undo history of the computer's
+    // keys, which would grow turn after turn in a round that never ends.
     ++m_typed;
-    if (m_typed == text.size()) {
-        m_typed = 0;
-        m_step = after;
+    edit.setText(QString::fromStdString(text.substr(0, m_typed)));
+    if (m_typed < text.size()) {
+        m_timer.start(m_pace.key_gap());
+        return;
     }
-    m_timer.start(key_interval);
+    m_typed = 0;
+    m_step = after;
+    m_timer.start(after == Step::type_velocity ? m_pace.between_boxes() : m_pace.key_gap());
 }
 
 void ComputerOpponent::press_enter()
@@ -142,14 +188,44 @@ void ComputerOpponent::press_enter()
     QLineEdit& edit = box(game::controls_of(m_side).velocity);
     if (!edit.isEnabled() || !edit.isVisible())
         return;
+    ++m_shots_in_round;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    m_own_key = true;
     // The shot runs inside this call; the event loop goes on at its yields.
-    QApplication::sendEvent(&edit, &press);
-    m_own_key = false;
+    send_own(edit, press);
     if (!m_window.engine().ended())
-        QApplication::sendEvent(&edit, &release);
+        send_own(edit, release);
+}
+
+void ComputerOpponent::send_own(QObject& receiver, QEvent& event)
+{
+    // Only this event passes its guard: while it runs a shot, the person's
+    // keys and clicks on its boxes still do nothing.
+    m_own_events.push_back(&event);
+    QApplication::sendEvent(&receiver, &event);
+    m_own_events.pop_back();
+}
+
+void ComputerOpponent::start_demo()
+{
+    if (move_held()) {
+        m_demo_start.start(hold_poll);
+        return;
+    }
+    if (m_window.game().state().round_started)
+        return;
+    // As a person's key at the title screen: the window starts the round.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&m_window, &press);
+    QApplication::sendEvent(&m_window, &release);
+}
+
+void ComputerOpponent::take_new_game()
+{
+    // The menu's own command, as a person's click on it runs it.
+    if (auto* command = m_window.findChild<QAction*>(QStringLiteral("m_new")); command != nullptr)
+        command->trigger();
 }
 
 QLineEdit& ComputerOpponent::box(Control control) const
@@ -177,8 +253,10 @@ bool ComputerOpponent::eventFilter(QObject* watched, QEvent* event)
             dismiss_round_message(*message);
         return false;
     }
+    if (!is_input(*event) || !owned(watched))
+        return false;
     // The person's keys and clicks on the computer's own controls do nothing.
-    return !m_own_key && is_input(*event) && owned(watched);
+    return std::find(m_own_events.begin(), m_own_events.end(), event) == m_own_events.end();
 }
 
 void ComputerOpponent::dismiss_round_message(QMessageBox& box)

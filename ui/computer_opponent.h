@@ -1,13 +1,21 @@
 #pragma once
 // The computer at the keyboard: when the turn comes to a side it plays, it
-// waits a moment, types its angle and velocity into its own boxes at a
-// person's pace and presses Enter in the velocity box, through the same key
-// path as a person's Enter. Keys and clicks of the person on its boxes do
-// nothing. Only timers of the event loop drive it, so it never busy-waits,
-// and a modal box (Credits) holds its move until the box is closed.
+// thinks a while, types its angle and velocity into its own boxes at a
+// person's uneven pace and presses Enter in the velocity box, through the
+// same key path as a person's Enter. The panel of a side it plays says so in
+// its caption. Keys and clicks of the person on its boxes and its "X" do
+// nothing, also while its own shot runs. Only timers of the event loop drive
+// it, so it never busy-waits, and a modal box (Credits) or an open menu of
+// the window holds its move until closed.
+//
+// Playing both sides it is a demo: the title screen starts the first round
+// by itself after a while, a round's message closes by itself, and a round
+// in which neither side has hit after many shots is given up with Game, New,
+// as two people would.
 
 #include "game/computer_player.h"
 #include "ui/command_line.h"
+#include "ui/turn_pace.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +24,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
+class QEvent;
 class QLineEdit;
 class QMessageBox;
 
@@ -26,12 +36,19 @@ class MainWindow;
 
 class ComputerOpponent final : public QObject {
 public:
-    static constexpr std::chrono::milliseconds think_time{600};
-    static constexpr std::chrono::milliseconds key_interval{100};
-    // With the computer on both sides, how long a round's message stays up.
+    // What the caption of a panel it plays ends with.
+    static constexpr const char* caption_mark = " (COMPUTER)";
+    // While a box or a menu holds its move, how often it looks again.
+    static constexpr std::chrono::milliseconds hold_poll{100};
+    // With the computer on both sides: how long the title screen waits
+    // before the demo starts itself, how long a round's message stays up,
+    // and after how many shots in one round without a hit it takes New.
+    static constexpr std::chrono::milliseconds demo_start_time{2000};
     static constexpr std::chrono::milliseconds message_time{2000};
+    static constexpr int shots_before_new_game = 30;
 
-    ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed);
+    ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed,
+                     const PaceRanges& pace = person_pace);
 
     [[nodiscard]] bool plays(game::Side side) const;
 
@@ -41,25 +58,38 @@ protected:
 private:
     enum class Step { idle, think, type_angle, type_velocity, press_enter };
 
+    void mark_captions();
     void turn_begins(game::Side side);
     void next_step();
+    void think();
     void type_next_character(game::Control box, const std::string& text, Step after);
     void press_enter();
+    void send_own(QObject& receiver, QEvent& event);
+    void start_demo();
+    void take_new_game();
     [[nodiscard]] QLineEdit& box(game::Control control) const;
     [[nodiscard]] bool owned(QObject* watched) const;
+    [[nodiscard]] bool playing_both() const { return m_sides == ComputerSides::both; }
     void dismiss_round_message(QMessageBox& box);
 
     MainWindow& m_window;
     ComputerSides m_sides;
     std::optional<game::ComputerPlayer> m_green;
     std::optional<game::ComputerPlayer> m_red;
+    TurnPace m_pace;
 
     QTimer m_timer;
+    QTimer m_demo_start;
     Step m_step = Step::idle;
     game::Side m_side = game::Side::green;
     game::TypedShot m_shot;
     std::size_t m_typed = 0;
-    bool m_own_key = false;
+    // The events it is sending itself, innermost last: a shot of its own can
+    // start inside another's flight when a new round begins there.
+    std::vector<const QEvent*> m_own_events;
+    // Its shots in the round counted.
+    int m_round = -1;
+    int m_shots_in_round = 0;
 };
 
 } // namespace ui

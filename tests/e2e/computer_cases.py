@@ -3,9 +3,10 @@
 
     computer_cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
 
-The game runs with --computer red (a person plays green) or --computer both.
-Screenshots are left in the shots folder as CASE-NN-what.png. Exit status 0
-on success, 1 on a failed check, 77 when a needed X tool is missing."""
+The game runs with --computer red (a person plays green) or --computer both;
+the cases ending in _managed run beside a window manager. Screenshots are
+left in the shots folder as CASE-NN-what.png. Exit status 0 on success, 1 on
+a failed check, 77 when a needed X tool is missing."""
 
 import os
 import sys
@@ -14,7 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import check, clusters, run_cases  # noqa: E402
+from driver import Rect, check, clusters, run_cases  # noqa: E402
 
 
 def start_round(session):
@@ -128,24 +129,30 @@ def green_to_play_again(session):
 
 
 def new_while_red_types(session, menu):
-    """Green fires; the Game menu opens while the ball flies, red thinks and
-    types with it open, and New is clicked at the first screenshot that
-    shows a key typed: red types a key every 0.1 s, three to six keys, too
-    fast to open the menu once red types. The screenshot of red typing, or
-    None when red's turn began before the menu was open (a short flight)."""
+    """Green fires; once red types its first key the Game menu opens, red
+    holds its move while the menu is open, and New is clicked. The
+    screenshot of red held in the middle of its typing, or None when red
+    was done before the menu was open."""
     pf.enter_shot(session, pf.GREEN, "45", "35")
     session.key("Return")
+    turn = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
+    at_turn = (box_text(turn, pf.RED.angle), box_text(turn, pf.RED.velocity))
+    session.wait_for(lambda s: pf.shown_panels(s) != [pf.RED] or box_text(s, pf.RED.angle) != at_turn[0],
+                     "red to start typing", timeout=10)
     menu.open()
-    if pf.shown_panels(session.screenshot()) == [pf.RED]:
+    opened = session.screenshot()
+    if pf.shown_panels(opened) != [pf.RED]:
         menu.close()
         return None
-    turn = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
-    at_turn = box_text(turn, pf.RED.angle)
-    typing = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED]
-                              and box_text(s, pf.RED.angle) != at_turn,
-                              "red to start typing with the menu open", timeout=10)
+    typed = (box_text(opened, pf.RED.angle), box_text(opened, pf.RED.velocity))
+    # Longer than the rest of its typing and its Enter would take.
+    time.sleep(2.5)
+    held = session.screenshot()
+    check(pf.shown_panels(held) == [pf.RED], "red fired with the Game menu open")
+    check((box_text(held, pf.RED.angle), box_text(held, pf.RED.velocity)) == typed,
+          "red typed on with the Game menu open")
     session.click(*menu.new)
-    return typing
+    return held
 
 
 def case_new_while_typing(session):
@@ -159,8 +166,8 @@ def case_new_while_typing(session):
         if typing is not None:
             break
         green_to_play_again(session)
-    check(typing is not None, "red's turn began before the Game menu was open, three times")
-    session.shot("typing", typing)
+    check(typing is not None, "red was done typing before the Game menu was open, three times")
+    session.shot("held-typing", typing)
     fresh = session.wait_for(lambda s: s.region(pf.BATTLEFIELD) != typing.region(pf.BATTLEFIELD)
                              and len(pf.shown_panels(s)) == 1, "a new battlefield", timeout=15)
     session.shot("new-round", fresh)
@@ -216,18 +223,79 @@ def case_both(session):
     check(scored, "no score box changed: no round was finished")
 
 
+def caption_extent(screen, panel):
+    """Where the caption's dark text stands along the panel's top edge:
+    (first, last) column, or None."""
+    band = Rect(panel.rect.x + 2, panel.rect.y, panel.rect.w - 4, 14)
+    dark = [any(pf.is_dark(screen.pixel(x, y)) for y in range(band.y, band.y + band.h))
+            for x in range(band.x, band.x + band.w)]
+    runs = clusters(dark, gap=8)
+    return (runs[0][0] + band.x, runs[-1][1] + band.x) if runs else None
+
+
+def case_captions(session):
+    """Red's caption says the computer plays it, green's is a person's; both
+    stand within their panel's frame."""
+    panel, _ = start_round(session)
+    panel, green_screen = green_to_play(session, panel)
+    check(panel is pf.GREEN, f"{panel} is to play, not green")
+    session.shot("green-panel", green_screen)
+    pf.enter_shot(session, pf.GREEN, "45", "35")
+    session.key("Return")
+    red_screen = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
+    session.shot("red-panel", red_screen)
+    green = caption_extent(green_screen, pf.GREEN)
+    red = caption_extent(red_screen, pf.RED)
+    check(green is not None and red is not None, f"no caption seen: green {green}, red {red}")
+    green_width = green[1] - green[0]
+    red_width = red[1] - red[0]
+    # "RED'S INPUT (COMPUTER)" against "GREEN'S INPUT": " (COMPUTER)" is
+    # far wider than the two letters "GREEN" has more than "RED".
+    check(red_width > green_width + 40,
+          f"red's caption is {red_width} px wide, green's {green_width}: no (COMPUTER) on red's")
+    # The frame's top line goes on right of the caption, to the frame's corner.
+    frame_right = pf.RED.rect.x + pf.RED.rect.w - 2
+    check(red[1] + 8 < frame_right, f"red's caption ends at {red[1]}, the frame at {frame_right}")
+    line_y = pf.RED.rect.y + 7
+    line = [x for x in range(red[1] + 4, frame_right - 2) if red_screen.pixel(x, line_y) != pf.SKY
+            or red_screen.pixel(x, line_y + 1) != pf.SKY]
+    check(len(line) > 0, "no frame line right of red's caption")
+
+
+def case_demo_starts(session):
+    """--computer both: the title screen waits a little, then the demo starts
+    its first round without any key or click."""
+    first = session.shot("title")
+    check(not pf.ground_at_bottom(first), "the first round had started at the first look")
+    started = session.wait_for(pf.ground_at_bottom, "the demo to start by itself", timeout=10)
+    session.shot("started", started)
+    # And it plays: a panel, then a ball in flight.
+    session.wait_for(lambda s: len(pf.shown_panels(s)) == 1, "a panel of the demo's first round", timeout=10)
+    session.wait_for(lambda s: pf.ball_at(s, pf.BATTLEFIELD) is not None, "the demo's first ball", timeout=30)
+
+
 CASES = {
     "computer_red_answers": case_red_answers,
     "computer_new_while_typing": case_new_while_typing,
     "computer_both": case_both,
+    "computer_captions": case_captions,
+    "computer_captions_managed": case_captions,
+    "computer_demo_starts": case_demo_starts,
+    "computer_demo_starts_managed": case_demo_starts,
 }
 
 OPTIONS = {
     "computer_red_answers": ["--computer", "red"],
     "computer_new_while_typing": ["--computer", "red"],
     "computer_both": ["--computer", "both", "--skill", "4"],
+    "computer_captions": ["--computer", "red"],
+    "computer_captions_managed": ["--computer", "red"],
+    "computer_demo_starts": ["--computer", "both"],
+    "computer_demo_starts_managed": ["--computer", "both"],
 }
+
+UNDER_WINDOW_MANAGER = {"computer_captions_managed", "computer_demo_starts_managed"}
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS))
+    sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS, managed=UNDER_WINDOW_MANAGER))

@@ -1,17 +1,28 @@
 // The computer at the keyboard of the real window: it thinks, then types its
 // angle and velocity into its own boxes a character at a time and fires with
-// Enter; the person's keys and clicks on its boxes change nothing; New in the
-// middle of its typing starts a round it plays on in; the Credits box holds
-// its move while open; playing both sides it closes a round's message itself.
+// Enter, keeping no undo history of its keys; the person's keys and clicks on
+// its boxes change nothing, also during its shot and after New in its flight;
+// New in the middle of its typing starts a round it plays on in; the Credits
+// box and an open menu hold its move; its panels say it plays them. Playing
+// both sides it is a demo: it starts from the title screen by itself, closes
+// a round's message itself, and takes Game, New when neither side can hit.
 //
-// Every draw is 0.5: always the same battlefield, and red starts each round.
+// Every draw is 0.5 unless a case scripts its own battlefield: always the
+// same battlefield, and red starts each round. Most cases give the computer
+// a quicker pace than a person's, uneven all the same, so that they hold
+// whatever times it draws.
 
 #include "ui/computer_opponent.h"
+#include "ui/input_panel.h"
 #include "ui/main_window.h"
+
+#include "at_yield.h"
+#include "shown.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -20,14 +31,49 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 using game::Control;
 using game::Side;
+using std::chrono::milliseconds;
 
 namespace {
+
+// Quick enough for runs of many shots.
+const ui::PaceRanges brisk{{milliseconds{30}, milliseconds{90}},
+                           {milliseconds{20}, milliseconds{60}},
+                           {milliseconds{10}, milliseconds{40}},
+                           {milliseconds{5}, milliseconds{20}},
+                           {milliseconds{10}, milliseconds{40}}};
+// Keys slow enough that a test sees its typing half done.
+const ui::PaceRanges watchable{{milliseconds{50}, milliseconds{100}},
+                               {milliseconds{50}, milliseconds{100}},
+                               {milliseconds{50}, milliseconds{100}},
+                               {milliseconds{300}, milliseconds{400}},
+                               {milliseconds{300}, milliseconds{400}}};
+
+// A timer may fire early by its coarseness, at most 5 %.
+qint64 at_least(milliseconds shortest)
+{
+    return shortest.count() * 9 / 10;
+}
+
+// A battlefield that neither side can hit on: no whole angle from 20 to 90 at
+// any velocity from 5 to 300 in tenths hits the enemy cannon from either
+// side. Its summit stands some 4340 twips above red's ground, higher than
+// red's steepest arc rises (4222), and no arc of green's that clears it
+// comes down on red. Red starts.
+const std::vector<float> unhittable_draws{
+    0.588280976f, 0.00591313839f, 0.601597965f, 0.0201051235f, 0.834732533f, 0.737146676f, 0.0432978868f,
+    0.274030864f, 0.449454188f, 0.464325607f, 0.0685919523f, 0.0593197942f, 0.4571895f, 0.944325149f,
+    0.502119303f, 0.416907132f, 0.77900511f, 0.704985857f, 0.257054865f, 0.806422472f, 0.533840597f,
+    0.165234923f, 0.568831801f, 0.0569835305f, 0.870068133f, 0.881372333f, 0.0588188767f, 0.85810107f,
+    0.609968841f, 0.974444628f, 0.595990658f, 0.303773701f, 0.708494782f, 0.148810804f, 0.638602197f};
 
 // Every text a box shows, in order, with when it showed it.
 class TextLog {
@@ -69,6 +115,27 @@ bool digits(const QString& text)
 
 constexpr int generous_ms = 20000;
 
+// Tells of every Enter key reaching a velocity box: each is a shot fired.
+class ShotCounter final : public QObject {
+public:
+    ShotCounter(const ui::MainWindow& form, std::function<void()> on_shot) : m_on_shot(std::move(on_shot))
+    {
+        for (Control c : {Control::green_velocity, Control::red_velocity})
+            form.control(c)->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+            m_on_shot();
+        return false;
+    }
+
+private:
+    std::function<void()> m_on_shot;
+};
+
 } // namespace
 
 class ComputerOpponentTest : public QObject {
@@ -79,19 +146,33 @@ private slots:
     {
         m_computer.reset();
         m_form.reset();
+        m_random.set_script({}, 0.5f);
     }
 
     void types_then_fires();
     void ignores_the_person();
+    void ignores_the_person_during_its_shot_and_after_new_in_flight();
     void new_while_typing();
     void credits_hold_the_move();
+    void a_menu_holds_the_move_data();
+    void a_menu_holds_the_move();
+    void keeps_no_undo_history_of_its_keys();
+    void panels_say_who_plays_them_data();
+    void panels_say_who_plays_them();
     void closes_the_round_message_when_playing_both();
+    void the_demo_starts_by_itself();
+    void a_key_starts_the_demo_at_once();
+    void without_the_demo_the_title_waits();
+    void the_demo_takes_new_when_neither_side_hits();
+    void against_a_person_it_never_takes_new();
 
 private:
-    void open(ui::ComputerSides sides, int skill = game::default_skill);
+    void open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill = game::default_skill);
     void start_round();
+    void try_to_play_red();
     [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_form->control(c)); }
     [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
+    [[nodiscard]] QAction& menu_command(const char* name) const;
 
     // Every draw 0.5: red starts every round.
     test::ScriptedRandom m_random{0.5f};
@@ -101,26 +182,47 @@ private:
     std::optional<ui::ComputerOpponent> m_computer;
 };
 
-void ComputerOpponentTest::open(ui::ComputerSides sides, int skill)
+void ComputerOpponentTest::open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill)
 {
     m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-    m_computer.emplace(*m_form, sides, skill, 7u);
+    m_computer.emplace(*m_form, sides, skill, 7u, pace);
+    m_since_start.start();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
+QAction& ComputerOpponentTest::menu_command(const char* name) const
+{
+    auto* command = m_form->menuBar()->findChild<QAction*>(name);
+    Q_ASSERT(command != nullptr);
+    return *command;
+}
+
 void ComputerOpponentTest::start_round()
 {
-    auto* command = m_form->menuBar()->findChild<QAction*>("m_new");
-    QVERIFY(command != nullptr);
     m_since_start.start();
-    command->trigger();
+    menu_command("m_new").trigger();
     QCOMPARE(state().turn_side(), Side::red);
+}
+
+// A person's keys and clicks on red's boxes and its "X": each would change a
+// box or fire a shot if they reached them.
+void ComputerOpponentTest::try_to_play_red()
+{
+    QLineEdit& angle = box(Control::red_angle);
+    QLineEdit& velocity = box(Control::red_velocity);
+    QTest::keyClicks(&angle, "77");
+    QTest::keyClick(&angle, Qt::Key_Backspace);
+    QTest::mouseClick(&velocity, Qt::LeftButton);
+    QTest::keyClicks(&velocity, "9");
+    QTest::keyClick(&velocity, Qt::Key_Return);
+    QTest::mouseClick(m_form->control(Control::red_fire), Qt::LeftButton);
 }
 
 void ComputerOpponentTest::types_then_fires()
 {
-    open(ui::ComputerSides::red);
+    // At a person's pace.
+    open(ui::ComputerSides::red, ui::person_pace);
     TextLog angle(box(Control::red_angle), m_since_start);
     TextLog velocity(box(Control::red_velocity), m_since_start);
     start_round();
@@ -137,33 +239,32 @@ void ComputerOpponentTest::types_then_fires()
     QVERIFY2(digits(typed_angle) && digits(typed_velocity), qPrintable(typed_angle + " " + typed_velocity));
     QVERIFY(typed_one_at_a_time(angle.entries(), typed_angle));
     QVERIFY(typed_one_at_a_time(velocity.entries(), typed_velocity));
-    QVERIFY(angle.entries().back().at_ms <= velocity.entries().front().at_ms);
-    // Nothing before the think time; a timer never fires early by more
-    // than its coarseness.
-    QVERIFY2(angle.entries().front().at_ms >= 500, qPrintable(QString::number(angle.entries().front().at_ms)));
-    // Keys come at a person's pace, not all at once.
-    QVERIFY(velocity.entries().back().at_ms - angle.entries().front().at_ms >= 80 * (typed_angle.size()
-                                                                                     + typed_velocity.size() - 1));
+
+    // It thinks over the fresh battlefield before its first key, types at a
+    // person's pace and pauses between the boxes.
+    const ui::PaceRanges& pace = ui::person_pace;
+    const qint64 first_key = angle.entries().front().at_ms;
+    QVERIFY2(first_key >= at_least(pace.think_fresh.shortest), qPrintable(QString::number(first_key)));
+    QVERIFY(first_key <= pace.think_fresh.longest.count() + 1000);
+    std::vector<TextLog::Entry> keys = angle.entries();
+    keys.insert(keys.end(), velocity.entries().begin(), velocity.entries().end());
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+        const bool next_box = k == angle.entries().size();
+        const milliseconds shortest = next_box ? pace.between_boxes.shortest : pace.key_gap.shortest;
+        const qint64 gap = keys[k].at_ms - keys[k - 1].at_ms;
+        QVERIFY2(gap >= at_least(shortest), qPrintable(QString("key %1: %2 ms").arg(k).arg(gap)));
+    }
 }
 
 void ComputerOpponentTest::ignores_the_person()
 {
-    open(ui::ComputerSides::red);
+    open(ui::ComputerSides::red, watchable);
     start_round();
     QLineEdit& angle = box(Control::red_angle);
     QLineEdit& velocity = box(Control::red_velocity);
 
-    const auto try_to_play = [&] {
-        QTest::keyClicks(&angle, "77");
-        QTest::keyClick(&angle, Qt::Key_Backspace);
-        QTest::mouseClick(&velocity, Qt::LeftButton);
-        QTest::keyClicks(&velocity, "9");
-        QTest::keyClick(&velocity, Qt::Key_Return);
-        QTest::mouseClick(m_form->control(Control::red_fire), Qt::LeftButton);
-    };
-
     // While it thinks.
-    try_to_play();
+    try_to_play_red();
     QCOMPARE(angle.text(), QString("20"));
     QCOMPARE(velocity.text(), QString("50"));
     QCOMPARE(state().turn_side(), Side::red);
@@ -172,7 +273,7 @@ void ComputerOpponentTest::ignores_the_person()
     QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
     const QString angle_now = angle.text();
     const QString velocity_now = velocity.text();
-    try_to_play();
+    try_to_play_red();
     QCOMPARE(angle.text(), angle_now);
     QCOMPARE(velocity.text(), velocity_now);
     QCOMPARE(state().turn_side(), Side::red);
@@ -182,9 +283,45 @@ void ComputerOpponentTest::ignores_the_person()
     QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
 }
 
+void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_flight()
+{
+    open(ui::ComputerSides::red, brisk);
+    start_round();
+    const int rounds = state().rounds;
+    // At the first yield of red's flight: the person plays on red's boxes,
+    // then takes New, whose round red starts, and plays on them again while
+    // the old flight is still under way.
+    bool done = false;
+    QString angle_after_new;
+    QString velocity_after_new;
+    int shots_after_new = 0;
+    test::AtYield during_flight([&] {
+        if (done || state().shots_in_flight == 0)
+            return;
+        done = true;
+        try_to_play_red();
+        menu_command("m_new").trigger();
+        try_to_play_red();
+        angle_after_new = box(Control::red_angle).text();
+        velocity_after_new = box(Control::red_velocity).text();
+        shots_after_new = state().shots_in_flight;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, generous_ms);
+    QCOMPARE(state().rounds, rounds + 1);
+    QCOMPARE(angle_after_new, QString("20"));
+    QCOMPARE(velocity_after_new, QString("50"));
+    // No shot of the person's started beside the computer's own.
+    QVERIFY2(shots_after_new <= 1, qPrintable(QString::number(shots_after_new)));
+
+    // The computer plays the new round itself.
+    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
+    QCOMPARE(state().rounds, rounds + 1);
+    QVERIFY(state().last_landing[static_cast<std::size_t>(Side::red)].has_value());
+}
+
 void ComputerOpponentTest::new_while_typing()
 {
-    open(ui::ComputerSides::red);
+    open(ui::ComputerSides::red, watchable);
     TextLog angle(box(Control::red_angle), m_since_start);
     start_round();
     const int rounds = state().rounds;
@@ -195,16 +332,17 @@ void ComputerOpponentTest::new_while_typing()
     QCOMPARE(box(Control::red_angle).text(), QString("20"));
     angle.clear();
 
-    // It plays the new round from its start: types its whole angle anew and fires.
+    // It plays the new round from its start: thinks, types its whole angle
+    // anew and fires.
     QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
     QCOMPARE(state().rounds, rounds + 1);
     QVERIFY(typed_one_at_a_time(angle.entries(), box(Control::red_angle).text()));
-    QVERIFY(angle.entries().front().at_ms >= 500);
+    QVERIFY(angle.entries().front().at_ms >= at_least(watchable.think_fresh.shortest));
 }
 
 void ComputerOpponentTest::credits_hold_the_move()
 {
-    open(ui::ComputerSides::red);
+    open(ui::ComputerSides::red, watchable);
     start_round();
     QLineEdit& angle = box(Control::red_angle);
     QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
@@ -219,9 +357,7 @@ void ComputerOpponentTest::credits_hold_the_move()
         if (auto* message = qobject_cast<QMessageBox*>(modal))
             message->accept();
     });
-    auto* credits = m_form->menuBar()->findChild<QAction*>("m_credits");
-    QVERIFY(credits != nullptr);
-    credits->trigger(); // returns once the box is closed
+    menu_command("m_credits").trigger(); // returns once the box is closed
     QVERIFY(box_was_open);
     QCOMPARE(while_open, std::optional<QString>(at_open));
     QCOMPARE(state().turn_side(), Side::red);
@@ -230,10 +366,101 @@ void ComputerOpponentTest::credits_hold_the_move()
     QVERIFY(angle.text().startsWith(at_open));
 }
 
+void ComputerOpponentTest::a_menu_holds_the_move_data()
+{
+    QTest::addColumn<bool>("while_typing");
+    QTest::newRow("while it thinks") << false;
+    QTest::newRow("while it types") << true;
+}
+
+void ComputerOpponentTest::a_menu_holds_the_move()
+{
+    QFETCH(bool, while_typing);
+    open(ui::ComputerSides::red, watchable);
+    start_round();
+    QLineEdit& angle = box(Control::red_angle);
+    QLineEdit& velocity = box(Control::red_velocity);
+    if (while_typing)
+        QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
+
+    const QString angle_at_open = angle.text();
+    const QString velocity_at_open = velocity.text();
+    auto* game_menu = m_form->menuBar()->findChild<QMenu*>("m_game");
+    QVERIFY(game_menu != nullptr);
+    game_menu->popup(m_form->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(QApplication::activePopupWidget() == game_menu);
+
+    // Longer than its thinking and all its typing take.
+    QTest::qWait(2500);
+    QCOMPARE(angle.text(), angle_at_open);
+    QCOMPARE(velocity.text(), velocity_at_open);
+    QCOMPARE(state().turn_side(), Side::red);
+
+    game_menu->close();
+    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
+    QVERIFY(angle.text().startsWith(while_typing ? angle_at_open : QString()));
+}
+
+void ComputerOpponentTest::keeps_no_undo_history_of_its_keys()
+{
+    // Many turns in a round that never ends: an undo history of its keys
+    // would grow with every one of them.
+    m_random.set_script(unhittable_draws);
+    open(ui::ComputerSides::both, brisk);
+    bool undo_seen = false;
+    test::AtYield look([&] {
+        for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
+            undo_seen = undo_seen || box(c).isUndoAvailable();
+    });
+    start_round();
+    const int rounds = state().rounds;
+    QTRY_VERIFY_WITH_TIMEOUT(state().rounds > rounds || undo_seen, 60000);
+    QVERIFY(!undo_seen);
+}
+
+void ComputerOpponentTest::panels_say_who_plays_them_data()
+{
+    QTest::addColumn<std::optional<ui::ComputerSides>>("sides");
+    QTest::addColumn<QString>("green");
+    QTest::addColumn<QString>("red");
+    QTest::newRow("two people") << std::optional<ui::ComputerSides>() << "GREEN'S INPUT" << "RED'S INPUT";
+    QTest::newRow("computer red") << std::optional(ui::ComputerSides::red) << "GREEN'S INPUT"
+                                  << "RED'S INPUT (COMPUTER)";
+    QTest::newRow("computer green") << std::optional(ui::ComputerSides::green) << "GREEN'S INPUT (COMPUTER)"
+                                    << "RED'S INPUT";
+    QTest::newRow("computer both") << std::optional(ui::ComputerSides::both) << "GREEN'S INPUT (COMPUTER)"
+                                   << "RED'S INPUT (COMPUTER)";
+}
+
+void ComputerOpponentTest::panels_say_who_plays_them()
+{
+    QFETCH(std::optional<ui::ComputerSides>, sides);
+    QFETCH(QString, green);
+    QFETCH(QString, red);
+    if (sides) {
+        open(*sides, brisk);
+    } else {
+        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    for (auto [control, caption] : {std::pair{Control::green_panel, green}, std::pair{Control::red_panel, red}}) {
+        auto* panel = static_cast<ui::InputPanel*>(m_form->control(control));
+        QCOMPARE(panel->title(), caption);
+        // The caption stands within the frame's top edge, clear of its
+        // right end.
+        QVERIFY2(panel->caption_rect().right() + 8 < panel->frame_rect().right(),
+                 qPrintable(QString("%1 ends at %2, the frame at %3")
+                                .arg(caption)
+                                .arg(panel->caption_rect().right())
+                                .arg(panel->frame_rect().right())));
+    }
+}
+
 void ComputerOpponentTest::closes_the_round_message_when_playing_both()
 {
     // The sharpshooter finds a hit on the first shot or soon after.
-    open(ui::ComputerSides::both, game::highest_skill);
+    open(ui::ComputerSides::both, brisk, game::highest_skill);
     QElapsedTimer clock;
     clock.start();
     std::optional<qint64> shown_at;
@@ -261,7 +488,7 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
     QTRY_VERIFY_WITH_TIMEOUT(closed_at.has_value(), 60000);
     QVERIFY2(text == "Red is history" || text == "Green eats dust !", qPrintable(text));
     const qint64 up_for = *closed_at - *shown_at;
-    QVERIFY2(up_for >= 1800, qPrintable(QString::number(up_for)));
+    QVERIFY2(up_for >= at_least(ui::ComputerOpponent::message_time), qPrintable(QString::number(up_for)));
 
     // The next round is under way and a point was scored.
     QTRY_VERIFY_WITH_TIMEOUT(state().rounds >= rounds + 1, generous_ms);
@@ -269,6 +496,94 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
     const bool red_scored = m_form->engine().text(Control::red_score) == "1";
     QVERIFY(green_scored != red_scored);
     QCOMPARE(green_scored, text == "Red is history");
+}
+
+void ComputerOpponentTest::the_demo_starts_by_itself()
+{
+    open(ui::ComputerSides::both, brisk);
+    QVERIFY(test::shown(*m_form, Control::title));
+    QTRY_VERIFY_WITH_TIMEOUT(state().rounds == 1, generous_ms);
+    const qint64 started_at = m_since_start.elapsed();
+    QVERIFY2(started_at >= at_least(ui::ComputerOpponent::demo_start_time), qPrintable(QString::number(started_at)));
+    QVERIFY(!test::shown(*m_form, Control::title));
+    // And it plays the round it started.
+    QTRY_VERIFY_WITH_TIMEOUT(state().last_landing[static_cast<std::size_t>(Side::red)].has_value()
+                                 || state().rounds > 1,
+                             generous_ms);
+}
+
+void ComputerOpponentTest::a_key_starts_the_demo_at_once()
+{
+    // It thinks long over the first battlefield: nothing else starts a round
+    // while the test waits.
+    ui::PaceRanges slow_start = brisk;
+    slow_start.think_fresh = {milliseconds{5000}, milliseconds{5000}};
+    open(ui::ComputerSides::both, slow_start);
+    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QCOMPARE(state().rounds, 1);
+    // The demo's own start comes to nothing once the round is under way.
+    QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 500);
+    QCOMPARE(state().rounds, 1);
+}
+
+void ComputerOpponentTest::without_the_demo_the_title_waits()
+{
+    open(ui::ComputerSides::red, brisk);
+    QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 1000);
+    QVERIFY(!state().round_started);
+    QVERIFY(test::shown(*m_form, Control::title));
+}
+
+void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
+{
+    m_random.set_script(unhittable_draws);
+    open(ui::ComputerSides::both, brisk);
+    // Every Enter reaching a velocity box is a shot of the computer's.
+    std::map<int, int> shots_in_round;
+    ShotCounter counter(*m_form, [&] { ++shots_in_round[state().rounds]; });
+    // The rounds that Game, New started, the menu's command run.
+    std::vector<int> new_rounds;
+    QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { new_rounds.push_back(state().rounds); });
+    start_round();
+    QCOMPARE(new_rounds, std::vector<int>{1});
+
+    QTRY_VERIFY_WITH_TIMEOUT(new_rounds.size() > 1 || state().rounds > 1, 120000);
+    // Round 1 ended by its New alone, after that many shots: no hit ended it.
+    QCOMPARE(new_rounds, (std::vector<int>{1, 2}));
+    QCOMPARE(shots_in_round[1], ui::ComputerOpponent::shots_before_new_game);
+    QCOMPARE(m_form->engine().text(Control::green_score), std::string("0"));
+    QCOMPARE(m_form->engine().text(Control::red_score), std::string("0"));
+}
+
+void ComputerOpponentTest::against_a_person_it_never_takes_new()
+{
+    // The person plays green on the same field, clicking "X" at every turn.
+    m_random.set_script(unhittable_draws);
+    open(ui::ComputerSides::red, brisk);
+    std::map<int, int> red_shots_in_round;
+    ShotCounter counter(*m_form, [&] { ++red_shots_in_round[state().rounds]; });
+    int news = 0;
+    QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { ++news; });
+    start_round();
+    news = 0;
+    bool clicking = false;
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* fire = m_form->control(Control::green_fire);
+        if (clicking || state().shots_in_flight > 0 || state().turn_side() != Side::green || !fire->isVisible()
+            || !fire->isEnabled())
+            return;
+        clicking = true;
+        QTest::mouseClick(fire, Qt::LeftButton);
+        clicking = false;
+    });
+    person.start();
+
+    const int enough = ui::ComputerOpponent::shots_before_new_game + 5;
+    QTRY_VERIFY_WITH_TIMEOUT(red_shots_in_round[1] >= enough || state().rounds > 1, 120000);
+    QCOMPARE(state().rounds, 1);
+    QCOMPARE(news, 0);
 }
 
 QTEST_MAIN(ComputerOpponentTest)
