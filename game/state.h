@@ -20,9 +20,9 @@ struct GameState {
     bool hosting = false;
     // The title screen is gone once the first round has started.
     bool round_started = false;
-    // Shots whose flight is running: a new round in mid-flight lets another
-    // start while the first flies on.
-    int shots_in_flight = 0;
+    // A shot runs from its fire trigger until it ends; a new round in
+    // mid-flight ends it at its next step.
+    bool shot_in_flight = false;
     // Counts the rounds started, so a player can tell a new round from the last.
     int rounds = 0;
     // Where each side's last ball of this round came down, as a player sees it.
