@@ -155,7 +155,8 @@ void check_at_rest(const Table& t, bool turn_passed = true)
     const bool green = s.turn_side() == Side::green;
     if (w.visible(Control::green_panel) != green || w.visible(Control::red_panel) == green)
         fail("the panel shown is not the one whose turn it is");
-    if (w.focus() != game::controls_of(s.turn_side()).angle)
+    // A new round that picks green leaves the focus where it was.
+    if ((turn_passed || !green) && w.focus() != game::controls_of(s.turn_side()).angle)
         fail("the focus is not in the angle box of the side whose turn it is");
     // The impact test reads the game's record of the sprites: it must be
     // where the player sees them.
