@@ -323,6 +323,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return code == enter;
 }
 
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // During a shot every entry control is disabled, and Tab would hand the
+    // keys to a score box: they stay where they are. A click still goes
+    // into a score box.
+    if (!control(Control::green_fire)->isEnabled())
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The close box does what Quit does.

@@ -108,6 +108,7 @@ private slots:
     void credits_data();
     void credits();
     void network_submenu_disabled();
+    void new_hides_the_box_with_the_focus();
     void new_during_a_flight_data();
     void new_during_a_flight();
     void quit_during_a_flight_data();
@@ -303,6 +304,22 @@ void Menus::network_submenu_disabled()
     QCOMPARE(host.count(), 0);
     QCOMPARE(connect.count(), 0);
     QVERIFY(test::shown(*m_form, Control::title));
+}
+
+void Menus::new_hides_the_box_with_the_focus()
+{
+    // Red's turn with the focus in red's angle box; New picks green and
+    // hides red's panel. The focus used to pass on to green's score box.
+    open({red_starts, green_starts});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QCOMPARE(QApplication::focusWidget(), m_form->control(Control::red_angle));
+    choose("m_new");
+    QVERIFY(test::shown(*m_form, Control::green_panel));
+    QCOMPARE(QApplication::focusWidget(), m_form.get());
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    QCOMPARE(text(Control::red_score), std::string("0"));
+    QCOMPARE(text(Control::green_angle), std::string("20"));
 }
 
 void Menus::new_during_a_flight_data()
