@@ -14,6 +14,7 @@
 #include "ui/surface.h"
 #include "ui/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QIcon>
@@ -228,6 +229,24 @@ void MainWindow::build_menu()
     // A command on the menu bar itself, without a submenu.
     QAction* credits = bar->addAction("Credits");
     credits->setObjectName("m_credits");
+
+    // Escape in a menu opened with the mouse leaves the menu bar holding the
+    // keys with its title marked, as if reached by keyboard; the next keys
+    // would go to it. The player meant to close the menu: the keys go back.
+    QObject::connect(game_menu, &QMenu::aboutToShow, this,
+                     [this, bar] { m_menu_opened_by_keyboard = bar->hasFocus(); });
+    QObject::connect(game_menu, &QMenu::aboutToHide, this, [this, bar] {
+        if (m_menu_opened_by_keyboard)
+            return;
+        QTimer::singleShot(0, this, [bar] {
+            if (!bar->hasFocus() || QApplication::activePopupWidget() != nullptr)
+                return;
+            // A second Escape is how the bar itself gives the keys back to
+            // whatever had them.
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(bar, &escape);
+        });
+    });
 
     QObject::connect(new_game, &QAction::triggered, this, [this] { guarded([this] { m_game.on_new(); }); });
     QObject::connect(quit, &QAction::triggered, this, [this] { guarded([this] { m_game.on_quit(); }); });

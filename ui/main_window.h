@@ -51,6 +51,7 @@ private:
     WidgetWindow m_window;
     game::Game m_game;
     net::Link m_link;
+    bool m_menu_opened_by_keyboard = false;
 };
 
 // The character a key produced, or 0 for a key that produced none (Shift,

@@ -109,6 +109,8 @@ private slots:
     void credits();
     void network_submenu_disabled();
     void new_hides_the_box_with_the_focus();
+    void escape_gives_the_focus_back_data();
+    void escape_gives_the_focus_back();
     void new_during_a_flight_data();
     void new_during_a_flight();
     void quit_during_a_flight_data();
@@ -320,6 +322,49 @@ void Menus::new_hides_the_box_with_the_focus()
     QCOMPARE(text(Control::green_score), std::string("0"));
     QCOMPARE(text(Control::red_score), std::string("0"));
     QCOMPARE(text(Control::green_angle), std::string("20"));
+}
+
+void Menus::escape_gives_the_focus_back_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::newRow("red's turn, focus in red's angle box") << red_starts;
+    QTest::newRow("green's fresh turn, focus on the window") << green_starts;
+}
+
+void Menus::escape_gives_the_focus_back()
+{
+    // A menu opened with the mouse and closed with Escape used to leave the
+    // menu bar holding the keys, its title marked, and the next keys went
+    // to it.
+    QFETCH(float, draw);
+    open({draw});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QWidget* had_focus = draw == red_starts ? m_form->control(Control::red_angle) : m_form.get();
+    QCOMPARE(QApplication::focusWidget(), had_focus);
+
+    QMenuBar* bar = m_form->menuBar();
+    auto* game_menu = bar->findChild<QMenu*>("m_game");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(game_menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(game_menu));
+    QTest::keyClick(game_menu, Qt::Key_Escape);
+    QVERIFY(!game_menu->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), had_focus);
+    QCOMPARE(bar->activeAction(), nullptr);
+
+    // The next keys go where they went before the menu.
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Right);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    QVERIFY(!game_menu->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    if (draw == red_starts) {
+        QCOMPARE(m_form->game().state().turn, 2.0f); // Enter in red's angle box fired
+    } else {
+        QCOMPARE(m_form->game().state().turn, 1.75f);
+        QCOMPARE(QApplication::focusWidget(), m_form.get());
+    }
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    QVERIFY(m_messages.empty());
 }
 
 void Menus::new_during_a_flight_data()
