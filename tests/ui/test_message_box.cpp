@@ -41,6 +41,8 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Zwack Pliff"); }
     void wide_enough_data();
     void wide_enough();
+    void window_active_again_data();
+    void window_active_again();
 
 private:
     test::ScriptedRandom m_random{0.5f};
@@ -115,6 +117,46 @@ void MessageBoxes::wide_enough()
     // The title whole, and room for a window manager's buttons beside it.
     const int wanted = seen.title_metrics.horizontalAdvance(title) + 120;
     QVERIFY2(seen.box_width >= wanted, qPrintable(QString("%1 px wide, %2 wanted").arg(seen.box_width).arg(wanted)));
+}
+
+void MessageBoxes::window_active_again_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::newRow("credits") << Source::credits;
+    QTest::newRow("a round's message") << Source::round_message;
+}
+
+void MessageBoxes::window_active_again()
+{
+    // Without a window manager nothing handed the activation back once the
+    // box had closed: no focus frame, no caret, no marked text after Tab.
+    QFETCH(Source, source);
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QTRY_VERIFY(form.isActiveWindow());
+
+    bool box_was_active = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        box_was_active = box->isActiveWindow();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    if (source == Source::credits)
+        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
+    else
+        form.engine().message_box(game::texts::red_destroyed);
+    poll.stop();
+
+    QVERIFY(box_was_active);
+    QTRY_VERIFY(form.isActiveWindow());
+    QCOMPARE(QApplication::activeWindow(), &form);
 }
 
 QTEST_MAIN(MessageBoxes)
