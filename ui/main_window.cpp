@@ -151,6 +151,7 @@ void MainWindow::build_client_area()
 {
     auto* surface = new Surface(this);
     surface->setObjectName("surface");
+    let_hide_children_from_readers(*surface);
     // The font of every control that sets none.
     surface->setFont(make_font(game::default_font));
     surface->on_first_paint = [this] {
@@ -198,6 +199,7 @@ void MainWindow::build_sprites()
         else
             continue;
         sprite->setObjectName(to_qstring(game::object_name(design.control)));
+        hide_from_readers(*sprite);
         sprite->setVisible(design.shown);
         m_window.attach(design.control, *sprite, {design.box.left, design.box.top});
     }
