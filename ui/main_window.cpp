@@ -14,7 +14,6 @@
 #include "ui/surface.h"
 #include "ui/twips.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QIcon>
@@ -121,7 +120,8 @@ int key_ascii(const QKeyEvent& event)
 MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_window(*this, pace), m_game(m_window, random, clock)
+      m_window(*this, pace), m_game(m_window, random, clock),
+      m_blocked_close(*this, [this] { close(); })
 {
     assets::init();
     setObjectName("Form1");
@@ -232,23 +232,13 @@ void MainWindow::build_menu()
     QAction* credits = bar->addAction("Credits");
     credits->setObjectName("m_credits");
 
-    // Escape in a menu opened with the mouse leaves the menu bar holding the
-    // keys with its title marked, as if reached by keyboard; the next keys
-    // would go to it. The player meant to close the menu: the keys go back.
+    // Escape in a menu opened with the mouse would leave the menu bar holding
+    // the keys with its title marked, as if reached by keyboard, and the next
+    // keys would go to it; the player meant to close the menu (eventFilter).
+    m_game_menu = game_menu;
+    game_menu->installEventFilter(this);
     QObject::connect(game_menu, &QMenu::aboutToShow, this,
                      [this, bar] { m_menu_opened_by_keyboard = bar->hasFocus(); });
-    QObject::connect(game_menu, &QMenu::aboutToHide, this, [this, bar] {
-        if (m_menu_opened_by_keyboard)
-            return;
-        QTimer::singleShot(0, this, [bar] {
-            if (!bar->hasFocus() || QApplication::activePopupWidget() != nullptr)
-                return;
-            // A second Escape is how the bar itself gives the keys back to
-            // whatever had them.
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(bar, &escape);
-        });
-    });
 
     QObject::connect(new_game, &QAction::triggered, this, [this] { guarded([this] { m_game.on_new(); }); });
     QObject::connect(quit, &QAction::triggered, this, [this] { guarded([this] { m_game.on_quit(); }); });
@@ -331,6 +321,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
+    if (watched == m_game_menu) {
+        // Closed like a click beside it: the keys go back where they were,
+        // a marked entry still marked.
+        const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (!escape || m_menu_opened_by_keyboard)
+            return false;
+        m_game_menu->hide();
+        return true;
+    }
     const int code = key_ascii(*static_cast<QKeyEvent*>(event));
     if (code == 0)
         return false;

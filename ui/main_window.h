@@ -5,12 +5,14 @@
 
 #include "game/game.h"
 #include "net/link.h"
+#include "ui/blocked_close.h"
 #include "ui/widget_window.h"
 #include "ui/pacer.h"
 
 #include <QMainWindow>
 
 class QKeyEvent;
+class QMenu;
 
 namespace ui {
 
@@ -51,6 +53,8 @@ private:
     WidgetWindow m_window;
     game::Game m_game;
     net::Link m_link;
+    BlockedCloseWatch m_blocked_close;
+    QMenu* m_game_menu = nullptr;
     bool m_menu_opened_by_keyboard = false;
 };
 

@@ -351,14 +351,14 @@ void Menus::escape_gives_the_focus_back()
     QTRY_COMPARE(QApplication::focusWidget(), had_focus);
     QCOMPARE(bar->activeAction(), nullptr);
 
-    // The next keys go where they went before the menu.
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_Right);
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
-    QVERIFY(!game_menu->isVisible());
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    // The next keys go where they went before the menu: red's handed-over
+    // angle is still marked, and typing replaces it.
     QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    QVERIFY(!game_menu->isVisible());
     if (draw == red_starts) {
-        QCOMPARE(m_form->game().state().turn, 2.0f); // Enter in red's angle box fired
+        QCOMPARE(text(Control::red_angle), std::string("7"));
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+        QCOMPARE(m_form->game().state().turn, 2.0f);
     } else {
         QCOMPARE(m_form->game().state().turn, 1.75f);
         QCOMPARE(QApplication::focusWidget(), m_form.get());
