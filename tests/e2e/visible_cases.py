@@ -151,6 +151,8 @@ def case_panel_look(session):
 # From the angle box to the "X": green's "X" follows its velocity box in
 # the Tab order, red's comes before its angle box.
 TO_FIRE_BUTTON = {"green": ("Tab",), "red": ("shift+Tab", "shift+Tab")}
+# How far inside the button's edge its focus rectangle runs.
+FOCUS_INSET = 4
 
 
 def case_enter_on_x(session):
@@ -166,6 +168,14 @@ def case_enter_on_x(session):
         on_x = session.shot(f"{panel.name}-focus-on-x")
         check(on_x.region(panel.button) != in_box.region(panel.button),
               f"{panel}'s X does not change when Tab gives it the focus")
+        # The focus shows as a dotted rectangle inside the button's edge:
+        # every other pixel dark along its top line, none before.
+        inset = FOCUS_INSET
+        line = Rect(panel.button.x + inset, panel.button.y + inset, panel.button.w - 2 * inset, 1)
+        dots = on_x.count(line, pf.is_dark)
+        check(abs(dots - line.w // 2) <= 1 and in_box.count(line, pf.is_dark) == 0,
+              f"{panel}'s focused X shows {dots} dark pixels along its focus line of {line.w}, "
+              f"{in_box.count(line, pf.is_dark)} before it had the focus")
         check(pf.shown_panels(on_x) == [panel], f"moving the focus to {panel}'s X changed the panels")
         session.key(key)
         shot = pf.watch_shot(session, panel, f"{panel.name}-{key}")
