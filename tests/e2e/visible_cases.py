@@ -223,19 +223,26 @@ def title_bar(session, window):
     return Rect(x, y - top + 1, w, top - 2)
 
 
-def title_text_extent(screen, bar):
-    """The horizontal extent of the title bar's text. Each row's most common
-    colour is its background (the bar's gradient runs top to bottom); the
-    icon, the text and the buttons stand out from it, far apart. The text is
-    what stands nearest the bar's middle. (first, last) in screen pixels."""
+def title_bar_runs(screen, bar, gap):
+    """The runs of columns where something stands out in a title bar. Each
+    row's most common colour is its background (the bar's gradient runs top
+    to bottom); the icon, the text and the buttons stand out from it."""
     rows = []
     for y in range(bar.y, bar.y + bar.h):
         row = [screen.root_pixel(x, y) for x in range(bar.x, bar.x + bar.w)]
         background = max(set(row), key=row.count)
         rows.append([abs(luma(p) - luma(background)) > 40 for p in row])
     marked = [any(row[i] for row in rows) for i in range(bar.w)]
-    runs = clusters(marked, gap=8)
+    runs = clusters(marked, gap=gap)
     check(runs, "nothing stands out in the title bar")
+    return runs
+
+
+def title_text_extent(screen, bar):
+    """The horizontal extent of the title bar's text: of what stands out,
+    far apart, the run nearest the bar's middle. (first, last) in screen
+    pixels."""
+    runs = title_bar_runs(screen, bar, gap=8)
     middle = bar.w / 2
     first, last = min(runs, key=lambda r: abs((r[0] + r[1]) / 2 - middle))
     return bar.x + first, bar.x + last
@@ -468,16 +475,7 @@ def close_box_of(session, window):
     """The centre of the window manager's close button: the rightmost thing
     that stands out in the window's title bar, in screen pixels."""
     bar = title_bar(session, window)
-    screen = session.screenshot()
-    rows = []
-    for y in range(bar.y, bar.y + bar.h):
-        row = [screen.root_pixel(x, y) for x in range(bar.x, bar.x + bar.w)]
-        background = max(set(row), key=row.count)
-        rows.append([abs(luma(p) - luma(background)) > 40 for p in row])
-    marked = [any(row[i] for row in rows) for i in range(bar.w)]
-    runs = clusters(marked, gap=3)
-    check(runs, "nothing stands out in the title bar")
-    first, last = runs[-1]
+    first, last = title_bar_runs(session.screenshot(), bar, gap=3)[-1]
     return bar.x + (first + last) // 2, bar.y + bar.h // 2
 
 

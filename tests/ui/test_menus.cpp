@@ -6,6 +6,7 @@
 #include "at_yield.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
+#include "show_watch.h"
 #include "shown.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
@@ -52,25 +53,6 @@ private:
     int m_draws = 0;
 };
 
-// Reports every time a widget is shown.
-class ShowWatch final : public QObject {
-public:
-    ShowWatch(QWidget& widget, std::function<void()> on_show) : m_on_show(std::move(on_show))
-    {
-        widget.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            m_on_show();
-        return false;
-    }
-
-private:
-    std::function<void()> m_on_show;
-};
 
 struct Message {
     QString text;
@@ -391,8 +373,8 @@ void Menus::new_during_a_flight()
     int explosions_after = 0;
     QImage picture_after_new;
     QPoint ball_at_new;
-    const ShowWatch explo(*m_form->control(Control::explosion), [&] { explosions_after += renewed; });
-    const ShowWatch ball(*m_form->control(Control::ball), [&] { QVERIFY(!renewed); });
+    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { explosions_after += renewed; });
+    const test::ShowWatch ball(*m_form->control(Control::ball), [&] { QVERIFY(!renewed); });
     {
         const test::AtYield probe([&] {
             if (renewed || !test::shown(*m_form, Control::ball))
@@ -471,7 +453,7 @@ void Menus::quit_during_a_flight()
     bool explo_shown_after = false;
     game::TwipPoint ball{};
     QPoint ball_at;
-    const ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
+    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
     {
         const test::AtYield probe([&] {
             if (quit) {

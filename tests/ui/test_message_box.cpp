@@ -2,6 +2,7 @@
 // one line, however wide, and every box wide enough that a window manager
 // shows its title whole beside its buttons.
 
+#include "box_up.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "game/game.h"
@@ -29,6 +30,15 @@ struct Seen {
     QFontMetrics metrics{QFont()};
     QFontMetrics title_metrics{QFont()};
 };
+
+// The credits box from its menu command, or a round's box with `text`.
+void open_box(ui::MainWindow& form, Source source, const QString& text)
+{
+    if (source == Source::credits)
+        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
+    else
+        form.engine().message_box(text.toStdString());
+}
 
 } // namespace
 
@@ -74,31 +84,23 @@ void MessageBoxes::wide_enough()
     // The box the window itself opens, measured once it is up, then closed.
     bool seen_box = false;
     Seen seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-        if (label != nullptr) {
-            seen_box = true;
-            seen.title = box->windowTitle();
-            seen.text = label->text();
-            seen.box_width = box->width();
-            seen.label_width = label->width();
-            seen.label_height = label->height();
-            seen.metrics = label->fontMetrics();
-            seen.title_metrics = box->fontMetrics();
-        }
-        box->accept();
-    });
-    poll.start();
-    if (source == Source::credits)
-        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
-    else
-        form.engine().message_box(text.toStdString());
-    poll.stop();
+    {
+        const test::WhenBoxUp measure([&](QMessageBox& box) {
+            auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            if (label != nullptr) {
+                seen_box = true;
+                seen.title = box.windowTitle();
+                seen.text = label->text();
+                seen.box_width = box.width();
+                seen.label_width = label->width();
+                seen.label_height = label->height();
+                seen.metrics = label->fontMetrics();
+                seen.title_metrics = box.fontMetrics();
+            }
+            box.accept();
+        });
+        open_box(form, source, text);
+    }
 
     QVERIFY(seen_box);
     if (source == Source::credits) {
@@ -138,21 +140,13 @@ void MessageBoxes::window_active_again()
     QTRY_VERIFY(form.isActiveWindow());
 
     bool box_was_active = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        box_was_active = box->isActiveWindow();
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    poll.start();
-    if (source == Source::credits)
-        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
-    else
-        form.engine().message_box(game::texts::red_destroyed);
-    poll.stop();
+    {
+        const test::WhenBoxUp answer([&](QMessageBox& box) {
+            box_was_active = box.isActiveWindow();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        open_box(form, source, QString::fromUtf8(game::texts::red_destroyed.data()));
+    }
 
     QVERIFY(box_was_active);
     QTRY_VERIFY(form.isActiveWindow());

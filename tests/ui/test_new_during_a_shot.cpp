@@ -12,6 +12,7 @@
 #include "at_yield.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
+#include "show_watch.h"
 #include "shown.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
@@ -39,25 +40,6 @@ struct Shot {
 constexpr Shot red_short{Side::red, "30", "35"};
 constexpr Shot green_short{Side::green, "80", "5"};
 
-// Reports every time a widget is shown.
-class ShowWatch final : public QObject {
-public:
-    ShowWatch(QWidget& widget, std::function<void()> on_show) : m_on_show(std::move(on_show))
-    {
-        widget.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            m_on_show();
-        return false;
-    }
-
-private:
-    std::function<void()> m_on_show;
-};
 
 } // namespace
 
@@ -128,7 +110,7 @@ int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, i
     int passes = 0;
     bool renewed = false;
     m_explosions_after_new = 0;
-    const ShowWatch explo(*m_form->control(Control::explosion), [&] { m_explosions_after_new += renewed; });
+    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { m_explosions_after_new += renewed; });
     {
         const test::AtYield probe([&] {
             if (!state().shot_in_flight || renewed || ++passes != new_at)
@@ -203,7 +185,7 @@ void NewDuringAShot::at_every_pass_of_the_shot()
 
             // The new game's first shot flies and passes the turn.
             bool ball_seen = false;
-            const ShowWatch ball(*m_form->control(Control::ball), [&] { ball_seen = true; });
+            const test::ShowWatch ball(*m_form->control(Control::ball), [&] { ball_seen = true; });
             type_entries(starter == Side::green ? green_short : red_short);
             pull(starter, enter_in_velocity);
             QVERIFY2(ball_seen, where.constData());

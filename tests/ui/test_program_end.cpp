@@ -2,6 +2,7 @@
 // yield or a message box unwinds whatever of the game was running, and no
 // further event reaches the game.
 
+#include "box_up.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "shown.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -93,23 +93,20 @@ void ProgramEnd::close_while_a_box_is_up()
     // The box is modal, but closing the window still ends the program.
     QFETCH(bool, credits);
     bool closed = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible() || closed)
-            return;
-        closed = true;
-        QVERIFY(m_form->windowHandle()->close());
-    });
-    poll.start();
-    if (credits) {
-        m_form->menuBar()->findChild<QAction*>("m_credits")->trigger();
-    } else {
-        QVERIFY_THROWS_EXCEPTION(game::ProgramEnded,
-                                 m_form->engine().message_box(game::texts::green_destroyed));
+    {
+        const test::WhenBoxUp close([&](QMessageBox&) {
+            if (closed)
+                return;
+            closed = true;
+            QVERIFY(m_form->windowHandle()->close());
+        });
+        if (credits) {
+            m_form->menuBar()->findChild<QAction*>("m_credits")->trigger();
+        } else {
+            QVERIFY_THROWS_EXCEPTION(game::ProgramEnded,
+                                     m_form->engine().message_box(game::texts::green_destroyed));
+        }
     }
-    poll.stop();
     QVERIFY(closed);
     QVERIFY(m_form->engine().ended());
     QVERIFY(!m_form->isVisible());
