@@ -338,10 +338,9 @@ def case_credits_box(session):
     session.wait_for(lambda s: window not in session.visible_windows(), "the credits box to close", timeout=5)
 
 
-def case_round_box(session):
-    """The computer plays both sides; its won round's box stays 2 s."""
-    title = "Zwack Pliff"
-    reference = reference_title(session, title)
+def demo_round_box(session):
+    """The demo started from the title; the window of its first won round's
+    box."""
     known = set(session.visible_windows())
     session.xdo("windowfocus", "--sync", str(session.window))
     session.key("Return")
@@ -349,14 +348,21 @@ def case_round_box(session):
     # is a menu command away, as for two people.
     for attempt in range(4):
         try:
-            window = new_window(session, known, 20)
-            break
+            return new_window(session, known, 20)
         except Failure:
             if attempt == 3:
                 raise
             session.choose("New")
             time.sleep(0.3)
             known = set(session.visible_windows())
+    raise Failure("no round's box")
+
+
+def case_round_box(session):
+    """The computer plays both sides; its won round's box stays 2 s."""
+    title = "Zwack Pliff"
+    reference = reference_title(session, title)
+    window = demo_round_box(session)
     check(session.window_title("WM_NAME", window) == title,
           f"the round's box is titled {session.window_title('WM_NAME', window)!r}, not {title!r}")
     # The box stays only 2 s: whatever the title looks like by then is
@@ -397,6 +403,13 @@ def x_focus(session):
     return int(session.xdo("getwindowfocus").split()[0])
 
 
+def wait_x_focus(session, seconds=3):
+    """A moment for the X focus to come to the game's window."""
+    deadline = time.monotonic() + seconds
+    while x_focus(session) != session.window and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
 def case_menu_escape(session):
     """The Game menu opened with the mouse and closed with Escape: the keys
     go back to the angle box that had them, and the menu bar shows no
@@ -433,9 +446,7 @@ def case_active_after_credits(session):
     session.xdo("windowfocus", "--sync", str(window))
     session.key("Return")
     session.wait_for(lambda s: window not in session.visible_windows(), "the credits box to close", timeout=5)
-    deadline = time.monotonic() + 3
-    while x_focus(session) != session.window and time.monotonic() < deadline:
-        time.sleep(0.05)
+    wait_x_focus(session)
     session.expect(x_focus(session) == session.window,
                    f"the X focus is on window {x_focus(session)}, not the game's {session.window}")
     time.sleep(0.3)
@@ -449,23 +460,10 @@ def case_active_after_credits(session):
 def case_active_after_round_box(session):
     """The computer plays both sides and closes its won round's box itself;
     without a window manager the window is then active again."""
-    known = set(session.visible_windows())
-    session.key("Return")
-    for attempt in range(4):
-        try:
-            window = new_window(session, known, 20)
-            break
-        except Failure:
-            if attempt == 3:
-                raise
-            session.choose("New")
-            time.sleep(0.3)
-            known = set(session.visible_windows())
+    window = demo_round_box(session)
     session.shot("round-box")
     session.wait_for(lambda s: window not in session.visible_windows(), "the round's box to close", timeout=10)
-    deadline = time.monotonic() + 3
-    while x_focus(session) != session.window and time.monotonic() < deadline:
-        time.sleep(0.05)
+    wait_x_focus(session)
     session.shot("after-round-box")
     check(x_focus(session) == session.window,
           f"after the round's box the X focus is on window {x_focus(session)}, not the game's {session.window}")
