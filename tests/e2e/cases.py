@@ -237,7 +237,10 @@ def case_new_in_flight(session, computer):
     scores after it, the scores read 0 and 0, and the next shot flies and
     hands the turn over. The old ball used to fly on unseen, and could win
     the new game's first point."""
-    panel, _ = start_round(session, "letter")
+    panel, first = start_round(session, "letter")
+    # Both scores "0" as the first round shows them; the boxes cannot be read
+    # through the clipboard while the computer holds the keyboard.
+    zero = [first.region(rect.inset(2)) for rect in (pf.SCOR1, pf.SCOR2)]
     caption, new_item = menu_places(session)
     shooter = pf.RED if computer else panel
     for attempt in range(1, 6):
@@ -287,7 +290,10 @@ def case_new_in_flight(session, computer):
                   "the battlefield or the panel changed after New: the old ball flew on")
     panel = pf.shown_panels(after)[0]
     check(len(session.visible_windows()) == len(known), "a message box came up after New")
-    expect_scores(session, "0", "0")
+    check([after.region(rect.inset(2)) for rect in (pf.SCOR1, pf.SCOR2)] == zero,
+          "the score boxes do not show 0 and 0 after New")
+    if not computer:
+        expect_scores(session, "0", "0")
     if computer and panel is pf.RED:
         shot = pf.watch_shot(session, pf.RED, "red-new-game", timeout=40)
     else:
