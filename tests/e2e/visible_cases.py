@@ -436,7 +436,8 @@ def case_menu_escape(session):
 
 def case_active_after_credits(session):
     """Without a window manager nothing gave the window back the keyboard
-    once the credits box had closed: no focus frame, no caret."""
+    once the credits box had closed: no focus frame, no caret. With one it
+    does so itself."""
     panel = handed_the_focus(session)
     before = session.shot("before-credits")
     check(focus_frame(before, panel.angle) > 20, f"{panel}'s angle box shows no focus frame to begin with")
@@ -506,6 +507,7 @@ CASES = {
     "visible_menu_escape": case_menu_escape,
     "visible_menu_escape_wm": case_menu_escape,
     "visible_active_after_credits": case_active_after_credits,
+    "visible_active_after_credits_wm": case_active_after_credits,
     "visible_active_after_round_box": case_active_after_round_box,
     "visible_close_during_box": case_close_during_box,
     "visible_close_during_box_wm": case_close_during_box,
@@ -518,7 +520,7 @@ OPTIONS = {
 
 # The message boxes as on a desktop; the reference title is an xmessage.
 UNDER_WINDOW_MANAGER = {"visible_credits_box", "visible_round_box", "visible_menu_escape_wm",
-                        "visible_close_during_box_wm"}
+                        "visible_active_after_credits_wm", "visible_close_during_box_wm"}
 
 
 if __name__ == "__main__":
