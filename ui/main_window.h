@@ -2,6 +2,9 @@
 // The main window: the playfield with its controls, sprites and menu bar,
 // and the events that drive the game. Every event goes into the game through
 // one guard, which also stops a shot at once when the program has ended.
+// The keys stay where the player looks: Tab during a shot moves nothing, and
+// Escape in a menu opened with the mouse hands them back where they were. A
+// close of the window ends the program, also while a message box is up.
 
 #include "game/game.h"
 #include "net/link.h"

@@ -5,7 +5,9 @@ one case per run:
     visible_cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
 
 The panel cases run the game alone on its X server; the message box cases
-put a window manager (openbox) beside it, as on a desktop. Screenshots are
+put a window manager (openbox) beside it, as on a desktop, and the cases of
+where the keys go after a menu or a box, and of closing the window under a
+box, run both ways. Screenshots are
 left in the shots folder as CASE-NN-what.png. Exit status 0 on success, 1 on
 a failed check, 77 when a needed X tool is missing."""
 
