@@ -1,16 +1,18 @@
 // Whole shots on the in-memory window, over battlefields made from fuzzed
 // draws, with fuzzed entries and a New at a fuzzed moment of the flight:
 // every call the game makes is one the real window could show, every shot
-// ends within a bounded number of yields and passes the turn, the scores
-// follow the rounds won, and craters pile up over a run of shots.
+// ends within a bounded number of yields and passes the turn, a New ends the
+// shot in flight at once with nothing after it, the scores follow the rounds
+// won, and craters pile up over a run of shots.
 //
 // Input, read front to back (bytes past the end read as 0, texts as empty):
 //   1 byte       number of shots, 1 + byte % 16
 //   35 x 3 bytes the draws of a round, little-endian 24-bit k: k / 2^24
 //   per shot     1 byte how it is fired (% 3: Enter in the angle box, Enter
 //                in the velocity box, the X button), 1 byte an event during
-//                the flight (% 4: 0 and 1 none, 2 New, 3 New and then a shot
-//                of the new round), 1 byte at which yield (1 + 2 * byte),
+//                the flight (% 4: 0 and 1 none, 2 New, 3 New and a trigger
+//                at the same yield, then a shot of the new round once the
+//                old one has stopped), 1 byte at which yield (1 + 2 * byte),
 //                then the angle text and the velocity text, each ended by a
 //                0 byte; for event 3 two more texts for the second shot.
 
@@ -132,14 +134,15 @@ void fire(Table& t, const Entries& entries)
     }
 }
 
-// What holds whenever no shot is in flight.
-void check_at_rest(const Table& t)
+// What holds whenever no shot is in flight: after a shot that passed the
+// turn, or after a New that ended one, a new round's pick.
+void check_at_rest(const Table& t, bool turn_passed = true)
 {
     const game::GameState& s = t.game.state();
-    if (s.shots_in_flight != 0)
-        fail("a shot still counted in flight after it ended");
-    if (s.turn != 2 && s.turn != 3)
-        fail("the turn is not 2 or 3 after the shot");
+    if (s.shot_in_flight)
+        fail("a shot still marked as running after it ended");
+    if (turn_passed ? s.turn != 2 && s.turn != 3 : !(s.turn >= 1 && s.turn < 4))
+        fail(turn_passed ? "the turn is not 2 or 3 after the shot" : "the turn is not a new round's pick");
     const test::MemoryWindow& w = t.window;
     if (w.visible(Control::ball) || w.visible(Control::explosion) || w.visible(Control::blast))
         fail("ball, explosion or blast left shown");
@@ -152,7 +155,8 @@ void check_at_rest(const Table& t)
     const bool green = s.turn_side() == Side::green;
     if (w.visible(Control::green_panel) != green || w.visible(Control::red_panel) == green)
         fail("the panel shown is not the one whose turn it is");
-    if (w.focus() != game::controls_of(s.turn_side()).angle)
+    // A new round that picks green leaves the focus where it was.
+    if ((turn_passed || !green) && w.focus() != game::controls_of(s.turn_side()).angle)
         fail("the focus is not in the angle box of the side whose turn it is");
     // The impact test reads the game's record of the sprites: it must be
     // where the player sees them.
@@ -178,28 +182,42 @@ void play(Table& t, const ShotPlan& plan)
     const Scores before = read_scores(t.window);
     const int wins_before = t.message_boxes;
     const int yields_before = t.window.yields();
-    const int yield_limit = shot_yield_limit * (plan.event == Event::new_round_and_shot ? 2 : 1);
 
     bool event_ran = false;
+    int new_at_yield = 0;
     t.window.on_yield = [&](int yield_number) {
         const int shot_yields = yield_number - yields_before;
-        if (shot_yields > yield_limit)
+        if (shot_yields > shot_yield_limit)
             fail("the shot did not end: too many yields");
-        if (plan.event != Event::none && !event_ran && shot_yields == plan.at_yield) {
+        if (event_ran)
+            fail("the shot went on after a New");
+        if (plan.event != Event::none && shot_yields == plan.at_yield) {
             event_ran = true;
+            new_at_yield = yield_number;
             t.game.on_new();
             check_new_battlefield(t.game);
             if (plan.event == Event::new_round_and_shot)
-                fire(t, plan.second);
+                fire(t, plan.second); // one shot at a time: it does nothing
         }
         t.clock.advance(seconds_per_yield);
     };
     fire(t, plan.entries);
     t.window.on_yield = nullptr;
 
+    if (event_ran) {
+        if (t.window.yields() != new_at_yield)
+            fail("a second shot flew inside the first");
+        if (t.message_boxes != wins_before)
+            fail("a New in flight was followed by a won round");
+        const Scores after = read_scores(t.window);
+        if (after.green != 0 || after.red != 0)
+            fail("the scores are not 0 after New");
+        check_at_rest(t, false);
+        if (plan.event == Event::new_round_and_shot)
+            play(t, {.entries = plan.second});
+        return;
+    }
     check_at_rest(t);
-    if (event_ran)
-        return; // a New in flight: the turn and scores went its way
     const bool won = t.message_boxes != wins_before;
     if (won && t.message_boxes != wins_before + 1)
         fail("one shot won more than one round");

@@ -46,9 +46,12 @@ void Game::on_fire_click(Side side)
 
 void Game::fire_trigger(Side side)
 {
-    // Each new round in mid-flight lets one more shot start while the others
-    // wait inside it; past a few, more would only pile up.
-    if (m_state.shots_in_flight >= max_shots_in_flight)
+    // One shot at a time. The entry controls are disabled during a shot, but
+    // a New at one of its yields enables the new round's at once, and a
+    // trigger in that same yield would start a second flight inside the
+    // first; the first ends at its next step, and the new round's panel
+    // then takes the shot.
+    if (m_state.shot_in_flight)
         return;
     set_entry_controls_enabled(false);
     fire(side);

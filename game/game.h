@@ -11,6 +11,7 @@
 #include "game/window.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -18,10 +19,6 @@ namespace game {
 
 class Game {
 public:
-    // While this many shots fly (a new round in mid-flight lets another
-    // start), a fire trigger does nothing until one ends.
-    static constexpr int max_shots_in_flight = 8;
-
     Game(Window& window, RandomSource& random, Clock& clock);
 
     [[nodiscard]] GameState& state() { return m_state; }
@@ -65,7 +62,9 @@ public:
     void set_entry_controls_enabled(bool enabled);
     // Passes the turn and shows the other player's panel.
     void pass_turn();
-    // A whole shot, from the entries to the passing of the turn.
+    // A whole shot, from the entries to the passing of the turn. A new round
+    // started at one of its yields (New) ends it there: the old ball neither
+    // strikes, explodes nor passes the new round's turn.
     void fire(Side side);
     // A destroyed cannon: the blast, the message, the point, the next round.
     void end_round(Side loser);
@@ -74,11 +73,15 @@ private:
     static constexpr std::size_t index(Control c) { return static_cast<std::size_t>(c); }
     void move(Control control, TwipPoint top_left);
     void show_battlefield(const Battlefield& field);
-    // The flight; true when the shot won the round.
-    bool fly(Side side, const Arc& arc);
+    enum class FlightEnd : std::uint8_t { landed, won_round, round_gone };
+    // The flight of a shot fired in round `round`.
+    FlightEnd fly(Side side, const Arc& arc, int round);
+    // Whether round `round` is still being played.
+    [[nodiscard]] bool round_goes_on(int round) const { return m_state.rounds == round; }
     void paint_craters(int count);
-    void show_explosion(Side side);
-    void explosion_pause();
+    // False when round `round` ended during the pause.
+    bool show_explosion(Side side, int round);
+    bool explosion_pause(int round);
     void fire_trigger(Side side);
     void tell_turn();
 

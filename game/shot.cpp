@@ -10,24 +10,25 @@ namespace {
 constexpr double explosion_seconds = 0.3;
 constexpr float crater_radius = 210;
 
-// Counts a shot as in flight for as long as it runs, also when the end of
-// the program unwinds it.
-class InFlight {
+// Marks a shot as running for as long as it runs, also when the end of the
+// program unwinds it.
+class ShotRunning {
 public:
-    explicit InFlight(int& count) : m_count(count) { ++m_count; }
-    ~InFlight() { --m_count; }
-    InFlight(const InFlight&) = delete;
-    InFlight& operator=(const InFlight&) = delete;
+    explicit ShotRunning(bool& running) : m_running(running) { m_running = true; }
+    ~ShotRunning() { m_running = false; }
+    ShotRunning(const ShotRunning&) = delete;
+    ShotRunning& operator=(const ShotRunning&) = delete;
 
 private:
-    int& m_count;
+    bool& m_running;
 };
 
 } // namespace
 
 void Game::fire(Side side)
 {
-    const InFlight in_flight(m_state.shots_in_flight);
+    const ShotRunning running(m_state.shot_in_flight);
+    const int round = m_state.rounds;
     const SideControls boxes = controls_of(side);
     m_window.set_persistent_drawing(false);
 
@@ -39,39 +40,43 @@ void Game::fire(Side side)
         m_window.set_text(boxes.velocity, *entries.velocity_replacement);
 
     const Arc arc = make_arc(side, entries, m_state.battlefield.wind, sprite_box(boxes.cannon));
-    const bool won = fly(side, arc);
+    const FlightEnd end = fly(side, arc, round);
+    // A new round in mid-shot has set up its own turn and drawing.
+    if (end == FlightEnd::round_gone)
+        return;
     // A won round shows no explosion: the next battlefield is already drawn.
-    if (!won)
-        show_explosion(side);
+    if (end == FlightEnd::landed && !show_explosion(side, round))
+        return;
 
     pass_turn();
     m_window.set_persistent_drawing(true);
 }
 
-bool Game::fly(Side side, const Arc& arc)
+Game::FlightEnd Game::fly(Side side, const Arc& arc, int round)
 {
     m_window.set_visible(Control::ball, true);
     Flight flight(arc);
-    bool won = false;
     while (const auto place = flight.next()) {
         m_window.yield();
+        // New at the yield: the new round has hidden the ball, and this one
+        // must not touch its battlefield.
+        if (!round_goes_on(round))
+            return FlightEnd::round_gone;
         move(Control::ball, place->sprite());
-        // The terrain and the cannons as they stand now: a new round in
-        // mid-flight lets the ball fly on over the new battlefield.
         const Impact impact = test_impact(m_state.battlefield.terrain, *place, side, cannons());
         if (impact.kind == Impact::Kind::crater)
             paint_craters(impact.craters());
         if (impact.kind == Impact::Kind::cannon_hit) {
             end_round(other(side));
-            won = true;
+            m_window.set_visible(Control::ball, false);
+            return FlightEnd::won_round;
         }
         if (impact.ends_flight())
             break;
     }
     m_window.set_visible(Control::ball, false);
-    if (!won)
-        m_state.last_landing[static_cast<std::size_t>(side)] = place(Control::ball);
-    return won;
+    m_state.last_landing[static_cast<std::size_t>(side)] = place(Control::ball);
+    return FlightEnd::landed;
 }
 
 void Game::paint_craters(int count)
@@ -84,23 +89,29 @@ void Game::paint_craters(int count)
         m_window.fill_disc(centre, crater_radius, sky_cyan);
 }
 
-void Game::show_explosion(Side side)
+bool Game::show_explosion(Side side, int round)
 {
     const SpriteBox ball = sprite_box(Control::ball);
     const float explosion_width = layout_of(Control::explosion).box.width;
     const float left = side == Side::red ? ball.left - ball.width : ball.left - explosion_width / 2;
     move(Control::explosion, {left, ball.top - ball.height / 2});
     m_window.set_visible(Control::explosion, true);
-    explosion_pause();
+    // A new round during the pause has hidden the explosion itself.
+    if (!explosion_pause(round))
+        return false;
     m_window.set_visible(Control::explosion, false);
+    return true;
 }
 
-void Game::explosion_pause()
+bool Game::explosion_pause(int round)
 {
     const double start = m_clock.elapsed();
     do {
         m_window.yield();
+        if (!round_goes_on(round))
+            return false;
     } while (m_clock.elapsed() - start < explosion_seconds);
+    return true;
 }
 
 } // namespace game

@@ -1,8 +1,11 @@
 #include "ui/accessible_names.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 
 #include <array>
+#include <vector>
 #include <utility>
 
 namespace ui {
@@ -35,7 +38,79 @@ constexpr std::array<std::pair<Control, AccessibleText>, 13> texts{{
 }};
 // clang-format on
 
+constexpr const char* hides_children = "zwack_hides_children_from_readers";
+constexpr const char* hidden = "zwack_hidden_from_readers";
+
+// A plain widget as a screen reader sees it, without its hidden children.
+class WithoutHiddenChildren final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    [[nodiscard]] int childCount() const override { return static_cast<int>(shown_children().size()); }
+
+    [[nodiscard]] QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QAccessibleInterface*> children = shown_children();
+        if (index < 0 || index >= static_cast<int>(children.size()))
+            return nullptr;
+        return children[static_cast<std::size_t>(index)];
+    }
+
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QAccessibleInterface*> children = shown_children();
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (children[i] == child)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QAccessibleInterface* child : shown_children())
+            if (!child->state().invisible && child->rect().contains(x, y))
+                return child;
+        return nullptr;
+    }
+
+private:
+    [[nodiscard]] std::vector<QAccessibleInterface*> shown_children() const
+    {
+        std::vector<QAccessibleInterface*> out;
+        const int all = QAccessibleWidget::childCount();
+        for (int i = 0; i < all; ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child != nullptr && !child->object()->property(hidden).toBool())
+                out.push_back(child);
+        }
+        return out;
+    }
+};
+
+QAccessibleInterface* hiding_factory(const QString& class_name, QObject* object)
+{
+    if (class_name != QLatin1String("QWidget") || !object->property(hides_children).toBool())
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget != nullptr ? new WithoutHiddenChildren(widget) : nullptr;
+}
+
 } // namespace
+
+void let_hide_children_from_readers(QWidget& parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(hiding_factory);
+        return true;
+    }();
+    (void)installed;
+    parent.setProperty(hides_children, true);
+}
+
+void hide_from_readers(QWidget& child)
+{
+    child.setProperty(hidden, true);
+}
 
 AccessibleText accessible_text(Control control)
 {

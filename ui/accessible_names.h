@@ -26,4 +26,11 @@ void set_accessible_text(QWidget& widget, game::Control control);
 // description and follows every new caption.
 void caption_changed(QWidget& widget, game::Control control);
 
+// The playfield's pictures (sun, clouds, birds, cannons, blasts, the ball)
+// tell a screen reader nothing: `parent`, a plain widget, leaves every child
+// marked with hide_from_readers() out of what it shows a screen reader.
+// Call it before the parent is first shown.
+void let_hide_children_from_readers(QWidget& parent);
+void hide_from_readers(QWidget& child);
+
 } // namespace ui

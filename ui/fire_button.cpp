@@ -1,6 +1,8 @@
 #include "ui/fire_button.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPen>
 
 namespace ui {
 
@@ -17,6 +19,19 @@ void FireButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void FireButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    // Every other pixel, in the caption's colour.
+    QPen dots(palette().color(QPalette::ButtonText), 0);
+    dots.setDashPattern({1, 1});
+    painter.setPen(dots);
+    painter.drawRect(rect().adjusted(focus_inset, focus_inset, -focus_inset - 1, -focus_inset - 1));
 }
 
 } // namespace ui

@@ -120,7 +120,8 @@ int key_ascii(const QKeyEvent& event)
 MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_window(*this, pace), m_game(m_window, random, clock)
+      m_window(*this, pace), m_game(m_window, random, clock),
+      m_blocked_close(*this, [this] { close(); })
 {
     assets::init();
     setObjectName("Form1");
@@ -150,6 +151,7 @@ void MainWindow::build_client_area()
 {
     auto* surface = new Surface(this);
     surface->setObjectName("surface");
+    let_hide_children_from_readers(*surface);
     // The font of every control that sets none.
     surface->setFont(make_font(game::default_font));
     surface->on_first_paint = [this] {
@@ -197,6 +199,7 @@ void MainWindow::build_sprites()
         else
             continue;
         sprite->setObjectName(to_qstring(game::object_name(design.control)));
+        hide_from_readers(*sprite);
         sprite->setVisible(design.shown);
         m_window.attach(design.control, *sprite, {design.box.left, design.box.top});
     }
@@ -228,6 +231,14 @@ void MainWindow::build_menu()
     // A command on the menu bar itself, without a submenu.
     QAction* credits = bar->addAction("Credits");
     credits->setObjectName("m_credits");
+
+    // Escape in a menu opened with the mouse would leave the menu bar holding
+    // the keys with its title marked, as if reached by keyboard, and the next
+    // keys would go to it; the player meant to close the menu (eventFilter).
+    m_game_menu = game_menu;
+    game_menu->installEventFilter(this);
+    QObject::connect(game_menu, &QMenu::aboutToShow, this,
+                     [this, bar] { m_menu_opened_by_keyboard = bar->hasFocus(); });
 
     QObject::connect(new_game, &QAction::triggered, this, [this] { guarded([this] { m_game.on_new(); }); });
     QObject::connect(quit, &QAction::triggered, this, [this] { guarded([this] { m_game.on_quit(); }); });
@@ -310,6 +321,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
+    if (watched == m_game_menu) {
+        // Closed like a click beside it: the keys go back where they were,
+        // a marked entry still marked.
+        const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (!escape || m_menu_opened_by_keyboard)
+            return false;
+        m_game_menu->hide();
+        return true;
+    }
     const int code = key_ascii(*static_cast<QKeyEvent*>(event));
     if (code == 0)
         return false;
@@ -321,6 +341,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // The key is typed into the box as usual; Enter has no other use there.
     constexpr int enter = 13;
     return code == enter;
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // During a shot every entry control is disabled, and Tab would hand the
+    // keys to a score box: they stay where they are. A click still goes
+    // into a score box.
+    if (!control(Control::green_fire)->isEnabled())
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -2,15 +2,20 @@
 // The main window: the playfield with its controls, sprites and menu bar,
 // and the events that drive the game. Every event goes into the game through
 // one guard, which also stops a shot at once when the program has ended.
+// The keys stay where the player looks: Tab during a shot moves nothing, and
+// Escape in a menu opened with the mouse hands them back where they were. A
+// close of the window ends the program, also while a message box is up.
 
 #include "game/game.h"
 #include "net/link.h"
+#include "ui/blocked_close.h"
 #include "ui/widget_window.h"
 #include "ui/pacer.h"
 
 #include <QMainWindow>
 
 class QKeyEvent;
+class QMenu;
 
 namespace ui {
 
@@ -34,6 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build_client_area();
@@ -50,6 +56,9 @@ private:
     WidgetWindow m_window;
     game::Game m_game;
     net::Link m_link;
+    BlockedCloseWatch m_blocked_close;
+    QMenu* m_game_menu = nullptr;
+    bool m_menu_opened_by_keyboard = false;
 };
 
 // The character a key produced, or 0 for a key that produced none (Shift,

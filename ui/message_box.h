@@ -19,7 +19,8 @@ inline constexpr int title_bar_room = 120;
 // Built and sized, not yet shown.
 std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& text, const QString& title);
 
-// Shows the box and returns when it is dismissed.
+// Shows the box and returns when it is dismissed, with the parent's window
+// active again.
 void show_message_box(QWidget& parent, const QString& text, const QString& title);
 
 } // namespace ui

@@ -66,7 +66,21 @@ void WidgetWindow::fill_disc(game::TwipPoint centre, float radius, game::Colour 
 
 void WidgetWindow::set_visible(game::Control control, bool shown)
 {
-    at(control).setVisible(shown);
+    QWidget& w = at(control);
+    // Hiding the control with the focus (New during red's turn) would pass
+    // the focus on down the tab order, into a score box.
+    if (!shown)
+        keep_focus_off(w);
+    w.setVisible(shown);
+}
+
+void WidgetWindow::keep_focus_off(const QWidget& leaving)
+{
+    // The window itself takes the focus: its keys do nothing once the title
+    // is gone, as on a fresh round with green picked.
+    const QWidget* focus = m_form.focusWidget();
+    if (focus != nullptr && (focus == &leaving || leaving.isAncestorOf(focus)))
+        m_form.setFocus(Qt::OtherFocusReason);
 }
 
 void WidgetWindow::move(game::Control control, game::TwipPoint top_left)
@@ -106,15 +120,13 @@ void WidgetWindow::set_text(game::Control control, std::string_view text)
 
 void WidgetWindow::set_enabled(game::Control control, bool enabled)
 {
-    QWidget* w = &at(control);
+    QWidget& w = at(control);
     // A control that loses the focus by being disabled would pass it on to
     // the next one in the tab order, a score box, and keys typed during a
-    // shot would change the score. The window itself takes it instead: its
-    // keys do nothing once the title is gone.
-    const QWidget* focus = m_form.focusWidget();
-    if (!enabled && focus != nullptr && (focus == w || w->isAncestorOf(focus)))
-        m_form.setFocus(Qt::OtherFocusReason);
-    w->setEnabled(enabled);
+    // shot would change the score.
+    if (!enabled)
+        keep_focus_off(w);
+    w.setEnabled(enabled);
 }
 
 void WidgetWindow::set_focus(game::Control control)

@@ -57,6 +57,9 @@ public:
 
 private:
     [[nodiscard]] QWidget& at(game::Control control) const;
+    // Before `leaving` is hidden or disabled: the focus, if it is in there,
+    // goes to the window itself rather than on to the next control.
+    void keep_focus_off(const QWidget& leaving);
     void throw_if_ended() const;
 
     QWidget& m_form;

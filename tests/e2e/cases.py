@@ -200,6 +200,110 @@ def case_new_game(session):
           f"{panel}'s entries were not reset by the new game")
 
 
+def menu_places(session):
+    """Where the Game menu's caption and its New item stand, seen by opening
+    the menu once, so that it is opened and chosen quickly in a flight."""
+    screen = session.wait_for(lambda s: len(session.menu_bar_items(s)) >= 2, "the menu bar")
+    first, last = session.menu_bar_items(screen)[0]
+    caption = ((first + last) // 2, -session.menu_bar_height // 2)
+    known = set(session.visible_windows())
+    session.click(*caption)
+    popup = session.wait_popup(known, "the Game menu")
+    screen = session.wait_for(lambda s: len(session.popup_rows(popup, s)) == 3,
+                              "the Game menu's three items", timeout=5)
+    top, bottom = session.popup_rows(popup, screen)[0]
+    session.key("Escape")
+    session.wait_for(lambda s: set(session.visible_windows()) == known, "the Game menu to close", timeout=5)
+    return caption, (popup.x + popup.w // 3, (top + bottom) // 2)
+
+
+def still(session, seconds, what):
+    """Screenshots over `seconds` in which neither the battlefield nor the
+    panel shown changes."""
+    first = session.screenshot()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        screen = session.screenshot()
+        if (screen.region(pf.BATTLEFIELD) != first.region(pf.BATTLEFIELD)
+                or pf.shown_panels(screen) != pf.shown_panels(first)):
+            session.shot("moved", screen)
+            raise Failure(what)
+    return first
+
+
+def case_new_in_flight(session, computer):
+    """New while a ball is in the air, from a person's Enter in the velocity
+    box or the computer's own: the ball is gone at once, nothing explodes or
+    scores after it, the scores read 0 and 0, and the next shot flies and
+    hands the turn over. The old ball used to fly on unseen, and could win
+    the new game's first point."""
+    panel, first = start_round(session, "letter")
+    # Both scores "0" as the first round shows them; the boxes cannot be read
+    # through the clipboard while the computer holds the keyboard.
+    zero = [first.region(rect.inset(2)) for rect in (pf.SCOR1, pf.SCOR2)]
+    caption, new_item = menu_places(session)
+    shooter = pf.RED if computer else panel
+    for attempt in range(1, 6):
+        known = set(session.visible_windows())
+        if computer and panel is pf.GREEN:
+            aim(session, panel, "velocity")
+            session.key("Return")
+            pf.watch_shot(session, panel, f"green{attempt}")
+        elif not computer:
+            aim(session, panel, "velocity")
+            session.key("Return")
+        # The ball in the air, then the menu opened over it and New chosen.
+        deadline = time.monotonic() + 20
+        seen = None
+        while time.monotonic() < deadline and seen is None:
+            screen = session.screenshot()
+            if pf.ball_at(screen) is not None and pf.shown_panels(screen) == [shooter]:
+                seen = screen
+            boxes = [w for w in session.visible_windows() if w not in known]
+            if boxes:
+                # The computer won a round: on to the next.
+                session.xdo("windowfocus", "--sync", str(boxes[0]))
+                session.key("Return")
+        check(seen is not None, f"{shooter}'s ball was not seen in the air")
+        session.click(*caption)
+        session.wait_popup(known, "the Game menu")
+        screen = session.screenshot()
+        if pf.ball_at(screen) is not None:
+            session.shot(f"flight{attempt}-menu", screen)
+            session.click(*new_item)
+            break
+        # The flight ended before the menu was up: again.
+        session.key("Escape")
+        session.wait_for(lambda s: set(session.visible_windows()) == known, "the Game menu to close", timeout=5)
+        panel, _ = pf.the_one_panel(session)
+        if computer and panel is pf.RED:
+            panel, _ = pf.the_one_panel(session)
+    else:
+        raise Failure("five shots ended before New could be chosen in mid-flight")
+
+    after = session.wait_for(lambda s: pf.ball_at(s) is None and len(pf.shown_panels(s)) == 1
+                             and len(session.visible_windows()) == len(known), "the new game's panel", timeout=5)
+    session.shot("after-new", after)
+    # Nothing moves until a player fires: two people long, the computer
+    # while it thinks and types.
+    after = still(session, 0.5 if computer else 2.5,
+                  "the battlefield or the panel changed after New: the old ball flew on")
+    panel = pf.shown_panels(after)[0]
+    check(len(session.visible_windows()) == len(known), "a message box came up after New")
+    check([after.region(rect.inset(2)) for rect in (pf.SCOR1, pf.SCOR2)] == zero,
+          "the score boxes do not show 0 and 0 after New")
+    if not computer:
+        expect_scores(session, "0", "0")
+    if computer and panel is pf.RED:
+        shot = pf.watch_shot(session, pf.RED, "red-new-game", timeout=40)
+    else:
+        aim(session, panel, "velocity")
+        session.key("Return")
+        shot = pf.watch_shot(session, panel, "new-game")
+    check(shot.ball_frame is not None, "the new game's first shot showed no ball")
+    pf.expect_turn_passed(shot, panel)
+
+
 def open_credits(session):
     known = set(session.visible_windows())
     session.click_menu_bar(1)
@@ -396,6 +500,8 @@ CASES = {
     "shots_x": lambda s: case_shots(s, (("x", "velocity"), ("x", "velocity"))),
     "new_game": case_new_game,
     "credits": case_credits,
+    "new_in_flight": lambda s: case_new_in_flight(s, computer=False),
+    "new_in_computer_flight": lambda s: case_new_in_flight(s, computer=True),
     "quit_menu_title": lambda s: case_quit(s, "menu", "title"),
     "quit_menu_flight": lambda s: case_quit(s, "menu", "flight"),
     "close_window_title": lambda s: case_quit(s, "close", "title"),
@@ -405,5 +511,10 @@ CASES = {
 }
 
 
+OPTIONS = {
+    "new_in_computer_flight": ("--computer", "red"),
+}
+
+
 if __name__ == "__main__":
-    sys.exit(run_cases(__doc__, CASES))
+    sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS))

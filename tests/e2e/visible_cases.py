@@ -5,7 +5,9 @@ one case per run:
     visible_cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
 
 The panel cases run the game alone on its X server; the message box cases
-put a window manager (openbox) beside it, as on a desktop. Screenshots are
+put a window manager (openbox) beside it, as on a desktop, and the cases of
+where the keys go after a menu or a box, and of closing the window under a
+box, run both ways. Screenshots are
 left in the shots folder as CASE-NN-what.png. Exit status 0 on success, 1 on
 a failed check, 77 when a needed X tool is missing."""
 
@@ -151,6 +153,8 @@ def case_panel_look(session):
 # From the angle box to the "X": green's "X" follows its velocity box in
 # the Tab order, red's comes before its angle box.
 TO_FIRE_BUTTON = {"green": ("Tab",), "red": ("shift+Tab", "shift+Tab")}
+# How far inside the button's edge its focus rectangle runs.
+FOCUS_INSET = 4
 
 
 def case_enter_on_x(session):
@@ -166,6 +170,14 @@ def case_enter_on_x(session):
         on_x = session.shot(f"{panel.name}-focus-on-x")
         check(on_x.region(panel.button) != in_box.region(panel.button),
               f"{panel}'s X does not change when Tab gives it the focus")
+        # The focus shows as a dotted rectangle inside the button's edge:
+        # every other pixel dark along its top line, none before.
+        inset = FOCUS_INSET
+        line = Rect(panel.button.x + inset, panel.button.y + inset, panel.button.w - 2 * inset, 1)
+        dots = on_x.count(line, pf.is_dark)
+        check(abs(dots - line.w // 2) <= 1 and in_box.count(line, pf.is_dark) == 0,
+              f"{panel}'s focused X shows {dots} dark pixels along its focus line of {line.w}, "
+              f"{in_box.count(line, pf.is_dark)} before it had the focus")
         check(pf.shown_panels(on_x) == [panel], f"moving the focus to {panel}'s X changed the panels")
         session.key(key)
         shot = pf.watch_shot(session, panel, f"{panel.name}-{key}")
@@ -213,19 +225,26 @@ def title_bar(session, window):
     return Rect(x, y - top + 1, w, top - 2)
 
 
-def title_text_extent(screen, bar):
-    """The horizontal extent of the title bar's text. Each row's most common
-    colour is its background (the bar's gradient runs top to bottom); the
-    icon, the text and the buttons stand out from it, far apart. The text is
-    what stands nearest the bar's middle. (first, last) in screen pixels."""
+def title_bar_runs(screen, bar, gap):
+    """The runs of columns where something stands out in a title bar. Each
+    row's most common colour is its background (the bar's gradient runs top
+    to bottom); the icon, the text and the buttons stand out from it."""
     rows = []
     for y in range(bar.y, bar.y + bar.h):
         row = [screen.root_pixel(x, y) for x in range(bar.x, bar.x + bar.w)]
         background = max(set(row), key=row.count)
         rows.append([abs(luma(p) - luma(background)) > 40 for p in row])
     marked = [any(row[i] for row in rows) for i in range(bar.w)]
-    runs = clusters(marked, gap=8)
+    runs = clusters(marked, gap=gap)
     check(runs, "nothing stands out in the title bar")
+    return runs
+
+
+def title_text_extent(screen, bar):
+    """The horizontal extent of the title bar's text: of what stands out,
+    far apart, the run nearest the bar's middle. (first, last) in screen
+    pixels."""
+    runs = title_bar_runs(screen, bar, gap=8)
     middle = bar.w / 2
     first, last = min(runs, key=lambda r: abs((r[0] + r[1]) / 2 - middle))
     return bar.x + first, bar.x + last
@@ -321,10 +340,9 @@ def case_credits_box(session):
     session.wait_for(lambda s: window not in session.visible_windows(), "the credits box to close", timeout=5)
 
 
-def case_round_box(session):
-    """The computer plays both sides; its won round's box stays 2 s."""
-    title = "Zwack Pliff"
-    reference = reference_title(session, title)
+def demo_round_box(session):
+    """The demo started from the title; the window of its first won round's
+    box."""
     known = set(session.visible_windows())
     session.xdo("windowfocus", "--sync", str(session.window))
     session.key("Return")
@@ -332,14 +350,21 @@ def case_round_box(session):
     # is a menu command away, as for two people.
     for attempt in range(4):
         try:
-            window = new_window(session, known, 20)
-            break
+            return new_window(session, known, 20)
         except Failure:
             if attempt == 3:
                 raise
             session.choose("New")
             time.sleep(0.3)
             known = set(session.visible_windows())
+    raise Failure("no round's box")
+
+
+def case_round_box(session):
+    """The computer plays both sides; its won round's box stays 2 s."""
+    title = "Zwack Pliff"
+    reference = reference_title(session, title)
+    window = demo_round_box(session)
     check(session.window_title("WM_NAME", window) == title,
           f"the round's box is titled {session.window_title('WM_NAME', window)!r}, not {title!r}")
     # The box stays only 2 s: whatever the title looks like by then is
@@ -349,20 +374,155 @@ def case_round_box(session):
     check_title_whole(session, window, title, reference, screen, "round-box")
 
 
+# --- where the keys go after a menu or a box -----------------------------------
+
+def menu_bar(session):
+    return Rect(0, -session.menu_bar_height, 800, session.menu_bar_height)
+
+
+def handed_the_focus(session):
+    """A round, and a short shot that hands the other side the focus in its
+    angle box, with its text marked to be typed over."""
+    panel, _ = start_round(session)
+    panel, _ = short_shot(session, panel, "short")
+    time.sleep(0.3)
+    return panel
+
+
+def is_focus_blue(p):
+    """The focus frame's colour: blue well above red."""
+    return p[2] - p[0] > 60
+
+
+def focus_frame(screen, rect):
+    """The pixels of the box's focus-frame colour on its edge."""
+    ring = [(x, y) for x in range(rect.x, rect.x + rect.w) for y in (rect.y, rect.y + 1, rect.y + rect.h - 2, rect.y + rect.h - 1)]
+    ring += [(x, y) for y in range(rect.y, rect.y + rect.h) for x in (rect.x, rect.x + 1, rect.x + rect.w - 2, rect.x + rect.w - 1)]
+    return sum(1 for x, y in ring if is_focus_blue(screen.pixel(x, y)))
+
+
+def x_focus(session):
+    return int(session.xdo("getwindowfocus").split()[0])
+
+
+def wait_x_focus(session, seconds=3):
+    """A moment for the X focus to come to the game's window."""
+    deadline = time.monotonic() + seconds
+    while x_focus(session) != session.window and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
+def case_menu_escape(session):
+    """The Game menu opened with the mouse and closed with Escape: the keys
+    go back to the angle box that had them, and the menu bar shows no
+    marked title (it used to keep one, invisible or not, that took them)."""
+    panel = handed_the_focus(session)
+    before = session.shot("before-menu")
+    known = set(session.visible_windows())
+    session.click_menu_bar(0)
+    session.wait_popup(known, "the Game menu")
+    session.shot("menu-open")
+    session.key("Escape")
+    session.wait_for(lambda s: set(session.visible_windows()) == known, "the Game menu to close", timeout=5)
+    time.sleep(0.3)
+    after = session.shot("after-escape")
+    session.expect(after.region(menu_bar(session)) == before.region(menu_bar(session)),
+                   "the menu bar looks otherwise after Escape than before the menu was opened")
+    session.expect(focus_frame(after, panel.angle) > 20, f"{panel}'s angle box shows no focus frame after Escape")
+    session.type("45")
+    typed = session.shot("typed-45")
+    got = session.read_box(panel.angle)
+    check(got == "45", f"after Escape typing 45 left {panel}'s angle box reading {got!r}")
+    check(pf.shown_panels(typed) == [panel], "the keys after Escape changed the panels")
+
+
+def case_active_after_credits(session):
+    """Without a window manager nothing gave the window back the keyboard
+    once the credits box had closed: no focus frame, no caret. With one it
+    does so itself."""
+    panel = handed_the_focus(session)
+    before = session.shot("before-credits")
+    check(focus_frame(before, panel.angle) > 20, f"{panel}'s angle box shows no focus frame to begin with")
+    known = set(session.visible_windows())
+    session.click_menu_bar(1)
+    window = new_window(session, known, 15)
+    session.xdo("windowfocus", "--sync", str(window))
+    session.key("Return")
+    session.wait_for(lambda s: window not in session.visible_windows(), "the credits box to close", timeout=5)
+    wait_x_focus(session)
+    session.expect(x_focus(session) == session.window,
+                   f"the X focus is on window {x_focus(session)}, not the game's {session.window}")
+    time.sleep(0.3)
+    after = session.shot("after-credits")
+    session.expect(focus_frame(after, panel.angle) > 20, f"{panel}'s angle box shows no focus frame after the box")
+    session.type("45")
+    got = session.read_box(panel.angle)
+    check(got == "45", f"after the credits box typing 45 left {panel}'s angle box reading {got!r}")
+
+
+def case_active_after_round_box(session):
+    """The computer plays both sides and closes its won round's box itself;
+    without a window manager the window is then active again."""
+    window = demo_round_box(session)
+    session.shot("round-box")
+    session.wait_for(lambda s: window not in session.visible_windows(), "the round's box to close", timeout=10)
+    wait_x_focus(session)
+    session.shot("after-round-box")
+    check(x_focus(session) == session.window,
+          f"after the round's box the X focus is on window {x_focus(session)}, not the game's {session.window}")
+
+
+def close_box_of(session, window):
+    """The centre of the window manager's close button: the rightmost thing
+    that stands out in the window's title bar, in screen pixels."""
+    bar = title_bar(session, window)
+    first, last = title_bar_runs(session.screenshot(), bar, gap=3)[-1]
+    return bar.x + (first + last) // 2, bar.y + bar.h // 2
+
+
+def case_close_during_box(session):
+    """Closing the window while the credits box is up ends the game at once,
+    as it does otherwise; it used to be ignored while the box was modal."""
+    known = set(session.visible_windows())
+    session.click_menu_bar(1)
+    new_window(session, known, 15)
+    session.shot("credits-up")
+    if session.window_manager:
+        x, y = close_box_of(session, session.window)
+        session.xdo("mousemove", str(x), str(y), "click", "1")
+    else:
+        session.close_window()
+    try:
+        status = session.wait_exit(timeout=5)
+    except Exception:
+        session.shot("still-running")
+        raise Failure("the game did not end when its window was closed under the credits box")
+    check(status == 0, f"the game ended with status {status}")
+
+
 CASES = {
     "visible_panel_look": case_panel_look,
     "visible_enter_on_x": case_enter_on_x,
     "visible_typing_replaces": case_typing_replaces,
     "visible_credits_box": case_credits_box,
     "visible_round_box": case_round_box,
+    "visible_menu_escape": case_menu_escape,
+    "visible_menu_escape_wm": case_menu_escape,
+    "visible_active_after_credits": case_active_after_credits,
+    "visible_active_after_credits_wm": case_active_after_credits,
+    "visible_active_after_round_box": case_active_after_round_box,
+    "visible_close_during_box": case_close_during_box,
+    "visible_close_during_box_wm": case_close_during_box,
 }
 
 OPTIONS = {
     "visible_round_box": ("--computer", "both", "--skill", "5"),
+    "visible_active_after_round_box": ("--computer", "both", "--skill", "5"),
 }
 
 # The message boxes as on a desktop; the reference title is an xmessage.
-UNDER_WINDOW_MANAGER = {"visible_credits_box", "visible_round_box"}
+UNDER_WINDOW_MANAGER = {"visible_credits_box", "visible_round_box", "visible_menu_escape_wm",
+                        "visible_active_after_credits_wm", "visible_close_during_box_wm"}
 
 
 if __name__ == "__main__":

@@ -149,7 +149,7 @@ TEST(FastBallChoice, TheShotEndsWithTheExplosionAndPassesTheTurn)
         EXPECT_FALSE(rig.window.visible(Control::ball));
         EXPECT_EQ(rig.state().turn_side(), other(side));
         EXPECT_TRUE(rig.window.persistent_drawing());
-        EXPECT_EQ(rig.state().shots_in_flight, 0);
+        EXPECT_FALSE(rig.state().shot_in_flight);
         EXPECT_TRUE(rig.window.calls(Kind::message_box).empty());
     }
 }

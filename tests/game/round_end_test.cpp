@@ -167,7 +167,7 @@ TEST(RoundEnd, WinningShotShowsNoExplosionAndPassesTheTurnOnceMore)
         half.fill(0.5f);
         EXPECT_EQ(rig.state().battlefield.terrain, make_battlefield(half, {1005, 990}).terrain)
             << "the new battlefield stands, uncratered";
-        EXPECT_EQ(rig.state().shots_in_flight, 0);
+        EXPECT_FALSE(rig.state().shot_in_flight);
     }
 }
 

@@ -1,7 +1,7 @@
 // One shot in the window: the fire triggers, the entries corrected in their
 // boxes, the ball shown, moved after a yield at every step and hidden, the
-// crater discs, the explosion and its pause, the passing of the turn, and a
-// New or Quit chosen while the ball flies.
+// crater discs, the explosion and its pause, the passing of the turn, and
+// Quit chosen while the ball flies (New: new_during_a_shot_test).
 
 #include "game/layout.h"
 #include "game/shot_trial.h"
@@ -117,7 +117,7 @@ TEST_F(ShotTest, WholeShotAsThePlayerSeesIt)
     EXPECT_EQ(rig.window.focus(), Control::red_angle);
     EXPECT_EQ(rig.window.text(Control::green_angle), "20");
     EXPECT_EQ(rig.window.text(Control::green_velocity), "50");
-    EXPECT_EQ(rig.state().shots_in_flight, 0);
+    EXPECT_FALSE(rig.state().shot_in_flight);
 }
 
 TEST_F(ShotTest, ExplosionPlacePerSide)
@@ -303,59 +303,6 @@ TEST_F(ShotTest, OtherKeysInAnEntryBoxDoNothing)
     EXPECT_TRUE(rig.window.calls().empty());
 }
 
-TEST_F(ShotTest, NewDuringTheFlightRebuildsAndTheShotFliesOn)
-{
-    entries(Side::green, "20", "50");
-    rig.window.set_text(Control::green_score, "3");
-    rig.window.set_text(Control::red_score, "4");
-    const std::vector<BallPlace> places = flight_of(Side::green, "20", "50");
-    // Every draw 0.5 but the red cannon's: 0 puts it at 9191, where the
-    // old arc passes above it and comes down on the flat ground behind.
-    std::vector<float> draws(battlefield_draw_count, 0.5f);
-    draws[33] = 0.0f;
-    draws.push_back(0.0f); // green picked
-    rig.random.set_script(draws);
-    std::size_t moves_before_new = 0;
-    Terrain new_terrain;
-    Cannons new_cannons;
-    on_step = [&](int n) {
-        if (n != 5)
-            return;
-        rig.game.on_new();
-        moves_before_new = rig.ball_moves().size();
-        EXPECT_EQ(rig.window.text(Control::green_score), "0");
-        EXPECT_EQ(rig.window.text(Control::red_score), "0");
-        EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 155u);
-        EXPECT_FALSE(rig.window.visible(Control::ball));
-        EXPECT_TRUE(rig.window.enabled(Control::green_angle)) << "the new round's panel takes a shot";
-        EXPECT_TRUE(rig.window.enabled(Control::red_fire));
-        new_terrain = rig.state().battlefield.terrain;
-        new_cannons = rig.game.cannons();
-        rig.window.clear_log();
-    };
-    rig.game.fire(Side::green);
-    ASSERT_EQ(moves_before_new, 4u);
-
-    // The old arc goes on over the new terrain and cannons, to where they end it.
-    std::size_t expected_moves = places.size();
-    for (std::size_t k = moves_before_new; k < places.size(); ++k)
-        if (test_impact(new_terrain, places[k], Side::green, new_cannons).ends_flight()) {
-            expected_moves = k + 1;
-            break;
-        }
-    ASSERT_LT(expected_moves, places.size()) << "the new battlefield ends the flight early";
-    const std::vector<TwipPoint> moves = rig.ball_moves();
-    ASSERT_EQ(moves.size(), expected_moves - moves_before_new);
-    EXPECT_EQ(moves.back(), places[expected_moves - 1].sprite());
-    for (const test::WindowCall& call : rig.window.calls(Kind::visible, Control::ball))
-        EXPECT_FALSE(call.on) << "the ball stays hidden";
-    EXPECT_TRUE(rig.window.calls(Kind::message_box).empty());
-    EXPECT_TRUE(rig.explosion_shown());
-    EXPECT_EQ(rig.state().turn, 3.0f) << "the shot passes the turn from the new round's pick";
-    EXPECT_TRUE(rig.window.visible(Control::red_panel));
-    EXPECT_TRUE(rig.window.persistent_drawing());
-}
-
 TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
 {
     entries(Side::green, "20", "50");
@@ -370,7 +317,7 @@ TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
     EXPECT_FALSE(rig.explosion_shown());
     EXPECT_EQ(rig.state().turn, 1.0f);
     EXPECT_EQ(rig.window.yields(), 5);
-    EXPECT_EQ(rig.state().shots_in_flight, 0);
+    EXPECT_FALSE(rig.state().shot_in_flight);
 }
 
 TEST_F(ShotTest, QuitDuringTheExplosionPause)
@@ -383,7 +330,7 @@ TEST_F(ShotTest, QuitDuringTheExplosionPause)
     };
     EXPECT_THROW(rig.game.fire(Side::green), ProgramEnded);
     EXPECT_EQ(rig.state().turn, 1.0f);
-    EXPECT_EQ(rig.state().shots_in_flight, 0);
+    EXPECT_FALSE(rig.state().shot_in_flight);
 }
 
 } // namespace

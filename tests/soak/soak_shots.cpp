@@ -5,9 +5,10 @@
 //
 //   soak_shots [--shots N] [--seed S]
 //
-// A New from the menu now and then lands in the middle of a flight, and
-// sometimes the new round's first shot is fired inside it, as a quick
-// player could. Figures are printed for the record.
+// A New from the menu now and then lands in the middle of a flight and ends
+// it there, and sometimes a quick player fires the new round's panel in that
+// same instant, which does nothing while the old shot stops. Figures are
+// printed for the record.
 
 #include "soak_support.h"
 #include "ui/main_window.h"
@@ -232,7 +233,7 @@ private:
         const int rounds = m_random.rounds();
 
         // Now and then New arrives at the flight's first yield, and now and
-        // then the new round's first shot is fired there too.
+        // then the new round's panel is fired there too, to no effect.
         const int event = m_entries.below(100);
         bool event_ran = false;
         if (event < 2) {
@@ -249,8 +250,12 @@ private:
         if (event < 2 && !event_ran)
             fail(m_shot, "the flight never yielded to the menu");
 
-        check_at_rest();
+        check_at_rest(!event_ran);
         if (event_ran) {
+            if (m_boxes != boxes)
+                fail(m_shot, "a New in flight was followed by a won round");
+            if (score(Control::green_score) != "0" || score(Control::red_score) != "0")
+                fail(m_shot, "the scores are not 0 after New");
             ++m_figures.new_in_flight;
             return;
         }
@@ -269,14 +274,16 @@ private:
     }
 
     [[nodiscard]] bool shown(Control c) const { return !m_form.control(c)->isHidden(); }
+    [[nodiscard]] QString score(Control c) const { return static_cast<QLineEdit*>(m_form.control(c))->text(); }
 
-    void check_at_rest()
+    // After a shot that passed the turn, or after a New that ended one.
+    void check_at_rest(bool turn_passed)
     {
         const game::GameState& m = m_form.game().state();
-        if (m.shots_in_flight != 0)
-            fail(m_shot, "a shot still counted as in flight");
-        if (m.turn != 2 && m.turn != 3)
-            fail(m_shot, "the turn is not 2 or 3");
+        if (m.shot_in_flight)
+            fail(m_shot, "a shot still marked as running");
+        if (turn_passed ? m.turn != 2 && m.turn != 3 : !(m.turn >= 1 && m.turn < 4))
+            fail(m_shot, turn_passed ? "the turn is not 2 or 3" : "the turn is not a new round's pick");
         const std::size_t points = m.battlefield.terrain.points.size();
         if (points < 68 || points > 267)
             fail(m_shot, "a battlefield outside 68..267 points");

@@ -74,7 +74,7 @@ struct Snapshot {
         const game::Battlefield& b = o.state.battlefield;
         return a.wind == b.wind && a.sky == b.sky && a.cannons == b.cannons && a.terrain == b.terrain
             && a.ground == b.ground && state.turn == o.state.turn
-            && state.round_started == o.state.round_started && state.shots_in_flight == o.state.shots_in_flight
+            && state.round_started == o.state.round_started && state.shot_in_flight == o.state.shot_in_flight
             && places == o.places && texts == o.texts && shown == o.shown && pixels == o.pixels;
     }
 };
@@ -252,7 +252,7 @@ private:
         const game::GameState& m = m_form.game().state();
         const bool won = m_random.rounds() != rounds;
         const bool green_next = won ? !m_random.green_started() : !green;
-        if (m.shots_in_flight != 0 || (m.turn <= 2) != green_next)
+        if (m.shot_in_flight || (m.turn <= 2) != green_next)
             fail("a shot during the flood did not end as it should");
     }
 

@@ -2,12 +2,15 @@
 // control a player meets has a role and a name that says whose it is and
 // what it holds, with a description where the name leaves a question; the
 // wind label is named "Wind" and describes the wind it shows, also after
-// the round changes it; a message box reads its title and its text.
+// the round changes it; a message box reads its title and its text; the
+// playfield's pictures are not among what a screen reader is shown.
 
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "ui/main_window.h"
+#include "game/layout.h"
 #include "ui/message_box.h"
+#include "ui/surface.h"
 
 #include <QAccessible>
 #include <QMessageBox>
@@ -46,6 +49,7 @@ private slots:
     void controls();
     void wind_follows_the_round();
     void message_box();
+    void pictures_hidden();
 
 private:
     test::ScriptedRandom m_random{0.5f};
@@ -117,6 +121,36 @@ void Accessibility::message_box()
     QCOMPARE(view->role(), QAccessible::AlertMessage);
     QCOMPARE(view->text(QAccessible::Name), QString("Zwack Pliff"));
     QCOMPARE(view->text(QAccessible::Value), QString("Red is history"));
+}
+
+void Accessibility::pictures_hidden()
+{
+    // They used to be read out as sixteen unnamed fillers and a ball.
+    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QAccessibleInterface* playfield = reader_view(&m_form->surface());
+    QVERIFY(playfield != nullptr);
+    QStringList seen;
+    int unnamed = 0;
+    for (int i = 0; i < playfield->childCount(); ++i) {
+        QAccessibleInterface* child = playfield->child(i);
+        QVERIFY(child != nullptr);
+        QCOMPARE(playfield->indexOfChild(child), i);
+        seen << child->object()->objectName();
+        unnamed += child->text(QAccessible::Name).isEmpty() && child->role() == QAccessible::Client;
+    }
+    QCOMPARE(unnamed, 0);
+    for (const game::ControlLayout& design : game::window_layout()) {
+        const QString name = QString::fromUtf8(game::object_name(design.control).data());
+        const bool picture = design.kind == game::Kind::picture || design.kind == game::Kind::ball;
+        if (design.panel)
+            continue; // inside a panel, a child of the panel
+        QVERIFY2(seen.contains(name) != picture, qPrintable(name));
+    }
+    // Shown or hidden, a picture is never what a point on the playfield reads.
+    const QWidget* cannon = m_form->control(Control::green_cannon);
+    const QPoint inside = cannon->mapToGlobal(cannon->rect().center());
+    QAccessibleInterface* at = playfield->childAt(inside.x(), inside.y());
+    QVERIFY(at == nullptr || at->object() != cannon);
 }
 
 QTEST_MAIN(Accessibility)

@@ -1,7 +1,7 @@
 // The "X" button takes Enter as a focused push button does: Return, or the
 // keypad's Enter, clicks it; Space clicks it as on every button; keys with
 // Shift, Ctrl or Alt held, and other keys, do not; a disabled button takes
-// no key at all.
+// no key at all. A focused button shows a dotted rectangle inside its edge.
 
 #include "ui/fire_button.h"
 
@@ -14,6 +14,7 @@ class FireButtonKeys : public QObject {
 private slots:
     void keys_data();
     void keys();
+    void focus_shows();
 };
 
 void FireButtonKeys::keys_data()
@@ -52,6 +53,52 @@ void FireButtonKeys::keys()
     QSignalSpy clicked(&button, &QPushButton::clicked);
     QTest::keyClick(&button, Qt::Key(key), modifiers);
     QCOMPARE(clicked.count(), clicks);
+}
+
+namespace {
+
+// The pixels in the caption's colour on the line of the focus rectangle's
+// top edge, and inside the rectangle two lines below it.
+std::pair<int, int> dots_on_the_focus_line(ui::FireButton& button)
+{
+    const QImage picture = button.grab().toImage();
+    const QColor ink = button.palette().color(QPalette::ButtonText);
+    const qreal scale = picture.devicePixelRatio();
+    int on_line = 0;
+    int below = 0;
+    for (int x = ui::focus_inset; x < button.width() - ui::focus_inset; ++x) {
+        on_line += picture.pixelColor(QPoint(x, ui::focus_inset) * scale) == ink;
+        const bool inside = x > ui::focus_inset && x < button.width() - ui::focus_inset - 1;
+        below += inside && picture.pixelColor(QPoint(x, ui::focus_inset + 2) * scale) == ink;
+    }
+    return {on_line, below};
+}
+
+} // namespace
+
+void FireButtonKeys::focus_shows()
+{
+    // The panel's size: 540 by 675 twips.
+    QWidget window;
+    auto* button = new ui::FireButton("X", &window);
+    auto* other = new ui::FireButton("Y", &window);
+    button->setGeometry(0, 0, 36, 45);
+    other->setGeometry(40, 0, 36, 45);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(dots_on_the_focus_line(*button), std::make_pair(0, 0));
+
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    // Every other pixel along the 28 of the line, and nothing inside it.
+    const auto [on_line, below] = dots_on_the_focus_line(*button);
+    QCOMPARE(on_line, 14);
+    QCOMPARE(below, 0);
 }
 
 QTEST_MAIN(FireButtonKeys)

@@ -1,15 +1,17 @@
 // The menu commands through the window's own menus: New starts a fresh game
-// from the title, after a won round and in the middle of a shot, whose flight
-// goes on to its end; Credits shows its box and changes nothing; Quit in
-// mid-flight stops the shot at once; the Network submenu cannot be opened.
+// from the title, after a won round and in the middle of a shot, which ends
+// there; Credits shows its box and changes nothing; Quit in mid-flight stops
+// the shot at once; the Network submenu cannot be opened.
 
 #include "at_yield.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
+#include "show_watch.h"
 #include "shown.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,25 +53,6 @@ private:
     int m_draws = 0;
 };
 
-// Reports every time a widget is shown.
-class ShowWatch final : public QObject {
-public:
-    ShowWatch(QWidget& widget, std::function<void()> on_show) : m_on_show(std::move(on_show))
-    {
-        widget.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            m_on_show();
-        return false;
-    }
-
-private:
-    std::function<void()> m_on_show;
-};
 
 struct Message {
     QString text;
@@ -107,6 +90,9 @@ private slots:
     void credits_data();
     void credits();
     void network_submenu_disabled();
+    void new_hides_the_box_with_the_focus();
+    void escape_gives_the_focus_back_data();
+    void escape_gives_the_focus_back();
     void new_during_a_flight_data();
     void new_during_a_flight();
     void quit_during_a_flight_data();
@@ -304,16 +290,75 @@ void Menus::network_submenu_disabled()
     QVERIFY(test::shown(*m_form, Control::title));
 }
 
+void Menus::new_hides_the_box_with_the_focus()
+{
+    // Red's turn with the focus in red's angle box; New picks green and
+    // hides red's panel. The focus used to pass on to green's score box.
+    open({red_starts, green_starts});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QCOMPARE(QApplication::focusWidget(), m_form->control(Control::red_angle));
+    choose("m_new");
+    QVERIFY(test::shown(*m_form, Control::green_panel));
+    QCOMPARE(QApplication::focusWidget(), m_form.get());
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    QCOMPARE(text(Control::red_score), std::string("0"));
+    QCOMPARE(text(Control::green_angle), std::string("20"));
+}
+
+void Menus::escape_gives_the_focus_back_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::newRow("red's turn, focus in red's angle box") << red_starts;
+    QTest::newRow("green's fresh turn, focus on the window") << green_starts;
+}
+
+void Menus::escape_gives_the_focus_back()
+{
+    // A menu opened with the mouse and closed with Escape used to leave the
+    // menu bar holding the keys, its title marked, and the next keys went
+    // to it.
+    QFETCH(float, draw);
+    open({draw});
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QWidget* had_focus = draw == red_starts ? m_form->control(Control::red_angle) : m_form.get();
+    QCOMPARE(QApplication::focusWidget(), had_focus);
+
+    QMenuBar* bar = m_form->menuBar();
+    auto* game_menu = bar->findChild<QMenu*>("m_game");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(game_menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(game_menu));
+    QTest::keyClick(game_menu, Qt::Key_Escape);
+    QVERIFY(!game_menu->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), had_focus);
+    QCOMPARE(bar->activeAction(), nullptr);
+
+    // The next keys go where they went before the menu: red's handed-over
+    // angle is still marked, and typing replaces it.
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    QVERIFY(!game_menu->isVisible());
+    if (draw == red_starts) {
+        QCOMPARE(text(Control::red_angle), std::string("7"));
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+        QCOMPARE(m_form->game().state().turn, 2.0f);
+    } else {
+        QCOMPARE(m_form->game().state().turn, 1.75f);
+        QCOMPARE(QApplication::focusWidget(), m_form.get());
+    }
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    QVERIFY(m_messages.empty());
+}
+
 void Menus::new_during_a_flight_data()
 {
-    QTest::addColumn<bool>("new_round_shoots");
+    QTest::addColumn<bool>("new_round_fired_at_once");
     QTest::newRow("New alone") << false;
-    QTest::newRow("New, then the new round's first shot") << true;
+    QTest::newRow("New, and the new round's X in the same instant") << true;
 }
 
 void Menus::new_during_a_flight()
 {
-    QFETCH(bool, new_round_shoots);
+    QFETCH(bool, new_round_fired_at_once);
     // Red starts the first round; the round New starts picks green.
     open({red_starts, green_starts});
     QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
@@ -324,25 +369,20 @@ void Menus::new_during_a_flight()
     const QPoint green_cannon_at = m_form->control(Control::green_cannon)->pos();
     const QImage picture = m_form->surface().picture();
 
-    enum class Phase { before, new_round, old_goes_on } phase = Phase::before;
-    int steps_after = 0;
+    bool renewed = false;
     int explosions_after = 0;
-    float turn_after_second_shot = 0;
-    bool second_shot_enabled_after = false;
-    const ShowWatch explo(*m_form->control(Control::explosion), [&] {
-        if (phase == Phase::old_goes_on)
-            ++explosions_after;
-    });
+    QImage picture_after_new;
+    QPoint ball_at_new;
+    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { explosions_after += renewed; });
+    const test::ShowWatch ball(*m_form->control(Control::ball), [&] { QVERIFY(!renewed); });
     {
         const test::AtYield probe([&] {
-            if (phase == Phase::old_goes_on) {
-                ++steps_after;
+            if (renewed || !test::shown(*m_form, Control::ball))
                 return;
-            }
-            if (phase != Phase::before || !test::shown(*m_form, Control::ball))
-                return;
-            phase = Phase::new_round;
+            renewed = true;
             action("m_new")->trigger();
+            picture_after_new = m_form->surface().picture().copy();
+            ball_at_new = m_form->control(Control::ball)->pos();
 
             QCOMPARE(text(Control::green_score), std::string("0"));
             QCOMPARE(text(Control::red_score), std::string("0"));
@@ -354,37 +394,44 @@ void Menus::new_during_a_flight()
             QVERIFY(!test::shown(*m_form, Control::ball));
             QVERIFY(test::shown(*m_form, Control::green_panel));
             QVERIFY(all_entry_controls(true));
-            if (new_round_shoots) {
-                // Green's shot runs to its end inside this yield.
+            if (new_round_fired_at_once) {
+                // The old shot is still on its way out: one shot at a time.
                 QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
-                turn_after_second_shot = m_form->game().state().turn;
-                second_shot_enabled_after = all_entry_controls(true);
+                QCOMPARE(m_form->game().state().turn, 1.75f);
+                QVERIFY(all_entry_controls(true));
             }
-            phase = Phase::old_goes_on;
         });
         QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
     }
 
-    QCOMPARE(phase, Phase::old_goes_on);
-    if (new_round_shoots) {
-        QCOMPARE(turn_after_second_shot, 3.0f);
-        QVERIFY(second_shot_enabled_after);
-    }
-    // The old shot flew on unseen, exploded where it ended and passed the turn.
-    QVERIFY(steps_after > 0);
-    QCOMPARE(explosions_after, 1);
+    // The old shot stopped at New: its ball moved no more, nothing exploded
+    // or was blasted, and the turn is the new round's own pick.
+    QVERIFY(renewed);
+    QVERIFY(!m_form->game().state().shot_in_flight);
+    QCOMPARE(explosions_after, 0);
     QVERIFY(!test::shown(*m_form, Control::explosion));
     QVERIFY(!test::shown(*m_form, Control::ball));
-    const bool green_next = new_round_shoots;
-    QCOMPARE(m_form->game().state().turn, green_next ? 2.0f : 3.0f);
-    QCOMPARE(test::shown(*m_form, Control::green_panel), green_next);
-    QCOMPARE(test::shown(*m_form, Control::red_panel), !green_next);
-    QCOMPARE(m_form->focusWidget(), m_form->control(green_next ? Control::green_angle : Control::red_angle));
+    QCOMPARE(m_form->control(Control::ball)->pos(), ball_at_new);
+    QCOMPARE(m_form->surface().picture(), picture_after_new);
+    QCOMPARE(m_form->game().state().turn, 1.75f);
+    QVERIFY(test::shown(*m_form, Control::green_panel));
+    QVERIFY(!test::shown(*m_form, Control::red_panel));
+    // As on a fresh round with green picked the window holds the keys, or
+    // the X a click went to.
+    QCOMPARE(QApplication::focusWidget(),
+             new_round_fired_at_once ? m_form->control(Control::green_fire) : m_form.get());
     QVERIFY(all_entry_controls(true));
     QCOMPARE(text(Control::green_score), std::string("0"));
     QCOMPARE(text(Control::red_score), std::string("0"));
     QCOMPARE(m_random->draws(), 70);
     QVERIFY(m_messages.empty());
+
+    // The new game's first shot flies and passes the turn.
+    renewed = false;
+    QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
+    QCOMPARE(m_form->game().state().turn, 3.0f);
+    QVERIFY(test::shown(*m_form, Control::red_panel));
+    QCOMPARE(QApplication::focusWidget(), m_form->control(Control::red_angle));
 }
 
 void Menus::quit_during_a_flight_data()
@@ -406,7 +453,7 @@ void Menus::quit_during_a_flight()
     bool explo_shown_after = false;
     game::TwipPoint ball{};
     QPoint ball_at;
-    const ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
+    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
     {
         const test::AtYield probe([&] {
             if (quit) {
@@ -431,7 +478,7 @@ void Menus::quit_during_a_flight()
     QCOMPARE(steps_after, 0);
     QCOMPARE(m_form->game().place(Control::ball), ball);
     QCOMPARE(m_form->control(Control::ball)->pos(), ball_at);
-    QCOMPARE(m_form->game().state().shots_in_flight, 0);
+    QVERIFY(!m_form->game().state().shot_in_flight);
     QVERIFY(!explo_shown_after);
     QVERIFY(!test::shown(*m_form, Control::explosion));
     QCOMPARE(m_form->game().state().turn, 2.5f);

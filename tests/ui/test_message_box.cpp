@@ -2,6 +2,7 @@
 // one line, however wide, and every box wide enough that a window manager
 // shows its title whole beside its buttons.
 
+#include "box_up.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "game/game.h"
@@ -30,6 +31,15 @@ struct Seen {
     QFontMetrics title_metrics{QFont()};
 };
 
+// The credits box from its menu command, or a round's box with `text`.
+void open_box(ui::MainWindow& form, Source source, const QString& text)
+{
+    if (source == Source::credits)
+        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
+    else
+        form.engine().message_box(text.toStdString());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Source)
@@ -41,6 +51,8 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Zwack Pliff"); }
     void wide_enough_data();
     void wide_enough();
+    void window_active_again_data();
+    void window_active_again();
 
 private:
     test::ScriptedRandom m_random{0.5f};
@@ -72,31 +84,23 @@ void MessageBoxes::wide_enough()
     // The box the window itself opens, measured once it is up, then closed.
     bool seen_box = false;
     Seen seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-        if (label != nullptr) {
-            seen_box = true;
-            seen.title = box->windowTitle();
-            seen.text = label->text();
-            seen.box_width = box->width();
-            seen.label_width = label->width();
-            seen.label_height = label->height();
-            seen.metrics = label->fontMetrics();
-            seen.title_metrics = box->fontMetrics();
-        }
-        box->accept();
-    });
-    poll.start();
-    if (source == Source::credits)
-        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
-    else
-        form.engine().message_box(text.toStdString());
-    poll.stop();
+    {
+        const test::WhenBoxUp measure([&](QMessageBox& box) {
+            auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            if (label != nullptr) {
+                seen_box = true;
+                seen.title = box.windowTitle();
+                seen.text = label->text();
+                seen.box_width = box.width();
+                seen.label_width = label->width();
+                seen.label_height = label->height();
+                seen.metrics = label->fontMetrics();
+                seen.title_metrics = box.fontMetrics();
+            }
+            box.accept();
+        });
+        open_box(form, source, text);
+    }
 
     QVERIFY(seen_box);
     if (source == Source::credits) {
@@ -115,6 +119,38 @@ void MessageBoxes::wide_enough()
     // The title whole, and room for a window manager's buttons beside it.
     const int wanted = seen.title_metrics.horizontalAdvance(title) + 120;
     QVERIFY2(seen.box_width >= wanted, qPrintable(QString("%1 px wide, %2 wanted").arg(seen.box_width).arg(wanted)));
+}
+
+void MessageBoxes::window_active_again_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::newRow("credits") << Source::credits;
+    QTest::newRow("a round's message") << Source::round_message;
+}
+
+void MessageBoxes::window_active_again()
+{
+    // Without a window manager nothing handed the activation back once the
+    // box had closed: no focus frame, no caret, no marked text after Tab.
+    QFETCH(Source, source);
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QTRY_VERIFY(form.isActiveWindow());
+
+    bool box_was_active = false;
+    {
+        const test::WhenBoxUp answer([&](QMessageBox& box) {
+            box_was_active = box.isActiveWindow();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        open_box(form, source, QString::fromUtf8(game::texts::red_destroyed.data()));
+    }
+
+    QVERIFY(box_was_active);
+    QTRY_VERIFY(form.isActiveWindow());
+    QCOMPARE(QApplication::activeWindow(), &form);
 }
 
 QTEST_MAIN(MessageBoxes)

@@ -2,12 +2,16 @@
 // yield or a message box unwinds whatever of the game was running, and no
 // further event reaches the game.
 
+#include "box_up.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "shown.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QMenuBar>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -20,6 +24,10 @@ class ProgramEnd : public QObject {
 private slots:
     void init()
     {
+        // An earlier test's end of the program left every event loop to
+        // come returning at once; the application's own loop clears that.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         m_random = std::make_unique<test::ScriptedRandom>(0.5f);
         m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
         m_form->show();
@@ -30,6 +38,8 @@ private slots:
     void quit_data();
     void quit();
     void quit_during_a_shot();
+    void close_while_a_box_is_up_data();
+    void close_while_a_box_is_up();
     void ended_window_stops_the_game();
     void events_after_the_end_do_nothing();
 
@@ -69,6 +79,38 @@ void ProgramEnd::quit_during_a_shot()
     // The shot stopped at once: no explosion, and the turn never passed.
     QVERIFY(!test::shown(*m_form, Control::explosion));
     QCOMPARE(m_form->game().state().turn, 2.5f);
+}
+
+void ProgramEnd::close_while_a_box_is_up_data()
+{
+    QTest::addColumn<bool>("credits");
+    QTest::newRow("a round's box") << false;
+    QTest::newRow("the credits box") << true;
+}
+
+void ProgramEnd::close_while_a_box_is_up()
+{
+    // The box is modal, but closing the window still ends the program.
+    QFETCH(bool, credits);
+    bool closed = false;
+    {
+        const test::WhenBoxUp close([&](QMessageBox&) {
+            if (closed)
+                return;
+            closed = true;
+            QVERIFY(m_form->windowHandle()->close());
+        });
+        if (credits) {
+            m_form->menuBar()->findChild<QAction*>("m_credits")->trigger();
+        } else {
+            QVERIFY_THROWS_EXCEPTION(game::ProgramEnded,
+                                     m_form->engine().message_box(game::texts::green_destroyed));
+        }
+    }
+    QVERIFY(closed);
+    QVERIFY(m_form->engine().ended());
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void ProgramEnd::ended_window_stops_the_game()

@@ -1,6 +1,7 @@
 // Shots fired through the real window: Enter in either entry box, a click
 // on "X" or Enter on a focused "X" runs the whole shot with all six entry controls disabled, then
-// passes the turn; keys typed during the flight reach no box; entries the
+// passes the turn; keys typed during the flight reach no box, Tab
+// included; entries the
 // game cannot use are corrected in their boxes and the game goes on.
 
 #include "at_yield.h"
@@ -217,16 +218,26 @@ void Shots::keys_during_a_flight()
     const std::string wind = m_form->engine().text(Control::wind_label);
 
     QWidget* focus_in_flight = nullptr;
+    QWidget* focus_after_tabs = nullptr;
     int typed = 0;
     {
         const test::AtYield probe([&] {
-            // Once in the flight and once in the explosion pause.
+            // Once in the flight and once in the explosion pause, with Tab
+            // and Shift+Tab among the keys: Tab used to move the focus from
+            // the window into a score box.
             const bool flying = test::shown(*m_form, Control::ball);
             const bool exploding = test::shown(*m_form, Control::explosion);
             if ((typed == 0 && flying) || (typed == 1 && exploding)) {
                 ++typed;
                 focus_in_flight = m_form->focusWidget();
-                type("9z 1");
+                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+                type("9z");
+                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+                type(" 1");
+                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+                type("7");
+                focus_after_tabs = m_form->focusWidget();
             }
         });
         fire(side, trigger);
@@ -236,6 +247,7 @@ void Shots::keys_during_a_flight()
     for (Control score : {Control::green_score, Control::red_score})
         QCOMPARE(box(score)->text(), QString("0"));
     QCOMPARE(focus_in_flight, static_cast<QWidget*>(m_form.get()));
+    QCOMPARE(focus_after_tabs, static_cast<QWidget*>(m_form.get()));
     for (Control entry : {Control::green_angle, Control::red_angle})
         QCOMPARE(box(entry)->text(), QString("20"));
     for (Control entry : {Control::green_velocity, Control::red_velocity})

@@ -1,8 +1,6 @@
 // Whole shots through the real window on one known battlefield: a crater
 // blasted into the rising flank, a ball that comes down on the far flat
-// ground, a shot that destroys the enemy cannon and starts a new round, and
-// New-and-fire again and again in mid-flight, which piles up no more shots
-// than the game allows.
+// ground, and a shot that destroys the enemy cannon and starts a new round.
 //
 // Every draw is 0.5, which always builds the same battlefield: left ground
 // S = 4000 wide and G = 3250 high, flank W1 = 2500 by H1 = 2500, summit at
@@ -19,12 +17,10 @@
 #include "ui/surface.h"
 #include "ui/twips.h"
 
-#include <QAction>
 #include <QImage>
 #include <QLineEdit>
 #include <QtTest>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -83,7 +79,6 @@ private slots:
     void far_flat_ground();
     void enemy_cannon_destroyed_data();
     void enemy_cannon_destroyed();
-    void shots_in_flight_bounded();
 
 private:
     // The first round, started from the title with a key, on the known battlefield.
@@ -331,112 +326,12 @@ void WholeShots::enemy_cannon_destroyed()
     QCOMPARE(explosion_yields, 0);
     QVERIFY(!test::shown(*m_form, Control::explosion));
     QVERIFY(!test::shown(*m_form, Control::blast));
-    QCOMPARE(state().shots_in_flight, 0);
+    QVERIFY(!state().shot_in_flight);
 
     // The new round's pick (a draw of 0.5: red) and then the shot's own
     // passing of the turn: green is up.
     QCOMPARE(state().turn, 2.0f);
     QVERIFY(waiting_for(green));
-}
-
-namespace {
-
-// Counts the times a widget is shown.
-class ShowCount final : public QObject {
-public:
-    explicit ShowCount(QWidget& widget) { widget.installEventFilter(this); }
-    [[nodiscard]] int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++m_count;
-        return false;
-    }
-
-private:
-    int m_count = 0;
-};
-
-} // namespace
-
-void WholeShots::shots_in_flight_bounded()
-{
-    start();
-    auto* new_game = m_form->findChild<QAction*>("m_new");
-    QVERIFY(new_game != nullptr);
-    const int bound = game::Game::max_shots_in_flight;
-    QCOMPARE(bound, 8);
-    // New hides the ball, so every shot that starts shows it once.
-    const ShowCount ball_shown(*m_form->control(Control::ball));
-
-    // At every pass of the event loop inside a shot, New and then a click
-    // on the X of the side whose turn it is, as a quick player might: the
-    // click's shot runs inside the pass, and the next New-and-fire inside
-    // that one. A probe is not run again inside the shot it fired, so there
-    // are more probes than the bound allows shots.
-    constexpr int repetitions = 1000;
-    int tries = 0;
-    int at_bound = 0;
-    int started_at_bound = 0;
-    int most_in_flight = 0;
-    bool controls_ready = true;
-    {
-        std::vector<std::unique_ptr<test::AtYield>> probes;
-        for (int n = 0; n < bound + 4; ++n) {
-            probes.push_back(std::make_unique<test::AtYield>([&] {
-                const int flying = state().shots_in_flight;
-                most_in_flight = std::max(most_in_flight, flying);
-                if (flying == 0 || tries >= repetitions)
-                    return;
-                ++tries;
-                new_game->trigger();
-                QWidget* button = m_form->control(game::controls_of(state().turn_side()).fire);
-                controls_ready = controls_ready && button->isVisible() && button->isEnabled();
-                const int shown_before = ball_shown.count();
-                QTest::mouseClick(button, Qt::LeftButton);
-                if (flying == bound) {
-                    ++at_bound;
-                    started_at_bound += ball_shown.count() - shown_before;
-                }
-            }));
-        }
-        fire(red, "20", "50");
-    }
-
-    QCOMPARE(tries, repetitions);
-    QVERIFY(controls_ready);
-    QCOMPARE(most_in_flight, bound);
-    QVERIFY2(at_bound > repetitions / 2, qPrintable(QString("only %1 tries at the bound").arg(at_bound)));
-    QCOMPARE(started_at_bound, 0);
-    QVERIFY2(ball_shown.count() > bound, qPrintable(QString("%1 shown, %2 tries, %3 at bound").arg(ball_shown.count()).arg(tries).arg(at_bound)));
-
-    // Every shot has ended, the program lives on, and one panel waits.
-    QVERIFY(!m_form->engine().ended());
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(state().shots_in_flight, 0);
-    QVERIFY(!test::shown(*m_form, Control::ball));
-    QVERIFY(!test::shown(*m_form, Control::explosion));
-    const Panel& side = state().turn_side() == game::Side::green ? green : red;
-    QVERIFY(waiting_for(side));
-
-    // A further shot is played as usual: its ball flies, and the turn passes.
-    const qsizetype messages = m_messages.size();
-    int steps = 0;
-    {
-        const test::AtYield probe([&] { steps += test::shown(*m_form, Control::ball) ? 1 : 0; });
-        if (&side == &green)
-            fire(green, "45", "46");
-        else
-            fire(red, "45", "80");
-    }
-    QVERIFY(steps > 10);
-    QCOMPARE(state().shots_in_flight, 0);
-    if (m_messages.size() == messages)
-        QVERIFY(waiting_for(other(side)));
-    else
-        QVERIFY(waiting_for(state().turn_side() == game::Side::green ? green : red));
 }
 
 QTEST_MAIN(WholeShots)

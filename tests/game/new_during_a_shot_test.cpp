@@ -1,0 +1,234 @@
+// New chosen while a shot runs: the shot ends at that yield with nothing of
+// its end (no step, strike, crater, explosion or turn passed), the new game
+// starts exactly as one from the title screen does, and its first shot flies
+// and passes the turn as any other. Credits, by contrast, only holds a shot.
+
+#include "game/layout.h"
+#include "game/shot_trial.h"
+#include "rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using testing_rig::Kind;
+using testing_rig::Rig;
+
+// A player's "X" or, as the computer fires, Enter in the velocity box.
+struct Trigger {
+    const char* name;
+    Side side;
+    bool enter_in_velocity;
+};
+
+constexpr Trigger triggers[] = {
+    {"green's X", Side::green, false},
+    {"red's X", Side::red, false},
+    {"Enter in green's velocity", Side::green, true},
+    {"Enter in red's velocity", Side::red, true},
+};
+
+void pull(Rig& rig, Side side, bool enter_in_velocity)
+{
+    if (enter_in_velocity)
+        rig.game.on_entry_key(controls_of(side).velocity, 13);
+    else
+        rig.game.on_fire_click(side);
+}
+
+// The next round's draws: every one 0.5, then the pick of `starter`.
+void script_round(Rig& rig, Side starter)
+{
+    std::vector<float> draws(battlefield_draw_count, 0.5f);
+    draws.push_back(starter == Side::green ? 0.0f : 0.9f);
+    rig.random.set_script(draws);
+}
+
+// Short shots on the battlefield of draws 0.5: each comes down on its own
+// flat ground after a few steps and explodes.
+struct Entries {
+    std::string_view angle;
+    std::string_view velocity;
+};
+
+Entries short_shot(Side side)
+{
+    return side == Side::green ? Entries{"80", "5"} : Entries{"30", "35"};
+}
+
+void start_round_for(Rig& rig, Side side)
+{
+    script_round(rig, side);
+    rig.game.start_round();
+    rig.window.type(controls_of(side).angle, short_shot(side).angle);
+    rig.window.type(controls_of(side).velocity, short_shot(side).velocity);
+    rig.clock.set_step_per_reading(0.05);
+}
+
+bool same_call(const test::WindowCall& a, const test::WindowCall& b)
+{
+    return a.kind == b.kind && a.control == b.control && a.on == b.on && a.value == b.value
+           && a.point1 == b.point1 && a.point2 == b.point2 && a.colour == b.colour && a.text == b.text
+           && a.title == b.title;
+}
+
+// What New on the title screen shows with the same draws.
+struct TitleNew {
+    Rig rig;
+    explicit TitleNew(Side starter)
+    {
+        script_round(rig, starter);
+        rig.game.on_new();
+    }
+};
+
+// Every yield of the whole shot, its explosion pause included, with no New.
+int yields_of_the_shot(const Trigger& trigger)
+{
+    Rig rig;
+    start_round_for(rig, trigger.side);
+    const Entries entries = short_shot(trigger.side);
+    const ShotTrial trial = try_shot(rig.state().battlefield.terrain, trigger.side,
+                                     correct_entries(entries.angle, entries.velocity),
+                                     rig.state().battlefield.wind, rig.game.cannons());
+    EXPECT_EQ(trial.outcome, Impact::Kind::stopped) << trigger.name;
+    EXPECT_EQ(trial.steps, trigger.side == Side::green ? 12 : 6) << trigger.name;
+    pull(rig, trigger.side, trigger.enter_in_velocity);
+    EXPECT_TRUE(rig.explosion_shown()) << trigger.name;
+    EXPECT_GT(rig.window.yields(), trial.steps) << trigger.name << ": the pause yields too";
+    return rig.window.yields();
+}
+
+TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
+{
+    for (const Trigger& trigger : triggers) {
+        const int yields = yields_of_the_shot(trigger);
+        for (const Side starter : {Side::green, Side::red}) {
+            TitleNew title(starter);
+            for (int at = 1; at <= yields; ++at) {
+                SCOPED_TRACE(std::string(trigger.name) + ", New at yield " + std::to_string(at)
+                             + (starter == Side::green ? ", green starts" : ", red starts"));
+                Rig rig;
+                start_round_for(rig, trigger.side);
+                rig.window.set_text(Control::green_score, "3");
+                rig.window.set_text(Control::red_score, "4");
+                rig.window.on_yield = [&](int n) {
+                    if (n != at)
+                        return;
+                    script_round(rig, starter);
+                    rig.window.clear_log();
+                    rig.game.on_new();
+                };
+                pull(rig, trigger.side, trigger.enter_in_velocity);
+                rig.window.on_yield = nullptr;
+
+                // From New on, exactly what New shows on the title screen.
+                const std::vector<test::WindowCall>& seen = rig.window.calls();
+                const std::vector<test::WindowCall>& wanted = title.rig.window.calls();
+                ASSERT_EQ(seen.size(), wanted.size());
+                for (std::size_t k = 0; k < seen.size(); ++k)
+                    ASSERT_TRUE(same_call(seen[k], wanted[k])) << "call " << k;
+                EXPECT_EQ(rig.window.text(Control::green_score), "0");
+                EXPECT_EQ(rig.window.text(Control::red_score), "0");
+                EXPECT_EQ(rig.state().turn, title.rig.state().turn);
+                EXPECT_EQ(rig.state().battlefield.terrain, title.rig.state().battlefield.terrain);
+                for (const game::ControlLayout& control : window_layout()) {
+                    const Control c = control.control;
+                    EXPECT_EQ(rig.window.visible(c), title.rig.window.visible(c)) << object_name(c);
+                    EXPECT_EQ(rig.window.enabled(c), title.rig.window.enabled(c)) << object_name(c);
+                    EXPECT_EQ(rig.window.text(c), title.rig.window.text(c)) << object_name(c);
+                }
+                EXPECT_FALSE(rig.state().shot_in_flight);
+                EXPECT_FALSE(rig.state().last_landing[0]) << "the old ball landed in no round";
+                EXPECT_FALSE(rig.state().last_landing[1]);
+                EXPECT_TRUE(rig.window.persistent_drawing());
+
+                // The new game's first shot flies and passes the turn.
+                rig.window.clear_log();
+                const Side side = rig.state().turn_side();
+                pull(rig, side, trigger.enter_in_velocity);
+                EXPECT_FALSE(rig.ball_moves().empty());
+                EXPECT_EQ(rig.state().turn_side(), other(side));
+                EXPECT_TRUE(rig.window.visible(controls_of(other(side)).panel));
+                EXPECT_TRUE(rig.window.enabled(controls_of(side).fire));
+                EXPECT_EQ(rig.window.focus(), controls_of(other(side)).angle);
+                EXPECT_TRUE(rig.window.persistent_drawing());
+                EXPECT_FALSE(rig.state().shot_in_flight);
+            }
+        }
+    }
+}
+
+TEST(NewDuringAShot, ATriggerAtTheSameYieldStartsNoSecondFlight)
+{
+    // New and a fire trigger at one yield of every shot, two hundred times:
+    // the trigger does nothing, the old shot stops, the next one is fired
+    // from the new round's panel.
+    Rig rig;
+    start_round_for(rig, Side::red);
+    int depth = 0;
+    int deepest = 0;
+    int ignored = 0;
+    int yields_of_this_shot = 0;
+    rig.window.on_yield = [&](int n) {
+        if (n > 1'000'000)
+            throw std::runtime_error("shots that never end");
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (++yields_of_this_shot == 2) {
+            rig.game.on_new();
+            const Side side = rig.state().turn_side();
+            const int yields_before = rig.window.yields();
+            rig.game.on_fire_click(side);
+            rig.game.on_entry_key(controls_of(side).angle, 13);
+            ignored += rig.window.yields() == yields_before;
+            EXPECT_TRUE(rig.window.enabled(controls_of(side).fire)) << "the new round's panel waits";
+            EXPECT_TRUE(rig.state().shot_in_flight);
+        }
+        --depth;
+    };
+    for (int shot = 0; shot < 200; ++shot) {
+        yields_of_this_shot = 0;
+        rig.game.on_fire_click(rig.state().turn_side());
+    }
+
+    EXPECT_EQ(deepest, 1) << "no yield inside another";
+    EXPECT_EQ(ignored, 200);
+    EXPECT_FALSE(rig.state().shot_in_flight);
+    EXPECT_EQ(rig.window.text(Control::green_score), "0");
+    EXPECT_EQ(rig.window.text(Control::red_score), "0");
+}
+
+TEST(NewDuringAShot, CreditsOnlyHoldsTheShot)
+{
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.name);
+        Rig reference;
+        start_round_for(reference, trigger.side);
+        pull(reference, trigger.side, trigger.enter_in_velocity);
+
+        Rig rig;
+        start_round_for(rig, trigger.side);
+        const int rounds = rig.state().rounds;
+        rig.window.on_yield = [&](int n) {
+            if (n == 2)
+                rig.game.on_credits();
+        };
+        pull(rig, trigger.side, trigger.enter_in_velocity);
+        EXPECT_EQ(rig.window.calls(Kind::message_box).size(), 1u);
+        EXPECT_EQ(rig.ball_moves(), reference.ball_moves());
+        EXPECT_TRUE(rig.explosion_shown());
+        EXPECT_EQ(rig.state().rounds, rounds);
+        EXPECT_EQ(rig.state().turn_side(), other(trigger.side));
+        EXPECT_EQ(rig.state().last_landing, reference.state().last_landing);
+    }
+}
+
+} // namespace
+} // namespace game
