@@ -294,9 +294,8 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
     bool done = false;
     QString angle_after_new;
     QString velocity_after_new;
-    int shots_after_new = 0;
     test::AtYield during_flight([&] {
-        if (done || state().shots_in_flight == 0)
+        if (done || !state().shot_in_flight)
             return;
         done = true;
         try_to_play_red();
@@ -304,14 +303,11 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
         try_to_play_red();
         angle_after_new = box(Control::red_angle).text();
         velocity_after_new = box(Control::red_velocity).text();
-        shots_after_new = state().shots_in_flight;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, generous_ms);
     QCOMPARE(state().rounds, rounds + 1);
     QCOMPARE(angle_after_new, QString("20"));
     QCOMPARE(velocity_after_new, QString("50"));
-    // No shot of the person's started beside the computer's own.
-    QVERIFY2(shots_after_new <= 1, qPrintable(QString::number(shots_after_new)));
 
     // The computer plays the new round itself.
     QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
@@ -571,7 +567,7 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     person.setInterval(10);
     QObject::connect(&person, &QTimer::timeout, [&] {
         QWidget* fire = m_form->control(Control::green_fire);
-        if (clicking || state().shots_in_flight > 0 || state().turn_side() != Side::green || !fire->isVisible()
+        if (clicking || state().shot_in_flight || state().turn_side() != Side::green || !fire->isVisible()
             || !fire->isEnabled())
             return;
         clicking = true;
