@@ -1,0 +1,46 @@
+#pragma once
+// The computer's search for a shot that hits: the velocity whose arc runs
+// through a point, and a search of whole angles and round velocities, each
+// tried as a whole shot on the current terrain.
+
+#include "game/battlefield.h"
+#include "game/impact.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace game {
+
+// The velocity whose arc at `angle` passes through `target` (the ball's
+// top-left corner there), descending or rising; nothing when no arc at that
+// angle passes through it, or when the arc ends (its last step) before it.
+[[nodiscard]] std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind,
+                                                     const SpriteBox& cannon, bool descending = true);
+
+struct Aim {
+    int angle = 45;
+    double velocity = 50;
+};
+
+// What a search may spend: the impact test's work, counted as the flight
+// steps of its trials times the terrain segments each step tests. This
+// bounds its time whatever the battlefield and however many craters it has
+// (about 1.3 ns a unit on the largest battlefield with 150 craters).
+inline constexpr std::int64_t search_cost_budget = 2'000'000;
+
+// Every whole angle from 20 to 90, each arc on its descending and its rising
+// branch, with the velocities whose arcs pass within the enemy cannon's
+// reach: first whole velocities on every arc, then those with a tenth, so a
+// tenth only where no whole velocity hits. Returns the first shot that hits
+// the enemy cannon on `terrain`; nothing when none hits before the budget is
+// spent. With `resume`, the search starts on the arc where the last one
+// stopped and leaves there where it stops, so the searches of later turns go
+// on through arcs not yet tried (a hit found is tried first next time).
+[[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
+                                          std::int64_t cost_budget = search_cost_budget, int* resume = nullptr);
+
+// The number of arcs of a whole search, both passes: a search resumed this
+// many times with an unspent budget has tried every candidate.
+inline constexpr int search_arcs = 2 * 2 * 71;
+
+} // namespace game
