@@ -119,32 +119,41 @@ std::optional<double> velocity_through(Side side, int angle, TwipPoint target, W
 std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
                             std::int64_t cost_budget, int* resume)
 {
-    const int start = resume != nullptr ? *resume % search_arcs : 0;
+    // A place in the search: the arc, and the try on it.
+    constexpr int positions = search_arcs * search_tries_per_arc;
+    const int start = resume != nullptr ? *resume % positions : 0;
+    const int first_arc = start / search_tries_per_arc;
+    const int first_try = start % search_tries_per_arc;
     // A trial copies the terrain, then tests every segment at every step.
     const auto segments = static_cast<std::int64_t>(terrain.points.size()) + 1;
     std::int64_t cost = 0;
-    for (int k = start; k < start + search_arcs && cost < cost_budget; ++k) {
+    // Once round every arc, back to the one it started on.
+    for (int k = 0; k <= search_arcs; ++k) {
         // Whole velocities on the descending arcs of every angle, then on
         // the rising ones; then the same with tenths.
-        const int n = k % search_arcs;
+        const int n = (first_arc + k) % search_arcs;
         const bool tenths = n >= search_arcs / 2;
         const int arc = n % (search_arcs / 2);
         const bool descending = arc < angle_count;
         const int angle = search_angles[static_cast<std::size_t>(arc % angle_count)];
-        if (resume != nullptr)
-            *resume = n + 1;
-        for (const double velocity : window_velocities(side, angle, descending, wind, cannons, tenths)) {
-            if (cost >= cost_budget) {
+        const std::vector<double> velocities = window_velocities(side, angle, descending, wind, cannons, tenths);
+        const int from = k == 0 ? first_try : 0;
+        const int to = k == search_arcs ? first_try : static_cast<int>(velocities.size());
+        for (int j = from; j < to && j < static_cast<int>(velocities.size()); ++j) {
+            const auto here = [&] {
                 if (resume != nullptr)
-                    *resume = n; // this arc again, from its start
-                break;
+                    *resume = n * search_tries_per_arc + j;
+            };
+            if (cost >= cost_budget) {
+                here(); // the next search goes on with this try
+                return std::nullopt;
             }
+            const double velocity = velocities[static_cast<std::size_t>(j)];
             const ShotEntries entries = correct_entries(number_text(angle), number_text(velocity));
             const ShotTrial trial = try_shot(terrain, side, entries, wind, cannons, TrialEnd::past_enemy_cannon);
             cost += segments * (trial.steps + 1);
             if (trial.outcome == Impact::Kind::cannon_hit) {
-                if (resume != nullptr)
-                    *resume = n; // the next search tries this arc first
+                here(); // the next search tries this one first
                 return Aim{angle, velocity};
             }
         }

@@ -39,8 +39,9 @@ inline constexpr std::int64_t search_cost_budget = 2'000'000;
 [[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
                                           std::int64_t cost_budget = search_cost_budget, int* resume = nullptr);
 
-// The number of arcs of a whole search, both passes: a search resumed this
-// many times with an unspent budget has tried every candidate.
+// The arcs of a whole search, both passes, and the most velocities one arc
+// can have to try (24 whole velocities, or 24 * 9 with a tenth).
 inline constexpr int search_arcs = 2 * 2 * 71;
+inline constexpr int search_tries_per_arc = 256;
 
 } // namespace game
