@@ -63,13 +63,18 @@ Aim ProbingAim::next(Side side, const Terrain& terrain, Wind wind, const Cannons
             *m_velocity = std::max(5.0, *m_velocity - now * m_step);
         }
     }
-    // A new angle: the arc through the cannon, or the next higher angle
-    // whose arc gets there at all.
+    // A new angle: the arc through the cannon or, where it cannot rise so
+    // high, through the ground below it or the height it was fired from;
+    // else the next higher angle whose arc gets there at all.
+    const SpriteBox& enemy = cannons.of(other(side));
+    const SpriteBox& own = cannons.of(side);
     while (!m_velocity) {
-        for (const bool descending : {true, false})
-            if (!m_velocity)
-                if (const auto v = velocity_through(side, m_angle, target, wind, cannons.of(side), descending))
-                    m_velocity = std::round(*v);
+        for (const TwipPoint aim : {target, TwipPoint{target.x, enemy.bottom()},
+                                    TwipPoint{target.x, own.top + own.height / 2}})
+            for (const bool descending : {true, false})
+                if (!m_velocity)
+                    if (const auto v = velocity_through(side, m_angle, aim, wind, cannons.of(side), descending))
+                        m_velocity = std::round(*v);
         if (!m_velocity) {
             if (m_angle >= 90) {
                 m_velocity = 100.0;

@@ -72,7 +72,7 @@ int Round::shots_of(Side side) const
 
 namespace {
 
-Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limit)
+Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limit, int round_number)
 {
     Round round;
     Terrain terrain = field.battlefield.terrain;
@@ -85,7 +85,7 @@ Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limi
             shooter = side == Side::green ? green : red;
         }
         auto& own_landing = landing[static_cast<std::size_t>(side)];
-        const TypedShot typed = shooter->choose({terrain, field.battlefield.wind, field.cannons, 1, own_landing});
+        const TypedShot typed = shooter->choose({terrain, field.battlefield.wind, field.cannons, round_number, own_landing});
         const ShotTrial trial = try_shot(terrain, side, correct_entries(typed.angle, typed.velocity),
                                          field.battlefield.wind, field.cannons);
         round.shots.push_back({side, typed, terrain_fingerprint(terrain), {}});
@@ -104,17 +104,17 @@ Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limi
 
 } // namespace
 
-Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit)
+Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit, int round_number)
 {
-    return play_turns(field, &green, &red, shot_limit);
+    return play_turns(field, &green, &red, shot_limit, round_number);
 }
 
 Round play_alone(const Field& field, Side side, Shooter& shooter, int shot_limit)
 {
     Field alone = field;
     alone.starts = side;
-    return side == Side::green ? play_turns(alone, &shooter, nullptr, shot_limit)
-                               : play_turns(alone, nullptr, &shooter, shot_limit);
+    return side == Side::green ? play_turns(alone, &shooter, nullptr, shot_limit, 1)
+                               : play_turns(alone, nullptr, &shooter, shot_limit, 1);
 }
 
 } // namespace rounds

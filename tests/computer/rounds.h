@@ -77,9 +77,10 @@ struct Round {
     [[nodiscard]] int shots_of(Side side) const;
 };
 
-// Plays until a hit or `shot_limit` shots in all; `alone` lets only the
-// starting side shoot.
-Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit);
+// Plays until a hit or `shot_limit` shots in all. `round_number` is the
+// round the shooters are told (a long run counts them on); alone, only one
+// side shoots.
+Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit, int round_number = 1);
 Round play_alone(const Field& field, Side side, Shooter& shooter, int shot_limit);
 
 } // namespace rounds
