@@ -92,6 +92,19 @@ Half half_battlefield()
     return h;
 }
 
+// A battlefield the game's random source draws after this seed.
+Half seeded_battlefield(std::uint32_t seed)
+{
+    UniformRandom random;
+    random.reseed(static_cast<float>(seed));
+    std::array<float, battlefield_draw_count> draws{};
+    for (float& r : draws)
+        r = random.next();
+    Half h{make_battlefield(draws, cannon_heights()), {}};
+    h.cannons = cannons_standing_on(h.field);
+    return h;
+}
+
 TEST(FindHit, FindsAWholeEntryThatHitsFromEitherSide)
 {
     const Half h = half_battlefield();
@@ -106,23 +119,10 @@ TEST(FindHit, FindsAWholeEntryThatHitsFromEitherSide)
     }
 }
 
-// Seeded battlefield 5 of the game's random source: green's first hit is
-// 75 degrees at 66, far into the search.
-Half seeded_battlefield_5()
-{
-    UniformRandom random;
-    random.reseed(5);
-    std::array<float, battlefield_draw_count> draws{};
-    for (float& r : draws)
-        r = random.next();
-    Half h{make_battlefield(draws, cannon_heights()), {}};
-    h.cannons = cannons_standing_on(h.field);
-    return h;
-}
-
 TEST(FindHit, ABudgetSpentFindsNothingAndTheNextSearchGoesOn)
 {
-    const Half h = seeded_battlefield_5();
+    // Green's first hit on seeded battlefield 5 is 75 degrees at 66, far into the search.
+    const Half h = seeded_battlefield(5);
     const auto whole = find_hit(Side::green, h.field.terrain, h.field.wind, h.cannons,
                                 std::numeric_limits<std::int64_t>::max());
     ASSERT_TRUE(whole.has_value());
@@ -145,6 +145,30 @@ TEST(FindHit, ABudgetSpentFindsNothingAndTheNextSearchGoesOn)
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->velocity, whole->velocity);
     EXPECT_FALSE(find_hit(Side::green, h.field.terrain, h.field.wind, h.cannons, 0).has_value());
+}
+
+// Seeded battlefields of the game's random source whose only hits are
+// steep arcs well off the velocity through the cannon's centre: a search
+// of that velocity and a few steps around it finds nothing there.
+struct SteepHit {
+    std::uint32_t seed;
+    Side side;
+    double velocity; // at 90 degrees
+};
+
+TEST(FindHit, FindsTheSteepHitsFarFromTheArcThroughTheCentre)
+{
+    const SteepHit cases[] = {
+        {134, Side::red, 96.9}, {236, Side::green, 94.6}, {559, Side::green, 68}, {1344, Side::green, 111.5},
+    };
+    for (const SteepHit& c : cases) {
+        const Half h = seeded_battlefield(c.seed);
+        const auto aim = find_hit(c.side, h.field.terrain, h.field.wind, h.cannons,
+                                  std::numeric_limits<std::int64_t>::max());
+        ASSERT_TRUE(aim.has_value()) << "seed " << c.seed;
+        EXPECT_EQ(aim->angle, 90) << "seed " << c.seed;
+        EXPECT_EQ(aim->velocity, c.velocity) << "seed " << c.seed;
+    }
 }
 
 TEST(FindHit, NothingWhereNoBallReachesTheCannon)
