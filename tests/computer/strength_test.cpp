@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +34,7 @@ struct Spread {
     int p90 = 0;
     double commonest = 0; // share of the commonest count
     double within_limit = 0;
+    double tenths = 0; // share of the velocities typed with a tenth
 };
 
 Spread spread_of(std::vector<int> shots)
@@ -114,15 +116,22 @@ TEST(ComputerStrength, EachLevelAsStrongAsItsName)
     std::array<Match, 6> person{};
     for (int level = 0; level <= highest_skill; ++level) {
         std::vector<int> shots;
+        int typed = 0;
+        int with_tenth = 0;
         for (std::size_t n = 0; n < fields.size(); ++n) {
             if (!alone_hittable[n])
                 continue;
             const auto alone_shooter = shooter(level, alone_side[n], static_cast<std::uint32_t>(n * 7 + level));
             const rounds::Round round = rounds::play_alone(fields[n], alone_side[n], *alone_shooter, alone_limit);
             shots.push_back(round.winner ? round.shots_of(alone_side[n]) : alone_limit + 1);
+            for (const rounds::Shot& shot : round.shots) {
+                ++typed;
+                with_tenth += shot.typed.velocity.find('.') != std::string::npos;
+            }
         }
         const auto l = static_cast<std::size_t>(level);
         alone[l] = spread_of(shots);
+        alone[l].tenths = static_cast<double>(with_tenth) / typed;
         if (level == 0)
             continue;
         if (level > lowest_skill)
@@ -133,18 +142,19 @@ TEST(ComputerStrength, EachLevelAsStrongAsItsName)
     std::printf("%d battlefields some side can hit; alone, shots to a hit (from a side that can hit, at most %d);"
                 " full rounds of at most %d shots\n",
                 battlefields, alone_limit, round_limit);
-    std::printf("level  first-shot hits  median  p10  p90  commonest  hit alone"
+    std::printf("level  first-shot hits  median  p10  p90  commonest  hit alone  tenths"
                 "  won vs level below (finished)  won vs bracketing person (finished)\n");
     for (int level = 0; level <= highest_skill; ++level) {
         const auto l = static_cast<std::size_t>(level);
         const Spread& s = alone[l];
         if (level == 0) {
-            std::printf("person %12.1f %%  %6d  %3d  %3d  %7.1f %%  %7.1f %%   (the bracketing person)\n",
-                        100 * s.first, s.median, s.p10, s.p90, 100 * s.commonest, 100 * s.within_limit);
+            std::printf("person %12.1f %%  %6d  %3d  %3d  %7.1f %%  %7.1f %%  %4.1f %%   (the bracketing person)\n",
+                        100 * s.first, s.median, s.p10, s.p90, 100 * s.commonest, 100 * s.within_limit,
+                        100 * s.tenths);
             continue;
         }
-        std::printf("%5d  %13.1f %%  %6d  %3d  %3d  %7.1f %%  %7.1f %%", level, 100 * s.first, s.median, s.p10,
-                    s.p90, 100 * s.commonest, 100 * s.within_limit);
+        std::printf("%5d  %13.1f %%  %6d  %3d  %3d  %7.1f %%  %7.1f %%  %4.1f %%", level, 100 * s.first, s.median,
+                    s.p10, s.p90, 100 * s.commonest, 100 * s.within_limit, 100 * s.tenths);
         if (level > lowest_skill)
             std::printf("  %14.1f %% (%5.1f %%)", 100 * below[l].won, 100 * below[l].finished);
         else
@@ -166,8 +176,12 @@ TEST(ComputerStrength, EachLevelAsStrongAsItsName)
     EXPECT_GE(alone[5].first, 0.6);
     EXPECT_EQ(alone[5].median, 1);
     EXPECT_GE(alone[1].median, 6);
-    for (int level = lowest_skill; level <= highest_skill; ++level)
-        EXPECT_GE(alone[static_cast<std::size_t>(level)].within_limit, 0.95) << "level " << level;
+    for (int level = lowest_skill; level <= highest_skill; ++level) {
+        const Spread& s = alone[static_cast<std::size_t>(level)];
+        EXPECT_GE(s.within_limit, 0.95) << "level " << level;
+        // A tenth only where no whole velocity would do.
+        EXPECT_LE(s.tenths, 0.15) << "level " << level;
+    }
 }
 
 } // namespace

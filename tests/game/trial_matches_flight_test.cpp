@@ -1,6 +1,6 @@
 // A trial of a shot on plain values is what the game's real flight of it
-// does: over thousands of seeded battlefields, long rounds of shots blast
-// craters into the slopes facing the shooters, and before every shot its
+// does: over thousands of seeded battlefields, a long round of one side's
+// shots blasts craters into the slope facing it, and before every shot its
 // trial on the terrain as it stands must give the ball's places step by
 // step, the outcome, the craters and the landing the real shot gives.
 
@@ -22,7 +22,7 @@ using testing_rig::Kind;
 using testing_rig::Rig;
 
 constexpr std::uint32_t battlefields = 2000;
-constexpr int shots_per_round = 16;
+constexpr int shots_per_round = 24;
 
 // The draws of a round, the battlefield's and the starting side's.
 std::vector<float> round_draws(std::uint32_t seed)
@@ -75,7 +75,7 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
         std::mt19937 random(seed);
         for (int shot = 0; shot < shots_per_round; ++shot) {
             GameState& state = rig.state();
-            const Side side = state.turn_side();
+            const Side side = seed % 2 ? Side::red : Side::green;
             const Cannons cannons = rig.game.cannons();
             const auto [angle, velocity] = entries_for(side, state, cannons, random);
             places.clear();
