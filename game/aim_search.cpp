@@ -117,11 +117,9 @@ std::optional<double> velocity_through(Side side, int angle, TwipPoint target, W
 }
 
 std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                            std::int64_t cost_budget, int* resume)
+                            std::int64_t cost_budget, int* resume, int* passed)
 {
-    // A place in the search: the arc, and the try on it.
-    constexpr int positions = search_arcs * search_tries_per_arc;
-    const int start = resume != nullptr ? *resume % positions : 0;
+    const int start = resume != nullptr ? *resume % search_tries : 0;
     const int first_arc = start / search_tries_per_arc;
     const int first_try = start % search_tries_per_arc;
     // A trial copies the terrain, then tests every segment at every step.
@@ -140,12 +138,15 @@ std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const 
         const int from = k == 0 ? first_try : 0;
         const int to = k == search_arcs ? first_try : static_cast<int>(velocities.size());
         for (int j = from; j < to && j < static_cast<int>(velocities.size()); ++j) {
+            const int place = n * search_tries_per_arc + j;
             const auto here = [&] {
                 if (resume != nullptr)
-                    *resume = n * search_tries_per_arc + j;
+                    *resume = place;
             };
             if (cost >= cost_budget) {
                 here(); // the next search goes on with this try
+                if (passed != nullptr)
+                    *passed += (place - start + search_tries) % search_tries;
                 return std::nullopt;
             }
             const double velocity = velocities[static_cast<std::size_t>(j)];
@@ -158,6 +159,8 @@ std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const 
             }
         }
     }
+    if (passed != nullptr)
+        *passed += search_tries;
     return std::nullopt;
 }
 

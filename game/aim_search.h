@@ -33,15 +33,20 @@ inline constexpr std::int64_t search_cost_budget = 2'000'000;
 // reach: first whole velocities on every arc, then those with a tenth, so a
 // tenth only where no whole velocity hits. Returns the first shot that hits
 // the enemy cannon on `terrain`; nothing when none hits before the budget is
-// spent. With `resume`, the search starts on the arc where the last one
+// spent. With `resume`, the search starts at the try where the last one
 // stopped and leaves there where it stops, so the searches of later turns go
-// on through arcs not yet tried (a hit found is tried first next time).
+// on through tries not yet made (a hit found is tried first next time).
+// `passed`, when given, grows by the tries it went past without a hit: at
+// `search_tries` it has been round them all.
 [[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                                          std::int64_t cost_budget = search_cost_budget, int* resume = nullptr);
+                                          std::int64_t cost_budget = search_cost_budget, int* resume = nullptr,
+                                          int* passed = nullptr);
 
 // The arcs of a whole search, both passes, and the most velocities one arc
-// can have to try (24 whole velocities, or 24 * 9 with a tenth).
+// can have to try (24 whole velocities, or 24 * 9 with a tenth); a place in
+// the search is an arc and a try on it.
 inline constexpr int search_arcs = 2 * 2 * 71;
 inline constexpr int search_tries_per_arc = 256;
+inline constexpr int search_tries = search_arcs * search_tries_per_arc;
 
 } // namespace game

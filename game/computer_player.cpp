@@ -25,7 +25,7 @@ constexpr std::array<Skill, 5> skills{{
     {0.00, 14, 0.50, 0.85, 0.4}, // 1: beginner
     {0.00, 10, 0.45, 0.80, 0.4}, // 2
     {0.00, 7, 0.35, 0.70, 0.4},  // 3
-    {0.20, 4, 0.30, 0.60, 0.4},  // 4
+    {0.20, 5, 0.30, 0.60, 0.4},  // 4
     {0.80, 3, 0.20, 0.40, 0.4},  // 5: sharpshooter
 }};
 
@@ -57,6 +57,8 @@ void ComputerPlayer::start_round(const View& view)
 {
     m_round = view.round;
     m_search = 0;
+    m_searched = 0;
+    m_searched_terrain = terrain_fingerprint(view.terrain);
     m_miss.reset();
     m_probe.reset();
     m_last_was_probe = false;
@@ -72,8 +74,15 @@ TypedShot ComputerPlayer::choose(const View& view)
     else if (m_last)
         m_failed.add(m_last->angle, m_last->velocity, m_last_terrain);
 
+    if (terrain != m_searched_terrain) {
+        m_searched_terrain = terrain;
+        m_searched = 0;
+    }
+    std::optional<Aim> hit;
+    if (m_searched < search_tries)
+        hit = find_hit(m_side, view.terrain, view.wind, view.cannons, search_cost_budget, &m_search, &m_searched);
     TypedShot shot;
-    if (const auto hit = find_hit(m_side, view.terrain, view.wind, view.cannons, search_cost_budget, &m_search)) {
+    if (hit) {
         shot = unfailed(hit->angle, aimed_velocity(*hit, view), terrain);
         m_last_was_probe = false;
     } else {

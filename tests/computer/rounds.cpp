@@ -27,11 +27,10 @@ Field make_field(std::uint32_t seed)
     return f;
 }
 
-bool hittable_by(const Field& field, Side side)
+bool hittable_by(const Field& field, Side side, std::optional<int> turns)
 {
-    return find_hit(side, field.battlefield.terrain, field.battlefield.wind, field.cannons,
-                    std::numeric_limits<std::int64_t>::max())
-        .has_value();
+    const std::int64_t budget = turns ? *turns * search_cost_budget : std::numeric_limits<std::int64_t>::max();
+    return find_hit(side, field.battlefield.terrain, field.battlefield.wind, field.cannons, budget).has_value();
 }
 
 TypedShot BracketingPerson::choose(const View& view)

@@ -25,9 +25,9 @@ struct Field {
 // The battlefield a round would draw from the game's own random source.
 Field make_field(std::uint32_t seed);
 
-// Whether the search, with no bound on its work, finds a shot of `side`'s
-// that hits on the battlefield as it is drawn.
-bool hittable_by(const Field& field, Side side);
+// Whether the search, with no bound on its work or with this many turns'
+// budgets, finds a shot of `side`'s that hits on the battlefield as drawn.
+bool hittable_by(const Field& field, Side side, std::optional<int> turns = std::nullopt);
 
 // Anything that types shots.
 class Shooter {

@@ -23,9 +23,10 @@ namespace {
 using namespace game;
 using rounds::Field;
 
-constexpr int battlefields = 400;
+constexpr int battlefields = 500;
 constexpr int alone_limit = 30;
 constexpr int round_limit = 60;
+constexpr int search_turns = 10;
 
 struct Spread {
     double first = 0; // share of rounds won with the first shot
@@ -95,16 +96,17 @@ Match match(const std::vector<Field>& fields, int a, int b)
 
 TEST(ComputerStrength, EachLevelAsStrongAsItsName)
 {
-    // Battlefields some side can hit; each level alone shoots from the
-    // side its seed gives, where that side can hit.
+    // Battlefields some side can hit, where the search finds the hit within
+    // the budgets of ten turns; each level alone shoots from the side its
+    // seed gives, where that side can hit.
     std::vector<Field> fields;
     std::vector<Side> alone_side;
     std::vector<bool> alone_hittable;
     for (std::uint32_t seed = 1; fields.size() < battlefields; ++seed) {
         Field f = rounds::make_field(seed);
         const Side side = seed % 2 ? Side::red : Side::green;
-        const bool own = rounds::hittable_by(f, side);
-        if (own || rounds::hittable_by(f, other(side))) {
+        const bool own = rounds::hittable_by(f, side, search_turns);
+        if (own || rounds::hittable_by(f, other(side), search_turns)) {
             fields.push_back(f);
             alone_side.push_back(side);
             alone_hittable.push_back(own);

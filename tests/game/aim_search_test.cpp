@@ -171,7 +171,7 @@ TEST(FindHit, FindsTheSteepHitsFarFromTheArcThroughTheCentre)
     }
 }
 
-TEST(FindHit, NothingWhereNoBallReachesTheCannon)
+TEST(FindHit, NothingWhereNoBallReachesTheCannonOnceRoundEveryTry)
 {
     // Red's cannon sunk 600 below the falling flank: the far slope stops
     // every ball first.
@@ -179,9 +179,22 @@ TEST(FindHit, NothingWhereNoBallReachesTheCannon)
     const LandPoint p = h.field.terrain.points[h.field.terrain.points.size() - 20];
     h.cannons.red.left = p.x - h.cannons.red.width / 2;
     h.cannons.red.top = static_cast<float>(p.y + 600) - h.cannons.red.height / 2;
+    int passed = 0;
     EXPECT_FALSE(find_hit(Side::green, h.field.terrain, h.field.wind, h.cannons,
-                          std::numeric_limits<std::int64_t>::max())
+                          std::numeric_limits<std::int64_t>::max(), nullptr, &passed)
                      .has_value());
+    EXPECT_EQ(passed, search_tries);
+    // In the searches of many turns, each with a budget of one trial: round
+    // every try once, and nothing found.
+    int resume = 0;
+    passed = 0;
+    int searches = 0;
+    while (passed < search_tries) {
+        ASSERT_FALSE(find_hit(Side::green, h.field.terrain, h.field.wind, h.cannons, 1, &resume, &passed));
+        ++searches;
+    }
+    EXPECT_EQ(passed, search_tries);
+    EXPECT_GT(searches, 100);
 }
 
 } // namespace
