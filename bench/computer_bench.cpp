@@ -129,15 +129,16 @@ void search_without_a_hit(benchmark::State& state)
     }
 }
 
-// The whole choice there, a later shot of the round: the search goes on
-// where the last stopped and finds nothing, then the bracketing shot.
+// The whole choice there, the first of a round: the search spends its
+// budget and finds nothing, then the bracketing shot.
 void choice_without_a_hit(benchmark::State& state)
 {
     const Hopeless& h = hopeless();
     ComputerPlayer player(h.side, static_cast<int>(state.range(0)), 1);
     const Field& f = h.field;
+    int round = 0;
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, 1, TwipPoint{6000, 5000}});
+        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
         benchmark::DoNotOptimize(shot);
     }
 }

@@ -122,8 +122,11 @@ std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const 
     const int start = resume != nullptr ? *resume % search_tries : 0;
     const int first_arc = start / search_tries_per_arc;
     const int first_try = start % search_tries_per_arc;
-    // A trial copies the terrain, then tests every segment at every step.
-    const auto segments = static_cast<std::int64_t>(terrain.points.size()) + 1;
+    // A trial tests every segment at every step, on top of the step itself
+    // (worth about this many segments); its start costs about a copy of the
+    // terrain and the reading of its entries.
+    const auto per_step = static_cast<std::int64_t>(terrain.points.size()) + search_step_cost;
+    const std::int64_t per_trial = static_cast<std::int64_t>(terrain.points.size()) + search_trial_cost;
     std::int64_t cost = 0;
     // Once round every arc, back to the one it started on.
     for (int k = 0; k <= search_arcs; ++k) {
@@ -152,7 +155,7 @@ std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const 
             const double velocity = velocities[static_cast<std::size_t>(j)];
             const ShotEntries entries = correct_entries(number_text(angle), number_text(velocity));
             const ShotTrial trial = try_shot(terrain, side, entries, wind, cannons, TrialEnd::past_enemy_cannon);
-            cost += segments * (trial.steps + 1);
+            cost += per_step * trial.steps + per_trial;
             if (trial.outcome == Impact::Kind::cannon_hit) {
                 here(); // the next search tries this one first
                 return Aim{angle, velocity};

@@ -22,11 +22,15 @@ struct Aim {
     double velocity = 50;
 };
 
-// What a search may spend: the impact test's work, counted as the flight
-// steps of its trials times the terrain segments each step tests. This
-// bounds its time whatever the battlefield and however many craters it has
-// (about 1.3 ns a unit on the largest battlefield with 150 craters).
+// What a search may spend: the impact test's work, counted in segment
+// tests: each flight step of its trials tests every terrain segment, and
+// costs about `search_step_cost` more of its own; each trial's start about
+// `search_trial_cost`. This bounds its time whatever the battlefield and
+// however many craters it has (about 1.2 ns a unit, so the budget is spent
+// in about 2.5 ms).
 inline constexpr std::int64_t search_cost_budget = 2'000'000;
+inline constexpr std::int64_t search_step_cost = 32;
+inline constexpr std::int64_t search_trial_cost = 1000;
 
 // Every whole angle from 20 to 90, each arc on its descending and its rising
 // branch, with the velocities whose arcs pass within the enemy cannon's
