@@ -70,6 +70,8 @@ std::vector<double> window_velocities(Side side, int angle, bool descending, Win
     const double unit = tenths ? 0.1 : 1;
     const long first = std::lround(std::ceil(lo / unit));
     const long last = std::lround(std::floor(hi / unit));
+    if (first > last)
+        return out;
     const long start = std::clamp(std::lround(*middle / unit), first, last);
     // Outward from the middle: start, start + 1, start - 1, start + 2, ...
     for (long d = 0; start + d <= last || start - d >= first; ++d)
