@@ -1,25 +1,26 @@
 // The computer's choice of a shot, on the battlefield with the most terrain
-// points (267) after a few craters were blasted into its rising flank: the
-// first shot of a round, which searches the land for a hit, at every skill,
-// and the search itself. The budget is 5 ms a choice. A search that finds
-// no hit stops after a budget of flight steps: that worst case is measured
-// too, and the longest trial shot last.
+// points (267) after a long round of shots blasted 150 craters into its
+// rising flank: the first shot of a round, which searches the land for a
+// hit, at every skill, and the search itself. The budget is 5 ms a choice.
+// A search that finds no hit runs until its budget of impact-test work is
+// spent: that worst case is measured on the same cratered battlefield under
+// a wind that leaves no hit, and the longest trial shot last.
 
 #include "bench/battlefields.h"
 #include "game/computer_player.h"
 #include "game/layout.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
-#include <span>
+#include <limits>
 
 namespace {
 
 using namespace game;
+
+constexpr int crater_count = 150;
 
 struct Field {
     Terrain terrain;
@@ -28,29 +29,31 @@ struct Field {
     int craters = 0;
 };
 
-Field cratered_largest_battlefield()
+// The largest battlefield, then green's short shots at every angle into the
+// rising flank in front of it until it holds this many craters.
+Field cratered(const bench::ScriptedDraws::Draws& draws)
 {
-    const auto draws = bench::largest_battlefield();
     const Battlefield field = make_battlefield(bench::battlefield_draws(draws), cannon_heights());
     Field f{field.terrain, field.wind, cannons_standing_on(field)};
-    // Steep short shots of green's come down on the rising flank in front of it.
-    for (int velocity = 14; velocity <= 40 && f.craters < 6; velocity += 2) {
-        ShotEntries entries;
-        entries.angle = 75;
-        entries.velocity = velocity;
-        const ShotTrial trial = try_shot(f.terrain, Side::green, entries, f.wind, f.cannons);
-        if (trial.outcome == Impact::Kind::crater) {
-            f.terrain = trial.terrain;
-            ++f.craters;
-        }
-    }
+    for (int round = 0; f.craters < crater_count && round < 20; ++round)
+        for (int angle = 30; angle <= 90 && f.craters < crater_count; angle += 3)
+            for (int velocity = 10; velocity <= 60 && f.craters < crater_count; velocity += 5) {
+                ShotEntries entries;
+                entries.angle = angle;
+                entries.velocity = velocity;
+                const ShotTrial trial = try_shot(f.terrain, Side::green, entries, f.wind, f.cannons);
+                if (trial.outcome == Impact::Kind::crater) {
+                    f.terrain = trial.terrain;
+                    ++f.craters;
+                }
+            }
     return f;
 }
 
 const Field& field()
 {
     static const Field f = [] {
-        Field made = cratered_largest_battlefield();
+        Field made = cratered(bench::largest_battlefield());
         std::fprintf(stderr, "battlefield: %zu terrain points, %d craters\n", made.terrain.points.size(),
                      made.craters);
         return made;
@@ -75,41 +78,68 @@ void first_choice_of_a_round(benchmark::State& state)
 void find_hit_search(benchmark::State& state)
 {
     const Side side = static_cast<Side>(state.range(0));
-    const double step = state.range(1) == 0 ? 1 : 0.1;
     const Field& f = field();
     bool found = false;
     for (auto _ : state) {
-        const auto aim = find_hit(side, f.terrain, f.wind, f.cannons, step);
+        const auto aim = find_hit(side, f.terrain, f.wind, f.cannons);
         found = aim.has_value();
         benchmark::DoNotOptimize(aim);
     }
     state.counters["hit_found"] = found ? 1 : 0;
 }
 
-// The worst case: a search that finds no hit runs until its step budget is
-// spent. Seeded battlefields are drawn until one has no hit for green that
-// the search can find; the search is timed there.
-Field battlefield_without_a_hit()
+// The worst case: a search that finds no hit spends its whole budget. The
+// same cratered battlefield with red's cannon sunk 600 twips into the
+// falling flank, where the far slope stops every ball before it comes
+// within reach: each arc the search tries flies on until it strikes land.
+struct Hopeless {
+    Field field;
+    Side side = Side::green;
+};
+
+Hopeless largest_battlefield_without_a_hit()
 {
-    UniformRandom random;
-    for (std::uint32_t seed = 1;; ++seed) {
-        random.reseed(static_cast<float>(seed));
-        std::array<float, battlefield_draw_count> draws{};
-        for (float& r : draws)
-            r = random.next();
-        const Battlefield b = make_battlefield(draws, cannon_heights());
-        Field f{b.terrain, b.wind, cannons_standing_on(b)};
-        if (!find_hit(Side::green, f.terrain, f.wind, f.cannons, 0.1))
-            return f;
-    }
+    Hopeless h{field(), Side::green};
+    const Terrain& land = h.field.terrain;
+    std::size_t n = land.points.size() - 1;
+    while (n > 0 && land.points[n - 1].x > land.peak.x && land.points[n].x - land.peak.x > 1500)
+        --n;
+    SpriteBox& red = h.field.cannons.red;
+    red.left = land.points[n].x - red.width / 2;
+    red.top = static_cast<float>(land.points[n].y + 600) - red.height / 2;
+    const bool none = !find_hit(Side::green, land, h.field.wind, h.field.cannons,
+                                std::numeric_limits<std::int64_t>::max());
+    std::fprintf(stderr, "red cannon sunk at (%g, %g): %s\n", static_cast<double>(red.left),
+                 static_cast<double>(red.top), none ? "no hit" : "a hit after all");
+    return h;
+}
+
+const Hopeless& hopeless()
+{
+    static const Hopeless h = largest_battlefield_without_a_hit();
+    return h;
 }
 
 void search_without_a_hit(benchmark::State& state)
 {
-    static const Field f = battlefield_without_a_hit();
+    const Hopeless& h = hopeless();
     for (auto _ : state) {
-        const auto aim = find_hit(Side::green, f.terrain, f.wind, f.cannons, 0.1);
+        const auto aim = find_hit(h.side, h.field.terrain, h.field.wind, h.field.cannons);
         benchmark::DoNotOptimize(aim);
+    }
+}
+
+// The whole choice there, the first of a round: the search spends its
+// budget and finds nothing, then the bracketing shot.
+void choice_without_a_hit(benchmark::State& state)
+{
+    const Hopeless& h = hopeless();
+    ComputerPlayer player(h.side, static_cast<int>(state.range(0)), 1);
+    const Field& f = h.field;
+    int round = 0;
+    for (auto _ : state) {
+        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
+        benchmark::DoNotOptimize(shot);
     }
 }
 
@@ -149,12 +179,9 @@ void all_skills(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(first_choice_of_a_round)->Apply(all_skills)->Unit(benchmark::kMillisecond);
-BENCHMARK(find_hit_search)
-    ->ArgNames({"side", "tenths"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
-
+BENCHMARK(find_hit_search)->ArgNames({"side"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_without_a_hit)->Unit(benchmark::kMillisecond);
+BENCHMARK(choice_without_a_hit)->ArgNames({"skill"})->DenseRange(lowest_skill, highest_skill)->Unit(benchmark::kMillisecond);
 BENCHMARK(longest_trial_shot)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

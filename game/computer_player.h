@@ -1,13 +1,19 @@
 #pragma once
 // A computer opponent's aim. It sees what a player sees: the battlefield,
 // the wind, the cannons and where its own last ball of the round came down,
-// and it may try shots on the current terrain before it types one. The skill
-// sets how close to a hit its first shot is and how fast it closes in after
-// a miss, as a person bracketing a target does.
+// and it may try shots on the current terrain before it types one. Once its
+// search knows a shot that hits, the skill sets how far off its first shot
+// is and how well it corrects after each miss, by chance as a person does;
+// while it knows none it brackets the target as a person would. It never
+// types again an entry whose ball already failed on the same terrain.
 
+#include "game/aim_search.h"
 #include "game/battlefield.h"
+#include "game/failed_shots.h"
 #include "game/impact.h"
+#include "game/probing_aim.h"
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,10 +24,12 @@ inline constexpr int lowest_skill = 1;   // beginner
 inline constexpr int highest_skill = 5;  // sharpshooter
 inline constexpr int default_skill = 3;
 
-// What the computer types: a whole angle, a whole or one-decimal velocity.
+// What the computer types: a whole angle, a whole velocity or, only where
+// no whole one would do, one with a tenth.
 struct TypedShot {
     std::string angle;
     std::string velocity;
+    friend bool operator==(const TypedShot&, const TypedShot&) = default;
 };
 
 // What the computer sees of a round at its turn.
@@ -33,49 +41,41 @@ struct View {
     std::optional<TwipPoint> last_landing; // its own last ball of this round
 };
 
-// A whole angle and a velocity (to `velocity_step`) whose shot on the
-// current terrain hits the enemy cannon; nothing when none of the shots it
-// tries hits. A trial ends where the ball strikes or has passed the cannon,
-// and the search ends after `step_budget` flight steps in all, which bounds
-// its time whatever the battlefield. With `resume`, the search starts where
-// the last one stopped and leaves there where it stops, so searches on
-// later turns go on through shots not yet tried.
-struct Aim {
-    int angle = 45;
-    double velocity = 50;
-};
-inline constexpr int search_step_budget = 8000;
-[[nodiscard]] std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                                          double velocity_step, int step_budget = search_step_budget,
-                                          int* resume = nullptr);
-
-// The velocity whose arc at `angle` passes through `target` (the ball's
-// top-left corner there), descending; nothing when the arc cannot reach it.
-[[nodiscard]] std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind,
-                                                     const SpriteBox& cannon, bool descending = true);
-
 class ComputerPlayer {
 public:
+    // `seed` drives its own chances; it never draws from the game's random source.
     ComputerPlayer(Side side, int skill, std::uint32_t seed);
 
     [[nodiscard]] Side side() const { return m_side; }
     [[nodiscard]] int skill() const { return m_skill; }
 
-    // The next shot to type.
+    // The next shot to type. A call in the same round as the last one means
+    // the last shot missed, on the terrain the last call saw.
     [[nodiscard]] TypedShot choose(const View& view);
 
 private:
     void start_round(const View& view);
-    [[nodiscard]] TypedShot typed(int angle, double velocity) const;
+    [[nodiscard]] double aimed_velocity(const Aim& hit, const View& view);
+    [[nodiscard]] TypedShot unfailed(int angle, double velocity, std::uint64_t terrain) const;
 
     Side m_side;
     int m_skill;
     std::mt19937 m_random;
     int m_round = -1;
-    // Where its searches of this round go on.
+    // Where its searches of this round go on, and how far they have gone
+    // without a hit since the terrain last changed: once round every try,
+    // it does not search that terrain again.
     int m_search = 0;
-    int m_angle = 45;
-    double m_offset = 0; // how far past the target it aims this shot, in twips
+    int m_searched = 0;
+    std::uint64_t m_searched_terrain = 0;
+    // How far from a hit it aims, in velocity, once it knows one; signed,
+    // long when positive.
+    std::optional<double> m_miss;
+    ProbingAim m_probe;
+    bool m_last_was_probe = false;
+    std::optional<TypedShot> m_last;
+    std::uint64_t m_last_terrain = 0;
+    FailedShots m_failed;
 };
 
 } // namespace game

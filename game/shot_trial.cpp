@@ -2,8 +2,10 @@
 
 namespace game {
 
-ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
-                   const Cannons& cannons, TrialEnd end)
+namespace {
+
+ShotTrial trial_of(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind, const Cannons& cannons,
+                   TrialEnd end, std::vector<BallPlace>* places)
 {
     ShotTrial trial;
     trial.terrain = terrain;
@@ -15,6 +17,8 @@ ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries
     while (const auto place = flight.next()) {
         ++trial.steps;
         trial.last = place;
+        if (places != nullptr)
+            places->push_back(*place);
         if (end == TrialEnd::past_enemy_cannon && (place->x - beyond) * direction > 0)
             break;
         const Impact impact = test_impact(trial.terrain, *place, side, cannons);
@@ -24,6 +28,20 @@ ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries
         }
     }
     return trial;
+}
+
+} // namespace
+
+ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
+                   const Cannons& cannons, TrialEnd end)
+{
+    return trial_of(terrain, side, entries, wind, cannons, end, nullptr);
+}
+
+ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
+                   const Cannons& cannons, TrialEnd end, std::vector<BallPlace>& places)
+{
+    return trial_of(terrain, side, entries, wind, cannons, end, &places);
 }
 
 } // namespace game

@@ -7,6 +7,8 @@
 #include "game/flight.h"
 #include "game/impact.h"
 
+#include <vector>
+
 namespace game {
 
 struct ShotTrial {
@@ -25,5 +27,9 @@ enum class TrialEnd : std::uint8_t { flight_over, past_enemy_cannon };
 
 [[nodiscard]] ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
                                  const Cannons& cannons, TrialEnd end = TrialEnd::flight_over);
+
+// The same, with every place the ball takes appended to `places`, in order.
+[[nodiscard]] ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
+                                 const Cannons& cannons, TrialEnd end, std::vector<BallPlace>& places);
 
 } // namespace game

@@ -1,0 +1,119 @@
+#include "rounds.h"
+
+#include "game/layout.h"
+#include "game/numbers.h"
+#include "game/shot_trial.h"
+#include "game/uniform_random.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace rounds {
+
+using namespace game;
+
+Field make_field(std::uint32_t seed)
+{
+    UniformRandom random;
+    random.reseed(static_cast<float>(seed));
+    std::array<float, battlefield_draw_count> draws{};
+    for (float& r : draws)
+        r = random.next();
+    Field f{make_battlefield(draws, cannon_heights()), {}, Side::red};
+    f.cannons = cannons_standing_on(f.battlefield);
+    f.starts = random.next() * 3 + 1 <= 2 ? Side::green : Side::red;
+    return f;
+}
+
+bool hittable_by(const Field& field, Side side, std::optional<int> turns)
+{
+    const std::int64_t budget = turns ? *turns * search_cost_budget : std::numeric_limits<std::int64_t>::max();
+    return find_hit(side, field.battlefield.terrain, field.battlefield.wind, field.cannons, budget).has_value();
+}
+
+TypedShot BracketingPerson::choose(const View& view)
+{
+    const SpriteBox enemy = view.cannons.of(other(m_side));
+    const TwipPoint target{enemy.left + enemy.width / 2, enemy.top + enemy.height / 2};
+    const double direction = m_side == Side::green ? 1 : -1;
+    if (m_velocity == 0 || !view.last_landing) {
+        // A rough guess from experience: the arc through the cannon, give
+        // or take a quarter.
+        m_angle = 45;
+        const auto through = velocity_through(m_side, m_angle, target, view.wind, view.cannons.of(m_side));
+        std::uniform_real_distribution<double> guess(0.75, 1.25);
+        m_velocity = std::round((through ? *through : 60) * guess(m_random));
+        m_last_side = 0;
+    } else {
+        const double miss = (view.last_landing->x - target.x) * direction;
+        const bool before_summit = (view.last_landing->x - view.terrain.peak.x) * direction < 0;
+        if (before_summit && miss < -1000 && m_angle < 90) {
+            m_angle = std::min(90, m_angle + 10);
+        } else {
+            const int now = miss > 0 ? 1 : -1;
+            if (m_last_side == 0)
+                m_step = std::clamp(std::round(std::fabs(miss) / 150), 1.0, 20.0);
+            else if (now != m_last_side)
+                m_step = std::max(1.0, std::round(m_step / 2));
+            m_last_side = now;
+            m_velocity = std::max(5.0, m_velocity - now * m_step);
+        }
+    }
+    return {number_text(m_angle), number_text(m_velocity)};
+}
+
+int Round::shots_of(Side side) const
+{
+    return static_cast<int>(std::count_if(shots.begin(), shots.end(), [side](const Shot& s) { return s.side == side; }));
+}
+
+namespace {
+
+Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limit, int round_number)
+{
+    Round round;
+    Terrain terrain = field.battlefield.terrain;
+    std::array<std::optional<TwipPoint>, 2> landing{};
+    Side side = field.starts;
+    for (int n = 0; n < shot_limit; ++n) {
+        Shooter* shooter = side == Side::green ? green : red;
+        if (shooter == nullptr) {
+            side = other(side);
+            shooter = side == Side::green ? green : red;
+        }
+        auto& own_landing = landing[static_cast<std::size_t>(side)];
+        const TypedShot typed = shooter->choose({terrain, field.battlefield.wind, field.cannons, round_number, own_landing});
+        const ShotTrial trial = try_shot(terrain, side, correct_entries(typed.angle, typed.velocity),
+                                         field.battlefield.wind, field.cannons);
+        round.shots.push_back({side, typed, terrain_fingerprint(terrain), {}});
+        if (trial.outcome == Impact::Kind::cannon_hit) {
+            round.winner = side;
+            return round;
+        }
+        terrain = trial.terrain;
+        if (trial.last)
+            own_landing = trial.last->sprite();
+        round.shots.back().landing = own_landing;
+        side = other(side);
+    }
+    return round;
+}
+
+} // namespace
+
+Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit, int round_number)
+{
+    return play_turns(field, &green, &red, shot_limit, round_number);
+}
+
+Round play_alone(const Field& field, Side side, Shooter& shooter, int shot_limit)
+{
+    Field alone = field;
+    alone.starts = side;
+    return side == Side::green ? play_turns(alone, &shooter, nullptr, shot_limit, 1)
+                               : play_turns(alone, nullptr, &shooter, shot_limit, 1);
+}
+
+} // namespace rounds
