@@ -23,8 +23,7 @@ using namespace game;
 constexpr int crater_count = 150;
 
 struct Field {
-    Terrain terrain;
-    Wind wind;
+    Battlefield battlefield;
     Cannons cannons;
     int craters = 0;
 };
@@ -33,17 +32,17 @@ struct Field {
 // rising flank in front of it until it holds this many craters.
 Field cratered(const bench::ScriptedDraws::Draws& draws)
 {
-    const Battlefield field = make_battlefield(bench::battlefield_draws(draws), cannon_heights());
-    Field f{field.terrain, field.wind, cannons_standing_on(field)};
+    Field f{make_battlefield(bench::battlefield_draws(draws), cannon_heights()), {}};
+    f.cannons = cannons_standing_on(f.battlefield);
     for (int round = 0; f.craters < crater_count && round < 20; ++round)
         for (int angle = 30; angle <= 90 && f.craters < crater_count; angle += 3)
             for (int velocity = 10; velocity <= 60 && f.craters < crater_count; velocity += 5) {
                 ShotEntries entries;
                 entries.angle = angle;
                 entries.velocity = velocity;
-                const ShotTrial trial = try_shot(f.terrain, Side::green, entries, f.wind, f.cannons);
+                const ShotTrial trial = try_shot(f.battlefield, f.cannons, Side::green, entries);
                 if (trial.outcome == Impact::Kind::crater) {
-                    f.terrain = trial.terrain;
+                    f.battlefield.terrain = trial.terrain;
                     ++f.craters;
                 }
             }
@@ -54,7 +53,7 @@ const Field& field()
 {
     static const Field f = [] {
         Field made = cratered(bench::largest_battlefield());
-        std::fprintf(stderr, "battlefield: %zu terrain points, %d craters\n", made.terrain.points.size(),
+        std::fprintf(stderr, "battlefield: %zu terrain points, %d craters\n", made.battlefield.terrain.points.size(),
                      made.craters);
         return made;
     }();
@@ -70,7 +69,7 @@ void first_choice_of_a_round(benchmark::State& state)
     ComputerPlayer player(side, skill, 1);
     int round = 0;
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
+        TypedShot shot = player.choose({f.battlefield.terrain, f.battlefield.wind, f.cannons, ++round, std::nullopt});
         benchmark::DoNotOptimize(shot);
     }
 }
@@ -81,7 +80,7 @@ void find_hit_search(benchmark::State& state)
     const Field& f = field();
     bool found = false;
     for (auto _ : state) {
-        const auto aim = find_hit(side, f.terrain, f.wind, f.cannons);
+        const auto aim = find_hit(f.battlefield, f.cannons, side);
         found = aim.has_value();
         benchmark::DoNotOptimize(aim);
     }
@@ -100,14 +99,14 @@ struct Hopeless {
 Hopeless largest_battlefield_without_a_hit()
 {
     Hopeless h{field(), Side::green};
-    const Terrain& land = h.field.terrain;
+    const Terrain& land = h.field.battlefield.terrain;
     std::size_t n = land.points.size() - 1;
     while (n > 0 && land.points[n - 1].x > land.peak.x && land.points[n].x - land.peak.x > 1500)
         --n;
     SpriteBox& red = h.field.cannons.red;
     red.left = land.points[n].x - red.width / 2;
     red.top = static_cast<float>(land.points[n].y + 600) - red.height / 2;
-    const bool none = !find_hit(Side::green, land, h.field.wind, h.field.cannons,
+    const bool none = !find_hit(h.field.battlefield, h.field.cannons, Side::green,
                                 std::numeric_limits<std::int64_t>::max());
     std::fprintf(stderr, "red cannon sunk at (%g, %g): %s\n", static_cast<double>(red.left),
                  static_cast<double>(red.top), none ? "no hit" : "a hit after all");
@@ -124,7 +123,7 @@ void search_without_a_hit(benchmark::State& state)
 {
     const Hopeless& h = hopeless();
     for (auto _ : state) {
-        const auto aim = find_hit(h.side, h.field.terrain, h.field.wind, h.field.cannons);
+        const auto aim = find_hit(h.field.battlefield, h.field.cannons, h.side);
         benchmark::DoNotOptimize(aim);
     }
 }
@@ -138,7 +137,7 @@ void choice_without_a_hit(benchmark::State& state)
     const Field& f = h.field;
     int round = 0;
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
+        TypedShot shot = player.choose({f.battlefield.terrain, f.battlefield.wind, f.cannons, ++round, std::nullopt});
         benchmark::DoNotOptimize(shot);
     }
 }
@@ -154,14 +153,14 @@ void longest_trial_shot(benchmark::State& state)
         ShotEntries entries;
         entries.angle = angle;
         entries.velocity = 120;
-        const int steps = try_shot(f.terrain, Side::green, entries, f.wind, f.cannons).steps;
+        const int steps = try_shot(f.battlefield, f.cannons, Side::green, entries).steps;
         if (steps > most_steps) {
             most_steps = steps;
             longest = entries;
         }
     }
     for (auto _ : state) {
-        ShotTrial trial = try_shot(f.terrain, Side::green, longest, f.wind, f.cannons);
+        ShotTrial trial = try_shot(f.battlefield, f.cannons, Side::green, longest);
         benchmark::DoNotOptimize(trial);
     }
     state.counters["steps"] = most_steps;

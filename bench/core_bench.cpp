@@ -88,7 +88,7 @@ Outcome look_at(const ShotPlan& plan)
     const game::Battlefield field = battlefield_of(plan.draws);
     const game::Cannons cannons = game::cannons_standing_on(field);
     const game::ShotEntries entries = game::correct_entries(plan.angle, plan.velocity);
-    const game::ShotTrial trial = game::try_shot(field.terrain, Side::green, entries, field.wind, cannons);
+    const game::ShotTrial trial = game::try_shot(field, cannons, Side::green, entries);
     Outcome o;
     o.steps = trial.steps;
     o.untouched = trial.outcome != game::Impact::Kind::crater && trial.outcome != game::Impact::Kind::cannon_hit;
@@ -163,7 +163,7 @@ void run_try_shot(benchmark::State& state, const ShotPlan& plan)
     const game::Cannons cannons = game::cannons_standing_on(field);
     const game::ShotEntries entries = game::correct_entries(plan.angle, plan.velocity);
     for (auto _ : state) {
-        const game::ShotTrial trial = game::try_shot(field.terrain, Side::green, entries, field.wind, cannons);
+        const game::ShotTrial trial = game::try_shot(field, cannons, Side::green, entries);
         benchmark::DoNotOptimize(trial.steps);
     }
     state.counters["points"] = static_cast<double>(field.terrain.points.size());

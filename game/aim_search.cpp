@@ -12,11 +12,9 @@ namespace game {
 
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
-constexpr double arc_phase_start = 3.1415 + 2; // the arc's cosine starts here
-constexpr double phase_per_range = 2 * 3.1415 - 2.3;
-// Points this far from the cannon's centre on both axes are within its reach.
-constexpr float reach_inside = 240;
+// The corners of a square a little inside the cannon's reach: arcs through
+// them still strike it once the ball's place is rounded.
+constexpr float reach_inside = cannon_reach - 10;
 // The velocities tried on one arc lie at most this far from the one through
 // the cannon's centre.
 constexpr double widest_window = 12;
@@ -36,137 +34,147 @@ constexpr std::array<int, angle_count> search_angles = [] {
     return angles;
 }();
 
+// One arc of the search, by its number: whole velocities on the descending
+// arcs of every angle, then on the rising ones; then the same with tenths.
+struct SearchArc {
+    int angle;
+    ArcBranch branch;
+    bool tenths;
+};
+
+SearchArc search_arc(int n)
+{
+    const int arc = n % (search_arcs / 2);
+    return {search_angles[static_cast<std::size_t>(arc % angle_count)],
+            arc < angle_count ? ArcBranch::descending : ArcBranch::rising, n >= search_arcs / 2};
+}
+
 TwipPoint centre_of(const SpriteBox& cannon)
 {
     return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
 }
 
-// The velocities whose arcs pass through the cannon's reach, from the one
-// through its centre outward, in whole numbers or in tenths (not whole).
-std::vector<double> window_velocities(Side side, int angle, bool descending, Wind wind, const Cannons& cannons,
-                                      bool tenths)
-{
-    const TwipPoint centre = centre_of(cannons.of(other(side)));
-    const SpriteBox& own = cannons.of(side);
+// The velocities of the arcs through the cannon's centre (the middle) and
+// the corners of its reach (the lowest and the highest).
+struct VelocitySpan {
     std::optional<double> middle;
     double lo = 1e9;
     double hi = -1e9;
+};
+
+VelocitySpan velocities_through_reach(Side side, const SearchArc& arc, Wind wind, const Cannons& cannons)
+{
+    const TwipPoint centre = centre_of(cannons.of(other(side)));
+    VelocitySpan span;
     for (const auto [dx, dy] : std::array<std::array<float, 2>, 5>{
              {{0, 0}, {-reach_inside, -reach_inside}, {reach_inside, -reach_inside}, {-reach_inside, reach_inside},
               {reach_inside, reach_inside}}}) {
-        const auto v = velocity_through(side, angle, {centre.x + dx, centre.y + dy}, wind, own, descending);
+        const auto v = velocity_through(side, arc.angle, {centre.x + dx, centre.y + dy}, wind, cannons.of(side),
+                                        arc.branch);
         if (!v)
             continue;
-        if (!middle)
-            middle = *v;
-        lo = std::min(lo, *v);
-        hi = std::max(hi, *v);
+        if (!span.middle)
+            span.middle = *v;
+        span.lo = std::min(span.lo, *v);
+        span.hi = std::max(span.hi, *v);
     }
+    return span;
+}
+
+// The velocities in the span, a step wider on each side and at most the
+// widest window from the middle, from the middle outward, in whole numbers
+// or in tenths (not whole).
+std::vector<double> window_velocities(Side side, const SearchArc& arc, Wind wind, const Cannons& cannons)
+{
+    const VelocitySpan span = velocities_through_reach(side, arc, wind, cannons);
     std::vector<double> out;
-    if (!middle)
+    if (!span.middle)
         return out;
-    lo = std::max({lo - 1, *middle - widest_window, 5.0});
-    hi = std::min(hi + 1, *middle + widest_window);
-    const double unit = tenths ? 0.1 : 1;
+    const double lo = std::max({span.lo - 1, *span.middle - widest_window, 5.0});
+    const double hi = std::min(span.hi + 1, *span.middle + widest_window);
+    const double unit = arc.tenths ? 0.1 : 1;
     const long first = std::lround(std::ceil(lo / unit));
     const long last = std::lround(std::floor(hi / unit));
     if (first > last)
         return out;
-    const long start = std::clamp(std::lround(*middle / unit), first, last);
+    const long start = std::clamp(std::lround(*span.middle / unit), first, last);
     // Outward from the middle: start, start + 1, start - 1, start + 2, ...
     for (long d = 0; start + d <= last || start - d >= first; ++d)
         for (const long k : {start + d, start - d}) {
-            if (k < first || k > last || (d == 0 && k != start) || (tenths && k % 10 == 0))
+            if (k < first || k > last || (d == 0 && k != start) || (arc.tenths && k % 10 == 0))
                 continue;
-            out.push_back(tenths ? static_cast<double>(k) / 10 : static_cast<double>(k));
+            out.push_back(arc.tenths ? static_cast<double>(k) / 10 : static_cast<double>(k));
             if (d == 0)
                 break;
         }
     return out;
 }
 
-} // namespace
+// What the search's trials cost on a terrain. A trial tests every segment
+// at every step, on top of the step itself (worth about this many
+// segments); its start costs about a copy of the terrain and the reading of
+// its entries.
+struct TrialCost {
+    std::int64_t per_step;
+    std::int64_t per_trial;
 
-std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind, const SpriteBox& cannon,
-                                       bool descending)
+    explicit TrialCost(const Terrain& terrain)
+        : per_step(static_cast<std::int64_t>(terrain.points.size()) + search_step_cost),
+          per_trial(static_cast<std::int64_t>(terrain.points.size()) + search_trial_cost)
+    {
+    }
+};
+
+// Whether the shot hits, as the computer would type it; its cost added to `cost`.
+bool hits(const Battlefield& field, const Cannons& cannons, Side side, Aim aim, const TrialCost& costs,
+          std::int64_t& cost)
 {
-    ShotEntries entries;
-    entries.angle = angle;
-    entries.velocity = 100; // any: only the height and the start point are used
-    const Arc arc = make_arc(side, entries, wind, cannon);
-    const double distance = (target.x - arc.x0) * arc.direction;
-    if (distance < 31)
-        return std::nullopt;
-    const double steps = (distance - 1) / 30;
-    const double dy = baseline - arc.base - target.y;
-    const double c = (2 * (dy + arc.height / 1.5) - arc.height) / arc.height;
-    if (c < -1 || c > 1)
-        return std::nullopt;
-    const double theta = descending ? two_pi + std::acos(c) : two_pi - std::acos(c);
-    const double phase = theta - arc_phase_start;
-    if (phase <= 0)
-        return std::nullopt;
-    const double range = 20 * steps * phase_per_range / phase;
-    // The flight stops once its step counter passes the range: an arc whose
-    // range is shorter than the distance never comes this far.
-    if (range < distance)
-        return std::nullopt;
-    const double wind_range = arc.range - (entries.velocity / 100 * 17000 - arc.height / 3.2);
-    const double velocity = (range + arc.height / 3.2 - wind_range) * 100 / 17000;
-    if (!(velocity >= 5))
-        return std::nullopt;
-    return velocity;
+    const ShotEntries entries = correct_entries(number_text(aim.angle), number_text(aim.velocity));
+    const ShotTrial trial = try_shot(field, cannons, side, entries, TrialEnd::past_enemy_cannon);
+    cost += costs.per_step * trial.steps + costs.per_trial;
+    return trial.outcome == Impact::Kind::cannon_hit;
 }
 
-std::optional<Aim> find_hit(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
-                            std::int64_t cost_budget, int* resume, int* passed)
+} // namespace
+
+std::optional<Aim> find_hit(const Battlefield& field, const Cannons& cannons, Side side, std::int64_t cost_budget,
+                            SearchCursor& cursor)
 {
-    const int start = resume != nullptr ? *resume % search_tries : 0;
+    const int start = cursor.next_try % search_tries;
     const int first_arc = start / search_tries_per_arc;
     const int first_try = start % search_tries_per_arc;
-    // A trial tests every segment at every step, on top of the step itself
-    // (worth about this many segments); its start costs about a copy of the
-    // terrain and the reading of its entries.
-    const auto per_step = static_cast<std::int64_t>(terrain.points.size()) + search_step_cost;
-    const std::int64_t per_trial = static_cast<std::int64_t>(terrain.points.size()) + search_trial_cost;
+    const TrialCost costs(field.terrain);
     std::int64_t cost = 0;
     // Once round every arc, back to the one it started on.
     for (int k = 0; k <= search_arcs; ++k) {
-        // Whole velocities on the descending arcs of every angle, then on
-        // the rising ones; then the same with tenths.
         const int n = (first_arc + k) % search_arcs;
-        const bool tenths = n >= search_arcs / 2;
-        const int arc = n % (search_arcs / 2);
-        const bool descending = arc < angle_count;
-        const int angle = search_angles[static_cast<std::size_t>(arc % angle_count)];
-        const std::vector<double> velocities = window_velocities(side, angle, descending, wind, cannons, tenths);
+        const SearchArc arc = search_arc(n);
+        const std::vector<double> velocities = window_velocities(side, arc, field.wind, cannons);
+        const int count = static_cast<int>(velocities.size());
         const int from = k == 0 ? first_try : 0;
-        const int to = k == search_arcs ? first_try : static_cast<int>(velocities.size());
-        for (int j = from; j < to && j < static_cast<int>(velocities.size()); ++j) {
+        const int to = std::min(k == search_arcs ? first_try : count, count);
+        for (int j = from; j < to; ++j) {
             const int place = n * search_tries_per_arc + j;
-            const auto here = [&] {
-                if (resume != nullptr)
-                    *resume = place;
-            };
             if (cost >= cost_budget) {
-                here(); // the next search goes on with this try
-                if (passed != nullptr)
-                    *passed += (place - start + search_tries) % search_tries;
+                cursor.next_try = place; // the next search goes on with this try
+                cursor.passed += (place - start + search_tries) % search_tries;
                 return std::nullopt;
             }
-            const double velocity = velocities[static_cast<std::size_t>(j)];
-            const ShotEntries entries = correct_entries(number_text(angle), number_text(velocity));
-            const ShotTrial trial = try_shot(terrain, side, entries, wind, cannons, TrialEnd::past_enemy_cannon);
-            cost += per_step * trial.steps + per_trial;
-            if (trial.outcome == Impact::Kind::cannon_hit) {
-                here(); // the next search tries this one first
-                return Aim{angle, velocity};
+            const Aim aim{arc.angle, velocities[static_cast<std::size_t>(j)]};
+            if (hits(field, cannons, side, aim, costs, cost)) {
+                cursor.next_try = place; // the next search tries this one first
+                return aim;
             }
         }
     }
-    if (passed != nullptr)
-        *passed += search_tries;
+    cursor.passed += search_tries;
     return std::nullopt;
+}
+
+std::optional<Aim> find_hit(const Battlefield& field, const Cannons& cannons, Side side, std::int64_t cost_budget)
+{
+    SearchCursor fresh;
+    return find_hit(field, cannons, side, cost_budget, fresh);
 }
 
 } // namespace game

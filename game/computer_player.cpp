@@ -39,6 +39,15 @@ TwipPoint centre_of(const SpriteBox& cannon)
     return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
 }
 
+// What the trials fly over: the terrain as it stands, in the round's wind.
+Battlefield seen_battlefield(const View& view)
+{
+    Battlefield field;
+    field.wind = view.wind;
+    field.terrain = view.terrain;
+    return field;
+}
+
 // A velocity as a person types it: whole unless it carries a tenth.
 std::string velocity_text(double v)
 {
@@ -56,8 +65,7 @@ ComputerPlayer::ComputerPlayer(Side side, int skill, std::uint32_t seed)
 void ComputerPlayer::start_round(const View& view)
 {
     m_round = view.round;
-    m_search = 0;
-    m_searched = 0;
+    m_search = {};
     m_searched_terrain = terrain_fingerprint(view.terrain);
     m_miss.reset();
     m_probe.reset();
@@ -76,18 +84,19 @@ TypedShot ComputerPlayer::choose(const View& view)
 
     if (terrain != m_searched_terrain) {
         m_searched_terrain = terrain;
-        m_searched = 0;
+        m_search.passed = 0;
     }
+    const Battlefield field = seen_battlefield(view);
     std::optional<Aim> hit;
-    if (m_searched < search_tries)
-        hit = find_hit(m_side, view.terrain, view.wind, view.cannons, search_cost_budget, &m_search, &m_searched);
+    if (!m_search.round_every_try())
+        hit = find_hit(field, view.cannons, m_side, search_cost_budget, m_search);
     TypedShot shot;
     if (hit) {
         shot = unfailed(hit->angle, aimed_velocity(*hit, view), terrain);
         m_last_was_probe = false;
     } else {
         const auto landing = m_last_was_probe ? view.last_landing : std::nullopt;
-        const Aim probe = m_probe.next(m_side, view.terrain, view.wind, view.cannons, landing);
+        const Aim probe = m_probe.next(field, view.cannons, m_side, landing);
         shot = unfailed(probe.angle, probe.velocity, terrain);
         m_probe.typed(read_lenient(shot.velocity));
         m_last_was_probe = true;

@@ -65,8 +65,7 @@ private:
     // Where its searches of this round go on, and how far they have gone
     // without a hit since the terrain last changed: once round every try,
     // it does not search that terrain again.
-    int m_search = 0;
-    int m_searched = 0;
+    SearchCursor m_search;
     std::uint64_t m_searched_terrain = 0;
     // How far from a hit it aims, in velocity, once it knows one; signed,
     // long when positive.

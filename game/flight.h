@@ -6,6 +6,7 @@
 #include "game/controls.h"
 #include "game/playfield.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,19 @@ struct Arc {
 // `cannon` is the firing cannon's sprite as it stands when the shot starts.
 [[nodiscard]] Arc make_arc(Side side, const ShotEntries& entries, Wind wind, const SpriteBox& cannon);
 
+// Which side of its top an arc passes a point on: a height below the top is
+// passed twice, rising and then descending.
+enum class ArcBranch : std::uint8_t { descending, rising };
+
+// The inverse of make_arc: the velocity whose arc at `angle` passes through
+// `target` (the ball's top-left corner there) on `branch`; nothing when no
+// arc at that angle passes through it, or when the arc ends (its last step)
+// before it. Between steps the arc is taken as continuous, so a flight at
+// that velocity passes within a fraction of a twip of the target.
+[[nodiscard]] std::optional<double> velocity_through(Side side, int angle, TwipPoint target, Wind wind,
+                                                     const SpriteBox& cannon,
+                                                     ArcBranch branch = ArcBranch::descending);
+
 // The ball sprite's Left and Top at one step, unrounded.
 struct BallPlace {
     double x = 0;
@@ -43,20 +57,21 @@ struct BallPlace {
     [[nodiscard]] TwipPoint sprite() const { return {static_cast<float>(x), static_cast<float>(y)}; }
 };
 
-// The ball's places, 30 twips apart horizontally, for as long as the step
-// counter stays within the range. Each place depends on the ones before
-// (the phase is summed), so they come one at a time.
+// The ball's places, from 1 twip past the start and 30 twips apart
+// horizontally, for as long as the step counter stays within the range.
+// Each place depends on the ones before (the phase is summed), so they come
+// one at a time.
 class Flight {
 public:
-    explicit Flight(const Arc& arc) : m_arc(arc) {}
+    explicit Flight(const Arc& arc);
 
     // The next step's place, or nothing once the range is used up.
     [[nodiscard]] std::optional<BallPlace> next();
 
 private:
     Arc m_arc;
-    double m_i = 1;
-    double m_phi = 0;
+    double m_i;       // the step counter
+    double m_phi = 0; // the phase, summed step by step
 };
 
 } // namespace game

@@ -15,7 +15,6 @@ constexpr int window_margin = 30;
 constexpr double strike_distance = 190;
 constexpr int summit_offset = 150;
 constexpr int crater_move = 200;
-constexpr float cannon_reach = 250;
 
 // Everything in which the tests of green's shot and red's differ.
 struct ImpactSide {

@@ -29,6 +29,10 @@ struct Impact {
     [[nodiscard]] int craters() const { return static_cast<int>(moved.size() / 2); }
 };
 
+// A ball whose rounded place is within this of the enemy cannon's centre,
+// on both axes, strikes it.
+inline constexpr float cannon_reach = 250;
+
 // The slope first, then the flat ground beyond either foot of the
 // mountain, last the enemy cannon.
 [[nodiscard]] Impact test_impact(Terrain& terrain, BallPlace ball, Side shooter, const Cannons& cannons);

@@ -20,7 +20,7 @@ public:
 
     // The next shot. `landing` is where the last probe's ball came down,
     // when the last shot of the round was a probe.
-    [[nodiscard]] Aim next(Side side, const Terrain& terrain, Wind wind, const Cannons& cannons,
+    [[nodiscard]] Aim next(const Battlefield& field, const Cannons& cannons, Side side,
                            std::optional<TwipPoint> landing);
 
     // What was typed in the end, where it differs from the probe's choice
@@ -28,6 +28,8 @@ public:
     void typed(double velocity) { m_velocity = velocity; }
 
 private:
+    void correct(double miss, bool own_side);
+    void aim_anew(const Cannons& cannons, Side side, Wind wind);
     void change_angle(int angle);
 
     int m_angle = 45;

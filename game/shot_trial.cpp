@@ -4,16 +4,16 @@ namespace game {
 
 namespace {
 
-ShotTrial trial_of(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind, const Cannons& cannons,
+ShotTrial trial_of(const Battlefield& field, const Cannons& cannons, Side side, const ShotEntries& entries,
                    TrialEnd end, std::vector<BallPlace>* places)
 {
     ShotTrial trial;
-    trial.terrain = terrain;
+    trial.terrain = field.terrain;
     const double direction = side == Side::green ? 1 : -1;
     const SpriteBox& enemy = cannons.of(other(side));
     // One twip past the cannon's reach, so rounding cannot bring it back.
-    const double beyond = enemy.left + enemy.width / 2 + direction * 251;
-    Flight flight(make_arc(side, entries, wind, cannons.of(side)));
+    const double beyond = enemy.left + enemy.width / 2 + direction * (cannon_reach + 1);
+    Flight flight(make_arc(side, entries, field.wind, cannons.of(side)));
     while (const auto place = flight.next()) {
         ++trial.steps;
         trial.last = place;
@@ -32,16 +32,16 @@ ShotTrial trial_of(const Terrain& terrain, Side side, const ShotEntries& entries
 
 } // namespace
 
-ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
-                   const Cannons& cannons, TrialEnd end)
+ShotTrial try_shot(const Battlefield& field, const Cannons& cannons, Side side, const ShotEntries& entries,
+                   TrialEnd end)
 {
-    return trial_of(terrain, side, entries, wind, cannons, end, nullptr);
+    return trial_of(field, cannons, side, entries, end, nullptr);
 }
 
-ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
-                   const Cannons& cannons, TrialEnd end, std::vector<BallPlace>& places)
+ShotTrial try_shot(const Battlefield& field, const Cannons& cannons, Side side, const ShotEntries& entries,
+                   TrialEnd end, std::vector<BallPlace>& places)
 {
-    return trial_of(terrain, side, entries, wind, cannons, end, &places);
+    return trial_of(field, cannons, side, entries, end, &places);
 }
 
 } // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // A whole shot on plain values, without a window: the flight over a copy of
-// the terrain with the impact test at every step, until something ends it.
-// Lets a player try shots before firing one.
+// the battlefield's terrain with the impact test at every step, until
+// something ends it. Lets a player try shots before firing one.
 
 #include "game/battlefield.h"
 #include "game/flight.h"
@@ -25,11 +25,12 @@ struct ShotTrial {
 // turns back, so nothing is left to hit).
 enum class TrialEnd : std::uint8_t { flight_over, past_enemy_cannon };
 
-[[nodiscard]] ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
-                                 const Cannons& cannons, TrialEnd end = TrialEnd::flight_over);
+// `side`'s shot over `field`'s terrain in its wind, at `cannons` as they stand.
+[[nodiscard]] ShotTrial try_shot(const Battlefield& field, const Cannons& cannons, Side side,
+                                 const ShotEntries& entries, TrialEnd end = TrialEnd::flight_over);
 
 // The same, with every place the ball takes appended to `places`, in order.
-[[nodiscard]] ShotTrial try_shot(const Terrain& terrain, Side side, const ShotEntries& entries, Wind wind,
-                                 const Cannons& cannons, TrialEnd end, std::vector<BallPlace>& places);
+[[nodiscard]] ShotTrial try_shot(const Battlefield& field, const Cannons& cannons, Side side,
+                                 const ShotEntries& entries, TrialEnd end, std::vector<BallPlace>& places);
 
 } // namespace game

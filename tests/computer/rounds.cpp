@@ -2,6 +2,7 @@
 
 #include "game/layout.h"
 #include "game/numbers.h"
+#include "game/round.h"
 #include "game/shot_trial.h"
 #include "game/uniform_random.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace rounds {
 
@@ -18,19 +20,14 @@ Field make_field(std::uint32_t seed)
 {
     UniformRandom random;
     random.reseed(static_cast<float>(seed));
-    std::array<float, battlefield_draw_count> draws{};
-    for (float& r : draws)
-        r = random.next();
-    Field f{make_battlefield(draws, cannon_heights()), {}, Side::red};
-    f.cannons = cannons_standing_on(f.battlefield);
-    f.starts = random.next() * 3 + 1 <= 2 ? Side::green : Side::red;
-    return f;
+    game::Round round = make_round(1, draw_round(random));
+    return {std::move(round.battlefield), round.cannons, round.turn};
 }
 
 bool hittable_by(const Field& field, Side side, std::optional<int> turns)
 {
     const std::int64_t budget = turns ? *turns * search_cost_budget : std::numeric_limits<std::int64_t>::max();
-    return find_hit(side, field.battlefield.terrain, field.battlefield.wind, field.cannons, budget).has_value();
+    return find_hit(field.battlefield, field.cannons, side, budget).has_value();
 }
 
 TypedShot BracketingPerson::choose(const View& view)
@@ -74,7 +71,8 @@ namespace {
 Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limit, int round_number)
 {
     Round round;
-    Terrain terrain = field.battlefield.terrain;
+    Battlefield battlefield = field.battlefield;
+    Terrain& terrain = battlefield.terrain;
     std::array<std::optional<TwipPoint>, 2> landing{};
     Side side = field.starts;
     for (int n = 0; n < shot_limit; ++n) {
@@ -85,8 +83,7 @@ Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limi
         }
         auto& own_landing = landing[static_cast<std::size_t>(side)];
         const TypedShot typed = shooter->choose({terrain, field.battlefield.wind, field.cannons, round_number, own_landing});
-        const ShotTrial trial = try_shot(terrain, side, correct_entries(typed.angle, typed.velocity),
-                                         field.battlefield.wind, field.cannons);
+        const ShotTrial trial = try_shot(battlefield, field.cannons, side, correct_entries(typed.angle, typed.velocity));
         round.shots.push_back({side, typed, terrain_fingerprint(terrain), {}});
         if (trial.outcome == Impact::Kind::cannon_hit) {
             round.winner = side;

@@ -74,6 +74,14 @@ Terrain spanning_terrain()
             {0, -20000}};
 }
 
+Battlefield spanning_battlefield(Wind wind)
+{
+    Battlefield field;
+    field.wind = wind;
+    field.terrain = spanning_terrain();
+    return field;
+}
+
 TEST(FastBallChoice, FlightEndsAtTheFirstStepBeyondTheEdge)
 {
     // Huge velocities stretch the arc so far that the ball runs nearly level
@@ -88,7 +96,7 @@ TEST(FastBallChoice, FlightEndsAtTheFirstStepBeyondTheEdge)
             const ShotEntries entries = correct_entries("45", velocity);
             EXPECT_FALSE(entries.velocity_replacement.has_value());
 
-            const ShotTrial trial = try_shot(spanning_terrain(), side, entries, {20, 2}, cannons);
+            const ShotTrial trial = try_shot(spanning_battlefield({20, 2}), cannons, side, entries);
             ASSERT_EQ(trial.outcome, Impact::Kind::off_playfield);
             ASSERT_TRUE(trial.last.has_value());
             const double direction = side == Side::green ? +1 : -1;
@@ -132,8 +140,8 @@ TEST(FastBallChoice, TheShotEndsWithTheExplosionAndPassesTheTurn)
         const Control velocity = controls_of(side).velocity;
         rig.window.type(controls_of(side).angle, "45");
         rig.window.type(velocity, "1e999");
-        const ShotTrial trial = try_shot(spanning_terrain(), side, correct_entries("45", "1e999"),
-                                         rig.state().battlefield.wind, rig.game.cannons());
+        const ShotTrial trial = try_shot(spanning_battlefield(rig.state().battlefield.wind), rig.game.cannons(), side,
+                                         correct_entries("45", "1e999"));
         ASSERT_EQ(trial.outcome, Impact::Kind::off_playfield);
         rig.window.clear_log();
 

@@ -1,6 +1,7 @@
 // A shot's flight on plain values: the corrections of the angle and
 // velocity entries, the arc's height, range, start and base under the wind,
-// and the ball's place at every step while the counter stays within range.
+// the ball's place at every step while the counter stays within range, and
+// the velocity whose arc passes through a point.
 
 #include "game/flight.h"
 #include "game/layout.h"
@@ -214,6 +215,116 @@ TEST(Flight, NoStepBelowARangeOfOne)
     Flight flight(arc);
     EXPECT_FALSE(flight.next().has_value());
     EXPECT_FALSE(flight.next().has_value()) << "a used-up flight stays used up";
+}
+
+// ---------------------------------------------------------------------------
+// The arc's inverse: the velocity whose arc passes through a point
+
+// Green's cannon at (2000, 4745), its lower edge 3250 above the baseline;
+// at 45 degrees the arc's height is 30 / 180 * 20000 + 6000 = 9333.3.
+const SpriteBox aim_cannon{2000, 4745, 525, 1005};
+constexpr Wind aim_wind{20, 2};
+
+// The 201st step of a green flight is at x = 2000 + 1 + 30 * 200 = 8001.
+BallPlace step_201(double velocity)
+{
+    ShotEntries entries;
+    entries.angle = 45;
+    entries.velocity = velocity;
+    Flight flight(make_arc(Side::green, entries, aim_wind, aim_cannon));
+    std::optional<BallPlace> place;
+    for (int k = 0; k < 201; ++k)
+        place = flight.next();
+    EXPECT_TRUE(place.has_value()) << "the flight ended before step 201";
+    return place.value_or(BallPlace{});
+}
+
+TEST(VelocityThrough, TheArcAtThatVelocityPassesThroughThePoint)
+{
+    // At y 6500 the cosine is 2 * (5750 - 6500) / 9333.3 + 1 / 3 = 0.1726:
+    // the descending phase 1.1417 + acos(0.1726) = 2.539, short of the
+    // 2.655 the arc's last step reaches. 200 steps to that phase take a
+    // range of 20 * 200 * 3.983 / 2.539 = 6274.8, so the velocity is
+    // (6274.8 + 9333.3 / 3.2 - 1428.6 for the wind) / 170 = 45.66.
+    const auto v = velocity_through(Side::green, 45, {8001, 6500}, aim_wind, aim_cannon);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_NEAR(*v, 45.66, 0.01);
+    const BallPlace at = step_201(*v);
+    EXPECT_NEAR(at.x, 8001, 1e-9);
+    EXPECT_NEAR(at.y, 6500, 1e-6);
+}
+
+TEST(VelocityThrough, NothingWhereTheArcEndsBeforeThePoint)
+{
+    // At y 7500 the cosine is -0.0417 and the phase 2.754: past the last
+    // step's 2.655, so no velocity's flight comes down this far.
+    EXPECT_FALSE(velocity_through(Side::green, 45, {8001, 7500}, aim_wind, aim_cannon).has_value());
+    for (double velocity = 5; velocity <= 200; velocity += 0.5) {
+        ShotEntries entries;
+        entries.angle = 45;
+        entries.velocity = velocity;
+        Flight flight(make_arc(Side::green, entries, aim_wind, aim_cannon));
+        while (const auto place = flight.next()) {
+            if (place->x == 8001) {
+                EXPECT_LT(place->y, 7400) << velocity;
+            }
+        }
+    }
+}
+
+TEST(VelocityThrough, NothingBehindTheCannonOrAboveTheArc)
+{
+    EXPECT_FALSE(velocity_through(Side::green, 45, {1990, 4000}, aim_wind, aim_cannon).has_value());
+    // The arc's top at 45 degrees: 9333.3 / 1.5 = 6222 above the start.
+    EXPECT_FALSE(velocity_through(Side::green, 45, {6000, 5750 - 9000 + 2000}, aim_wind, aim_cannon).has_value());
+}
+
+// The flight at the velocity it returns, at `step` (counted from 1).
+std::optional<BallPlace> place_at_step(Side side, int angle, double velocity, Wind wind, int step)
+{
+    ShotEntries entries;
+    entries.angle = angle;
+    entries.velocity = velocity;
+    Flight flight(make_arc(side, entries, wind, cannon_of(side)));
+    std::optional<BallPlace> place;
+    for (int k = 0; k < step; ++k)
+        if (!(place = flight.next()))
+            return std::nullopt;
+    return place;
+}
+
+TEST(VelocityThrough, TheFlightAtTheVelocityReturnedPassesThroughTheTarget)
+{
+    // Targets on the step grid of each side's flight, over both branches,
+    // winds either way, flat and steep angles, and heights from above the
+    // start to far below it: wherever a velocity comes back, its flight
+    // reaches that step and the ball is there to a fraction of a twip.
+    int found = 0;
+    int rising = 0;
+    for (const Side side : {Side::green, Side::red})
+        for (const ArcBranch branch : {ArcBranch::descending, ArcBranch::rising})
+            for (const Wind wind : {Wind{20, 2}, Wind{69, 3.5f}})
+                for (const int angle : {20, 45, 70, 90})
+                    for (int step = 2; step <= 300; step += 17)
+                        for (float y = 1000; y <= 9000; y += 500) {
+                            const Arc arc = make_arc(side, correct_entries(std::to_string(angle), "50"), wind,
+                                                     cannon_of(side));
+                            const auto x = static_cast<float>(arc.x0 + arc.direction * (1 + 30 * (step - 1)));
+                            const auto v = velocity_through(side, angle, {x, y}, wind, cannon_of(side), branch);
+                            if (!v)
+                                continue;
+                            SCOPED_TRACE(testing::Message() << (side == Side::green ? "green" : "red") << " angle "
+                                                            << angle << " step " << step << " y " << y << " v " << *v);
+                            ++found;
+                            rising += branch == ArcBranch::rising;
+                            const auto at = place_at_step(side, angle, *v, wind, step);
+                            ASSERT_TRUE(at.has_value()) << "the flight ends before the target";
+                            EXPECT_NEAR(at->x, x, 1e-6);
+                            EXPECT_NEAR(at->y, y, 0.01);
+                        }
+    // The grid must reach both branches, or the property says little.
+    EXPECT_GT(found, 500);
+    EXPECT_GT(rising, 20);
 }
 
 } // namespace

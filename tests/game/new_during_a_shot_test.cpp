@@ -94,9 +94,8 @@ int yields_of_the_shot(const Trigger& trigger)
     Rig rig;
     start_round_for(rig, trigger.side);
     const Entries entries = short_shot(trigger.side);
-    const ShotTrial trial = try_shot(rig.state().battlefield.terrain, trigger.side,
-                                     correct_entries(entries.angle, entries.velocity),
-                                     rig.state().battlefield.wind, rig.game.cannons());
+    const ShotTrial trial = try_shot(rig.state().battlefield, rig.game.cannons(), trigger.side,
+                                     correct_entries(entries.angle, entries.velocity));
     EXPECT_EQ(trial.outcome, Impact::Kind::stopped) << trigger.name;
     EXPECT_EQ(trial.steps, trigger.side == Side::green ? 12 : 6) << trigger.name;
     pull(rig, trigger.side, trigger.enter_in_velocity);

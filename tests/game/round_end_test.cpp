@@ -133,8 +133,8 @@ TEST(RoundEnd, WinningShotShowsNoExplosionAndPassesTheTurnOnceMore)
         rig.random.set_script(draws, 0.5f);
         rig.game.start_round();
         rig.state().turn = 1; // green's shot
-        const ShotTrial trial = try_shot(rig.state().battlefield.terrain, Side::green, correct_entries("45", "57"),
-                                         rig.state().battlefield.wind, rig.game.cannons());
+        const ShotTrial trial = try_shot(rig.state().battlefield, rig.game.cannons(), Side::green,
+                                         correct_entries("45", "57"));
         ASSERT_EQ(trial.outcome, Impact::Kind::cannon_hit);
 
         draws.push_back(pick);

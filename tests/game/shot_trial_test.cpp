@@ -22,10 +22,18 @@ Battlefield half_battlefield()
     return make_battlefield(draws, {1005, 990});
 }
 
+// No terrain at all, and a wind of 20 blowing right.
+Battlefield bare_sky()
+{
+    Battlefield field;
+    field.wind = {20, 2};
+    return field;
+}
+
 TEST(ShotTrial, GreenShotBlastsACraterIntoTheRisingFlank)
 {
     const Battlefield f = half_battlefield();
-    const ShotTrial trial = try_shot(f.terrain, Side::green, correct_entries("20", "50"), f.wind, cannons_standing_on(f));
+    const ShotTrial trial = try_shot(f, cannons_standing_on(f), Side::green, correct_entries("20", "50"));
 
     EXPECT_EQ(trial.outcome, Impact::Kind::crater);
     EXPECT_EQ(trial.steps, 133);
@@ -56,7 +64,7 @@ TEST(ShotTrial, GreenShotDestroysTheRedCannon)
 {
     const Battlefield f = half_battlefield();
     const Cannons cannons = cannons_standing_on(f);
-    const ShotTrial trial = try_shot(f.terrain, Side::green, correct_entries("45", "57"), f.wind, cannons);
+    const ShotTrial trial = try_shot(f, cannons, Side::green, correct_entries("45", "57"));
 
     EXPECT_EQ(trial.outcome, Impact::Kind::cannon_hit);
     EXPECT_EQ(trial.steps, 273);
@@ -72,7 +80,7 @@ TEST(ShotTrial, RedShotFallsShortOntoTheFlatGround)
     // Velocity 40 against the wind comes down on the right ground, short of
     // the mountain and below red's own cannon's bottom: a stop, no crater.
     const Battlefield f = half_battlefield();
-    const ShotTrial trial = try_shot(f.terrain, Side::red, correct_entries("20", "40"), f.wind, cannons_standing_on(f));
+    const ShotTrial trial = try_shot(f, cannons_standing_on(f), Side::red, correct_entries("20", "40"));
     EXPECT_EQ(trial.outcome, Impact::Kind::stopped);
     EXPECT_EQ(trial.steps, 39);
     ASSERT_TRUE(trial.last.has_value());
@@ -84,7 +92,7 @@ TEST(ShotTrial, RedShotFallsShortOntoTheFlatGround)
 TEST(ShotTrial, ARangeBelowOneGivesNoStep)
 {
     const Battlefield f = half_battlefield();
-    const ShotTrial trial = try_shot(f.terrain, Side::red, correct_entries("20", "30"), f.wind, cannons_standing_on(f));
+    const ShotTrial trial = try_shot(f, cannons_standing_on(f), Side::red, correct_entries("20", "30"));
     EXPECT_EQ(trial.outcome, Impact::Kind::none);
     EXPECT_EQ(trial.steps, 0);
     EXPECT_FALSE(trial.last.has_value());
@@ -94,7 +102,7 @@ TEST(ShotTrial, AFlightOverNothingUsesItsWholeRange)
 {
     // No terrain and the enemy far away: the green example's 253 steps.
     const Cannons cannons{{3495, 4320, 525, 1005}, {20000, -20000, 540, 990}};
-    const ShotTrial trial = try_shot(Terrain{}, Side::green, correct_entries("20", "50"), {20, 2}, cannons);
+    const ShotTrial trial = try_shot(bare_sky(), cannons, Side::green, correct_entries("20", "50"));
     EXPECT_EQ(trial.outcome, Impact::Kind::none);
     EXPECT_EQ(trial.steps, 253);
     ASSERT_TRUE(trial.last.has_value());
@@ -107,8 +115,8 @@ TEST(ShotTrial, AskedOnlyWhetherItHitsItStopsOncePastTheEnemyCannon)
     // passes it. Stopped at the first step beyond its reach, 251 twips on.
     const Cannons cannons{{3495, 4320, 525, 1005}, {5000, -20000, 540, 990}};
     const ShotEntries entries = correct_entries("20", "50");
-    const ShotTrial whole = try_shot(Terrain{}, Side::green, entries, {20, 2}, cannons);
-    const ShotTrial asked = try_shot(Terrain{}, Side::green, entries, {20, 2}, cannons, TrialEnd::past_enemy_cannon);
+    const ShotTrial whole = try_shot(bare_sky(), cannons, Side::green, entries);
+    const ShotTrial asked = try_shot(bare_sky(), cannons, Side::green, entries, TrialEnd::past_enemy_cannon);
     EXPECT_EQ(whole.steps, 253);
     EXPECT_EQ(asked.outcome, Impact::Kind::none);
     ASSERT_TRUE(asked.last.has_value());

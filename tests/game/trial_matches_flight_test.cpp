@@ -4,8 +4,9 @@
 // trial on the terrain as it stands must give the ball's places step by
 // step, the outcome, the craters and the landing the real shot gives.
 
-#include "game/aim_search.h"
+#include "game/flight.h"
 #include "game/numbers.h"
+#include "game/round.h"
 #include "game/shot_trial.h"
 #include "game/uniform_random.h"
 #include "rig.h"
@@ -29,10 +30,8 @@ std::vector<float> round_draws(std::uint32_t seed)
 {
     UniformRandom random;
     random.reseed(static_cast<float>(seed));
-    std::vector<float> draws(battlefield_draw_count + 1);
-    for (float& r : draws)
-        r = random.next();
-    return draws;
+    const RoundDraws draws = draw_round(random);
+    return {draws.begin(), draws.end()};
 }
 
 // Mostly a shot aimed at a vertex of the slope facing the shooter, now and
@@ -79,8 +78,8 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
             const Cannons cannons = rig.game.cannons();
             const auto [angle, velocity] = entries_for(side, state, cannons, random);
             places.clear();
-            const ShotTrial trial = try_shot(state.battlefield.terrain, side, correct_entries(angle, velocity),
-                                             state.battlefield.wind, cannons, TrialEnd::flight_over, places);
+            const ShotTrial trial = try_shot(state.battlefield, cannons, side, correct_entries(angle, velocity),
+                                             TrialEnd::flight_over, places);
             const int round = state.rounds;
             moves.clear();
             rig.window.type(controls_of(side).angle, angle);
