@@ -49,11 +49,6 @@ SearchArc search_arc(int n)
             arc < angle_count ? ArcBranch::descending : ArcBranch::rising, n >= search_arcs / 2};
 }
 
-TwipPoint centre_of(const SpriteBox& cannon)
-{
-    return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
-}
-
 // The velocities of the arcs through the cannon's centre (the middle) and
 // the corners of its reach (the lowest and the highest).
 struct VelocitySpan {
@@ -64,7 +59,7 @@ struct VelocitySpan {
 
 VelocitySpan velocities_through_reach(Side side, const SearchArc& arc, Wind wind, const Cannons& cannons)
 {
-    const TwipPoint centre = centre_of(cannons.of(other(side)));
+    const TwipPoint centre = cannon_centre(cannons.of(other(side)));
     VelocitySpan span;
     for (const auto [dx, dy] : std::array<std::array<float, 2>, 5>{
              {{0, 0}, {-reach_inside, -reach_inside}, {reach_inside, -reach_inside}, {-reach_inside, reach_inside},

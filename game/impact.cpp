@@ -116,8 +116,9 @@ bool on_flat_ground(const Terrain& terrain, const Cannons& cannons, Cell ball)
 
 bool cannon_struck(const SpriteBox& cannon, Cell ball)
 {
-    const float dx = std::fabs(cannon.left + cannon.width / 2 - static_cast<float>(ball.x));
-    const float dy = std::fabs(cannon.top + cannon.height / 2 - static_cast<float>(ball.y));
+    const TwipPoint centre = cannon_centre(cannon);
+    const float dx = std::fabs(centre.x - static_cast<float>(ball.x));
+    const float dy = std::fabs(centre.y - static_cast<float>(ball.y));
     return dx <= cannon_reach && dy <= cannon_reach;
 }
 

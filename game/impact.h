@@ -33,6 +33,11 @@ struct Impact {
 // on both axes, strikes it.
 inline constexpr float cannon_reach = 250;
 
+[[nodiscard]] constexpr TwipPoint cannon_centre(const SpriteBox& cannon)
+{
+    return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
+}
+
 // The slope first, then the flat ground beyond either foot of the
 // mountain, last the enemy cannon.
 [[nodiscard]] Impact test_impact(Terrain& terrain, BallPlace ball, Side shooter, const Cannons& cannons);

@@ -19,11 +19,6 @@ constexpr int shots_per_angle = 6;
 // The angles it turns to in turn, spread over the whole range.
 constexpr std::array<int, 15> angle_turns{60, 35, 75, 25, 90, 55, 40, 70, 30, 85, 50, 65, 20, 80, 45};
 
-TwipPoint centre_of(const SpriteBox& cannon)
-{
-    return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
-}
-
 } // namespace
 
 void ProbingAim::reset()
@@ -43,7 +38,7 @@ void ProbingAim::change_angle(int angle)
 Aim ProbingAim::next(const Battlefield& field, const Cannons& cannons, Side side, std::optional<TwipPoint> landing)
 {
     if (landing && m_velocity) {
-        const TwipPoint target = centre_of(cannons.of(other(side)));
+        const TwipPoint target = cannon_centre(cannons.of(other(side)));
         const double direction = side == Side::green ? 1 : -1;
         correct((landing->x - target.x) * direction, (landing->x - field.terrain.peak.x) * direction < 0);
     }
@@ -78,7 +73,7 @@ void ProbingAim::aim_anew(const Cannons& cannons, Side side, Wind wind)
 {
     const SpriteBox& enemy = cannons.of(other(side));
     const SpriteBox& own = cannons.of(side);
-    const TwipPoint target = centre_of(enemy);
+    const TwipPoint target = cannon_centre(enemy);
     while (!m_velocity) {
         for (const TwipPoint aim : {target, TwipPoint{target.x, enemy.bottom()},
                                     TwipPoint{target.x, own.top + own.height / 2}})

@@ -10,9 +10,8 @@ ShotTrial trial_of(const Battlefield& field, const Cannons& cannons, Side side, 
     ShotTrial trial;
     trial.terrain = field.terrain;
     const double direction = side == Side::green ? 1 : -1;
-    const SpriteBox& enemy = cannons.of(other(side));
     // One twip past the cannon's reach, so rounding cannot bring it back.
-    const double beyond = enemy.left + enemy.width / 2 + direction * (cannon_reach + 1);
+    const double beyond = cannon_centre(cannons.of(other(side))).x + direction * (cannon_reach + 1);
     Flight flight(make_arc(side, entries, field.wind, cannons.of(side)));
     while (const auto place = flight.next()) {
         ++trial.steps;

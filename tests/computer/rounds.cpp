@@ -32,8 +32,7 @@ bool hittable_by(const Field& field, Side side, std::optional<int> turns)
 
 TypedShot BracketingPerson::choose(const View& view)
 {
-    const SpriteBox enemy = view.cannons.of(other(m_side));
-    const TwipPoint target{enemy.left + enemy.width / 2, enemy.top + enemy.height / 2};
+    const TwipPoint target = cannon_centre(view.cannons.of(other(m_side)));
     const double direction = m_side == Side::green ? 1 : -1;
     if (m_velocity == 0 || !view.last_landing) {
         // A rough guess from experience: the arc through the cannon, give
