@@ -225,18 +225,20 @@ TEST(Flight, NoStepBelowARangeOfOne)
 const SpriteBox aim_cannon{2000, 4745, 525, 1005};
 constexpr Wind aim_wind{20, 2};
 
-// The 201st step of a green flight is at x = 2000 + 1 + 30 * 200 = 8001.
-BallPlace step_201(double velocity)
+// The flight at `velocity`, at `step` (counted from 1); nothing where it
+// ends before.
+std::optional<BallPlace> place_at_step(Side side, int angle, double velocity, Wind wind, const SpriteBox& cannon,
+                                       int step)
 {
     ShotEntries entries;
-    entries.angle = 45;
+    entries.angle = angle;
     entries.velocity = velocity;
-    Flight flight(make_arc(Side::green, entries, aim_wind, aim_cannon));
+    Flight flight(make_arc(side, entries, wind, cannon));
     std::optional<BallPlace> place;
-    for (int k = 0; k < 201; ++k)
-        place = flight.next();
-    EXPECT_TRUE(place.has_value()) << "the flight ended before step 201";
-    return place.value_or(BallPlace{});
+    for (int k = 0; k < step; ++k)
+        if (!(place = flight.next()))
+            return std::nullopt;
+    return place;
 }
 
 TEST(VelocityThrough, TheArcAtThatVelocityPassesThroughThePoint)
@@ -249,9 +251,41 @@ TEST(VelocityThrough, TheArcAtThatVelocityPassesThroughThePoint)
     const auto v = velocity_through(Side::green, 45, {8001, 6500}, aim_wind, aim_cannon);
     ASSERT_TRUE(v.has_value());
     EXPECT_NEAR(*v, 45.66, 0.01);
-    const BallPlace at = step_201(*v);
-    EXPECT_NEAR(at.x, 8001, 1e-9);
-    EXPECT_NEAR(at.y, 6500, 1e-6);
+    // The 201st step of a green flight is at x = 2000 + 1 + 30 * 200 = 8001.
+    const auto at = place_at_step(Side::green, 45, *v, aim_wind, aim_cannon, 201);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(at->x, 8001, 1e-9);
+    EXPECT_NEAR(at->y, 6500, 1e-6);
+}
+
+TEST(VelocityThrough, EachBranchHasItsOwnVelocity)
+{
+    // At y 5000 the cosine is 2 * (5750 - 5000) / 9333.3 + 1 / 3 = 0.4940,
+    // above the 0.4148 the arc starts at, so the rising branch gets there
+    // too: at the phase 2 * pi - acos(0.4940) - 5.1415 = 0.0876, a range of
+    // 20 * 200 * 3.983 / 0.0876 = 181,800 and a velocity of 1078.2. The
+    // descending branch there: the phase 2.1953, a velocity of 51.44.
+    // Below the start (y 6500) only the descending branch passes.
+    const struct {
+        float y;
+        ArcBranch branch;
+        std::optional<double> velocity;
+    } cases[] = {
+        {5000, ArcBranch::rising, 1078.25},
+        {5000, ArcBranch::descending, 51.435},
+        {6500, ArcBranch::rising, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y << (c.branch == ArcBranch::rising ? " rising" : " descending"));
+        const auto v = velocity_through(Side::green, 45, {8001, c.y}, aim_wind, aim_cannon, c.branch);
+        ASSERT_EQ(v.has_value(), c.velocity.has_value());
+        if (!v)
+            continue;
+        EXPECT_NEAR(*v, *c.velocity, 0.005);
+        const auto at = place_at_step(Side::green, 45, *v, aim_wind, aim_cannon, 201);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_NEAR(at->y, c.y, 1e-6);
+    }
 }
 
 TEST(VelocityThrough, NothingWhereTheArcEndsBeforeThePoint)
@@ -279,20 +313,6 @@ TEST(VelocityThrough, NothingBehindTheCannonOrAboveTheArc)
     EXPECT_FALSE(velocity_through(Side::green, 45, {6000, 5750 - 9000 + 2000}, aim_wind, aim_cannon).has_value());
 }
 
-// The flight at the velocity it returns, at `step` (counted from 1).
-std::optional<BallPlace> place_at_step(Side side, int angle, double velocity, Wind wind, int step)
-{
-    ShotEntries entries;
-    entries.angle = angle;
-    entries.velocity = velocity;
-    Flight flight(make_arc(side, entries, wind, cannon_of(side)));
-    std::optional<BallPlace> place;
-    for (int k = 0; k < step; ++k)
-        if (!(place = flight.next()))
-            return std::nullopt;
-    return place;
-}
-
 TEST(VelocityThrough, TheFlightAtTheVelocityReturnedPassesThroughTheTarget)
 {
     // Targets on the step grid of each side's flight, over both branches,
@@ -317,7 +337,7 @@ TEST(VelocityThrough, TheFlightAtTheVelocityReturnedPassesThroughTheTarget)
                                                             << angle << " step " << step << " y " << y << " v " << *v);
                             ++found;
                             rising += branch == ArcBranch::rising;
-                            const auto at = place_at_step(side, angle, *v, wind, step);
+                            const auto at = place_at_step(side, angle, *v, wind, cannon_of(side), step);
                             ASSERT_TRUE(at.has_value()) << "the flight ends before the target";
                             EXPECT_NEAR(at->x, x, 1e-6);
                             EXPECT_NEAR(at->y, y, 0.01);
