@@ -5,6 +5,7 @@
 #include "game/uniform_random.h"
 #include "ui/command_line.h"
 #include "ui/computer_opponent.h"
+#include "ui/font_warm_up.h"
 #include "ui/main_window.h"
 #include "ui/qt_start_guard.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     }
     const ui::Options options = std::get<ui::Options>(start);
 
+    ui::FontWarmUp fonts;
     // Before the window is built: a platform without a screen would crash
     // in its constructor, a visual the X screen lacks in its creation.
     ui::QtStartGuard guard(args, env);
@@ -58,6 +60,7 @@ int main(int argc, char* argv[])
 
     game::UniformRandom random;
     game::SystemClock clock;
+    fonts.wait();
     ui::MainWindow form(random, clock);
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)
