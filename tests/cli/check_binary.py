@@ -156,6 +156,26 @@ def platform_cannot_start(binary, version):
         check("Reinstalling" not in err, f"{what}: Qt's advice came through: {err!r}")
 
 
+def platform_fallback_keeps_qt_messages(binary, version):
+    """When Qt falls back from a platform it lacks to one it has, the game
+    starts, and what Qt logged on the way, held back while Qt started, is
+    still printed once it has."""
+    game = subprocess.Popen([binary, "-platform", "nosuch;offscreen"], env=environment(),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        try:
+            game.wait(timeout=ALIVE_SECONDS)
+            raise Failure(f"the game exited {game.returncode} instead of running")
+        except subprocess.TimeoutExpired:
+            pass
+    finally:
+        stop(game)
+        out, err = game.communicate()
+    check('Could not find the Qt platform plugin "nosuch"' in err,
+          f"Qt's warning was lost: {err!r}")
+    check("zwackpliff:" not in err, f"the game reported a failure: {err!r}")
+
+
 def qt_options_pass_through(binary, version):
     """Qt's own options reach Qt: -platform offscreen lets the game start
     with no display at all, and the others do not stop it."""
@@ -263,8 +283,8 @@ def x_visual(binary, version):
 
 CASES = {case.__name__: case for case in (
     help_needs_no_display, version_needs_no_display, bad_usage, no_display,
-    unreachable_display, platform_cannot_start, qt_options_pass_through, qt_options_reach_qt_on_x,
-    x_visual)}
+    unreachable_display, platform_cannot_start, platform_fallback_keeps_qt_messages,
+    qt_options_pass_through, qt_options_reach_qt_on_x, x_visual)}
 
 
 def main(argv):
