@@ -129,24 +129,27 @@ def platform_cannot_start(binary, version):
     QT_QPA_PLATFORM: one line and status 1, where Qt would abort (134) or
     the window crash (139) for want of a screen."""
     # linuxfb with a framebuffer device that cannot exist, and plain linuxfb
-    # where this machine has none.
+    # where this machine has none. Without reading input devices: Qt's
+    # linuxfb input handlers keep libinput's state to the end, which the
+    # sanitized run would report as leaked, and input plays no part here.
     no_framebuffer = "linuxfb:fb=/nonexistent/fb0"
+    no_input = {"QT_QPA_FB_DISABLE_INPUT": "1"}
     cases = [
         (["-platform", "nosuch"], {}, ["Qt has no platform plugin 'nosuch'", "(available: ", "offscreen"]),
         (["--platform", "nosuch;neither"], {}, ["'nosuch' or 'neither'"]),
         (["-platform", ""], {}, ["Qt could not start the platform ''", "offscreen"]),
         # Missing here, or present and without a compositor to talk to.
         (["-platform", "wayland"], {}, ["'wayland'"]),
-        (["-platform", no_framebuffer], {}, ["the Qt platform 'linuxfb' has no screen"]),
+        (["-platform", no_framebuffer], no_input, ["the Qt platform 'linuxfb' has no screen"]),
         ([], {"QT_QPA_PLATFORM": "nosuch"}, ["Qt has no platform plugin 'nosuch'"]),
         ([], {"QT_QPA_PLATFORM": "wayland"}, ["'wayland'"]),
-        ([], {"QT_QPA_PLATFORM": no_framebuffer}, ["'linuxfb' has no screen"]),
+        ([], {"QT_QPA_PLATFORM": no_framebuffer, **no_input}, ["'linuxfb' has no screen"]),
         # The command line over the environment, as in Qt.
         (["-platform", "nosuch"], {"QT_QPA_PLATFORM": "offscreen"}, ["'nosuch'"]),
     ]
     if not os.path.exists("/dev/fb0"):
-        cases += [(["-platform", "linuxfb"], {}, ["'linuxfb' has no screen"]),
-                  ([], {"QT_QPA_PLATFORM": "linuxfb"}, ["'linuxfb' has no screen"])]
+        cases += [(["-platform", "linuxfb"], no_input, ["'linuxfb' has no screen"]),
+                  ([], {"QT_QPA_PLATFORM": "linuxfb", **no_input}, ["'linuxfb' has no screen"])]
     for args, extra, parts in cases:
         what = f"{args} {extra}"
         status, out, err = run(binary, *args, env=environment(**extra))
