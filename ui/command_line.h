@@ -60,10 +60,10 @@ using Start = std::variant<Options, Exit>;
 // --help, --version or error decides, and a repeated option's last value
 // counts. The values of --computer are words, read without regard to case;
 // "--" ends the options, and as the game takes no other arguments, anything
-// after it is a usage error. When all is well but nothing names a place for the window (no
-// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, and no -platform or -display
-// among the arguments), the result is an Exit with exit_no_display, so Qt
-// is not left to abort.
+// after it is a usage error. When all is well but nothing names a place for
+// the window (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, and no
+// -platform or -display among the arguments), the result is an Exit with
+// exit_no_display, so Qt is not left to abort.
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env);
 
 // The value Qt takes for its option `option` (spelt with one dash, as
