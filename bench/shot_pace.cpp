@@ -99,7 +99,19 @@ struct ShotFigures {
     int frames = 0;            // paints of the ball in flight
     double worst_frame_gap_ms = 0;
     int most_steps_per_frame = 0;
+    // Each step after the first: how late it came (its gap less 4 ms) and
+    // its CPU time, for the benchmark's percentiles over all shots.
+    std::vector<double> step_late_ms;
+    std::vector<double> step_cpu_ms;
 };
+
+void print_list(const char* name, const std::vector<double>& values)
+{
+    std::printf(", \"%s\": [", name);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        std::printf("%s%.3f", k == 0 ? "" : ", ", values[k]);
+    std::printf("]");
+}
 
 ShotFigures figures_of(const ShotWatch& w)
 {
@@ -109,10 +121,12 @@ ShotFigures figures_of(const ShotWatch& w)
     f.flight_ms = w.hidden.wall - w.shown.wall;
     f.flight_cpu_ms = w.hidden.cpu - w.shown.cpu;
     for (std::size_t k = 1; k < w.steps.size(); ++k) {
-        f.worst_late_ms = std::max(f.worst_late_ms, w.steps[k].wall - w.steps[k - 1].wall - step_ms);
+        f.step_late_ms.push_back(w.steps[k].wall - w.steps[k - 1].wall - step_ms);
+        f.step_cpu_ms.push_back(w.steps[k].cpu - w.steps[k - 1].cpu);
+        f.worst_late_ms = std::max(f.worst_late_ms, f.step_late_ms.back());
         f.worst_drift_ms = std::max(f.worst_drift_ms,
                                     w.steps[k].wall - w.steps[0].wall - static_cast<double>(k) * step_ms);
-        f.worst_step_cpu_ms = std::max(f.worst_step_cpu_ms, w.steps[k].cpu - w.steps[k - 1].cpu);
+        f.worst_step_cpu_ms = std::max(f.worst_step_cpu_ms, f.step_cpu_ms.back());
     }
     f.frames = static_cast<int>(w.frames.size());
     std::size_t step = 0;
@@ -181,10 +195,13 @@ int main(int argc, char* argv[])
         const ShotFigures& f = all[s];
         std::printf("%s{\"steps\": %d, \"flight_ms\": %.3f, \"flight_cpu_ms\": %.3f, \"worst_late_ms\": %.3f, "
                     "\"worst_drift_ms\": %.3f, \"worst_step_cpu_ms\": %.3f, \"pause_ms\": %.3f, \"pause_cpu_ms\": %.3f, "
-                    "\"frames\": %d, \"worst_frame_gap_ms\": %.3f, \"most_steps_per_frame\": %d}",
+                    "\"frames\": %d, \"worst_frame_gap_ms\": %.3f, \"most_steps_per_frame\": %d",
                     s == 0 ? "" : ", ", f.steps, f.flight_ms, f.flight_cpu_ms, f.worst_late_ms, f.worst_drift_ms,
                     f.worst_step_cpu_ms, f.pause_ms, f.pause_cpu_ms, f.frames, f.worst_frame_gap_ms,
                     f.most_steps_per_frame);
+        print_list("step_late_ms", f.step_late_ms);
+        print_list("step_cpu_ms", f.step_cpu_ms);
+        std::printf("}");
     }
     std::printf("]}\n");
     return 0;

@@ -1,7 +1,8 @@
 // Where the game's start-up goes, phase by phase, beside the bare window
 // built the same way in the same program (so both pay the same loading):
 // the application object, building the window, and showing it up to its
-// first frame painted.
+// first frame painted. The game's phases start as the game does, with
+// fontconfig read on a thread of its own during the first (FontWarmUp).
 //
 //   startup_phases [--bare]
 //
@@ -10,6 +11,7 @@
 #include "bare_main_window.h"
 #include "game/system_clock.h"
 #include "game/uniform_random.h"
+#include "ui/font_warm_up.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,7 +49,12 @@ int main(int argc, char* argv[])
     const bool bare = argc > 1 && std::strcmp(argv[1], "--bare") == 0;
     QElapsedTimer timer;
     timer.start();
+    std::optional<ui::FontWarmUp> fonts;
+    if (!bare)
+        fonts.emplace();
     QApplication app(argc, argv);
+    if (fonts)
+        fonts->wait();
     const double app_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
     game::UniformRandom random;

@@ -1,5 +1,7 @@
 #include "ui/command_line.h"
 
+#include "ui/quoted.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -62,38 +64,25 @@ std::string_view qt_spelling(std::string_view arg)
     return arg.starts_with("--") ? arg.substr(1) : arg;
 }
 
-// An argument as it is quoted in a message: control characters escaped, so
-// that the message stays one line whatever was typed.
-std::string quoted(std::string_view text)
-{
-    constexpr std::string_view hex = "0123456789abcdef";
-    std::string out = "'";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
 Exit usage_error(const std::string& what)
 {
     return Exit{exit_usage, std::string(program) + ": " + what + "; try 'zwackpliff --help'\n"};
 }
 
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+// "RED" and "Red" as well as "red": a value is a word, not a spelling.
 std::optional<ComputerSides> computer_sides(std::string_view value)
 {
-    if (value == "green")
-        return ComputerSides::green;
-    if (value == "red")
-        return ComputerSides::red;
-    if (value == "both")
-        return ComputerSides::both;
+    for (const auto& [name, sides] : {std::pair{"green", ComputerSides::green},
+                                      std::pair{"red", ComputerSides::red},
+                                      std::pair{"both", ComputerSides::both}})
+        if (same_ignoring_case(value, name))
+            return sides;
     return std::nullopt;
 }
 
@@ -122,6 +111,13 @@ Start read_command_line(std::span<const std::string_view> args, const DisplayEnv
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
 
+        // "--" ends the options; the game takes no other arguments, so
+        // anything after it is a stray argument, whatever it looks like.
+        if (arg == "--") {
+            if (i + 1 < args.size())
+                return usage_error("unexpected argument " + quoted(args[i + 1]));
+            break;
+        }
         if (arg == "--help" || arg == "-h")
             return Exit{0, std::string(help_text)};
         if (arg == "--version")
@@ -181,20 +177,31 @@ Start read_command_line(std::span<const std::string_view> args, const DisplayEnv
     return options;
 }
 
-std::optional<std::string> unreachable_display_line(std::string_view category,
-                                                    std::string_view message)
+std::optional<std::string_view> last_qt_option_value(std::span<const std::string_view> args,
+                                                    std::string_view option)
 {
-    constexpr std::string_view lead = "could not connect to display";
-    if (category != "qt.qpa.xcb" || !message.starts_with(lead))
-        return std::nullopt;
-    std::string_view display = message.substr(lead.size());
-    while (display.starts_with(' '))
-        display.remove_prefix(1);
-    while (display.ends_with(' '))
-        display.remove_suffix(1);
-    if (display.empty())
-        return std::string(program) + ": cannot connect to an X display: DISPLAY is not set\n";
-    return std::string(program) + ": cannot connect to the X display " + quoted(display) + "\n";
+    std::optional<std::string_view> value;
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const std::string_view qt = qt_spelling(args[i]);
+        if (listed(qt_options_with_value, qt)) {
+            if (qt == option && i + 1 < args.size())
+                value = args[i + 1];
+            ++i;
+        } else if (args[i] == "--computer" || args[i] == "--skill") {
+            ++i; // the game's value, not an option
+        }
+    }
+    return value;
+}
+
+std::optional<std::string_view> requested_platform(std::span<const std::string_view> args,
+                                                  const DisplayEnvironment& env)
+{
+    if (const auto named = last_qt_option_value(args, "-platform"))
+        return named;
+    if (!env.qt_platform.empty())
+        return env.qt_platform;
+    return std::nullopt;
 }
 
 } // namespace ui

@@ -31,7 +31,9 @@ struct Options {
 };
 
 // The program ends before any window: print `text` (one or more whole lines,
-// each ending in '\n') to stdout when status is 0, to stderr otherwise.
+// each ending in '\n') to stdout when status is 0, to stderr otherwise. What
+// the player typed is quoted in it with ui::quoted, so a usage error is one
+// line whatever was typed.
 struct Exit {
     int status = 0;
     std::string text;
@@ -39,6 +41,8 @@ struct Exit {
     bool operator==(const Exit&) const = default;
 };
 
+// No window can be opened: no display named, or Qt could not start the
+// platform or finds no screen on it.
 inline constexpr int exit_no_display = 1;
 inline constexpr int exit_usage = 2;
 
@@ -54,16 +58,23 @@ using Start = std::variant<Options, Exit>;
 
 // Reads the arguments after the program's name, left to right; the first
 // --help, --version or error decides, and a repeated option's last value
-// counts. When all is well but nothing names a place for the window (no
-// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, and no -platform or -display
-// among the arguments), the result is an Exit with exit_no_display, so Qt
-// is not left to abort.
+// counts. The values of --computer are words, read without regard to case;
+// "--" ends the options, and as the game takes no other arguments, anything
+// after it is a usage error. When all is well but nothing names a place for
+// the window (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, and no
+// -platform or -display among the arguments), the result is an Exit with
+// exit_no_display, so Qt is not left to abort.
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env);
 
-// Qt finds out only while starting up that DISPLAY names an X server it
-// cannot reach; it then logs a warning and aborts. Given a message Qt logs,
-// this is the one line to print instead, if the message is that warning.
-std::optional<std::string> unreachable_display_line(std::string_view category,
-                                                    std::string_view message);
+// The value Qt takes for its option `option` (spelt with one dash, as
+// "-visual"), from arguments read_command_line accepted: the last one given,
+// with one dash or two; nothing when it is not given.
+std::optional<std::string_view> last_qt_option_value(std::span<const std::string_view> args,
+                                                    std::string_view option);
+
+// The platform Qt is asked to start: the last -platform among the arguments,
+// else QT_QPA_PLATFORM; nothing when Qt is left to pick its default.
+std::optional<std::string_view> requested_platform(std::span<const std::string_view> args,
+                                                  const DisplayEnvironment& env);
 
 } // namespace ui

@@ -5,7 +5,9 @@
 #include "game/uniform_random.h"
 #include "ui/command_line.h"
 #include "ui/computer_opponent.h"
+#include "ui/font_warm_up.h"
 #include "ui/main_window.h"
+#include "ui/qt_start_guard.h"
 
 #include <QApplication>
 
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
-#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -26,46 +27,29 @@ std::string_view environment(const char* name)
     return value ? value : "";
 }
 
-// While Qt starts up, an X display it cannot reach makes it log a warning
-// and abort with lines of advice about plugins; one line and exit status 1
-// say it better.
-QtMessageHandler qt_message_handler = nullptr;
-std::optional<std::string> unreachable_display;
-
-void report_unreachable_display(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (!unreachable_display)
-        unreachable_display = ui::unreachable_display_line(context.category ? context.category : "",
-                                                           message.toStdString());
-    if (!unreachable_display) {
-        qt_message_handler(type, context, message);
-        return;
-    }
-    if (type == QtFatalMsg) {
-        std::fputs(unreachable_display->c_str(), stderr);
-        std::_Exit(ui::exit_no_display);
-    }
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const ui::Start start = ui::read_command_line(
-        args, {environment("QT_QPA_PLATFORM"), environment("DISPLAY"), environment("WAYLAND_DISPLAY")});
+    const ui::DisplayEnvironment env{environment("QT_QPA_PLATFORM"), environment("DISPLAY"),
+                                     environment("WAYLAND_DISPLAY")};
+    const ui::Start start = ui::read_command_line(args, env);
     if (const auto* exit = std::get_if<ui::Exit>(&start)) {
         std::fputs(exit->text.c_str(), exit->status == 0 ? stdout : stderr);
         return exit->status;
     }
     const ui::Options options = std::get<ui::Options>(start);
 
-    // A platform named in QT_QPA_PLATFORM is Qt's business, failures and all.
-    if (environment("QT_QPA_PLATFORM").empty())
-        qt_message_handler = qInstallMessageHandler(report_unreachable_display);
+    ui::FontWarmUp fonts;
+    // Before the window is built: a platform without a screen would crash
+    // in its constructor, a visual the X screen lacks in its creation.
+    ui::QtStartGuard guard(args, env);
     QApplication app(argc, argv);
-    if (qt_message_handler)
-        qInstallMessageHandler(qt_message_handler);
+    if (const auto line = guard.finish()) {
+        std::fputs(line->c_str(), stderr);
+        return ui::exit_no_display;
+    }
 
     // The application's title, for message boxes without one of their own.
     // Set as the name, not the display name, which the platform would append
@@ -76,6 +60,7 @@ int main(int argc, char* argv[])
 
     game::UniformRandom random;
     game::SystemClock clock;
+    fonts.wait();
     ui::MainWindow form(random, clock);
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)

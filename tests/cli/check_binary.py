@@ -6,7 +6,9 @@ any X server.
 Each case names what it checks; every process it starts it also stops, by
 its process id."""
 
+import contextlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -53,6 +55,11 @@ def run(binary, *args, env=None):
     result = subprocess.run([binary, *args], capture_output=True, text=True,
                             env=env or environment(), timeout=QUICK_TIMEOUT)
     return result.returncode, result.stdout, result.stderr
+
+
+def ended_with(status, expected, what, err):
+    """A status, not a signal: a crash or an abort shows as a negative one."""
+    check(status == expected, f"{what} exited {status}: {err!r}")
 
 
 def one_line(stderr, *parts):
@@ -108,10 +115,68 @@ def unreachable_display(binary, version):
     number = next(n for n in range(4789, 4889)
                   if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
     for env, args in ((environment(DISPLAY=f":{number}"), []),
-                      (environment(), ["-display", f":{number}"])):
+                      (environment(), ["-display", f":{number}"]),
+                      # Named by the environment, the platform is still the game's to report.
+                      (environment(DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb"), []),
+                      (environment(QT_QPA_PLATFORM="xcb"), ["-display", f":{number}"])):
         status, out, err = run(binary, *args, env=env)
-        check(status == 1, f"X display :{number} {args} exited {status}: {err!r}")
+        ended_with(status, 1, f"X display :{number} {args}", err)
         one_line(err, f"':{number}'")
+
+
+def platform_cannot_start(binary, version):
+    """A platform Qt cannot start, asked for on the command line or in
+    QT_QPA_PLATFORM: one line and status 1, where Qt would abort (134) or
+    the window crash (139) for want of a screen."""
+    # linuxfb with a framebuffer device that cannot exist, and plain linuxfb
+    # where this machine has none. Without reading input devices: Qt's
+    # linuxfb input handlers keep libinput's state to the end, which the
+    # sanitized run would report as leaked, and input plays no part here.
+    no_framebuffer = "linuxfb:fb=/nonexistent/fb0"
+    no_input = {"QT_QPA_FB_DISABLE_INPUT": "1"}
+    cases = [
+        (["-platform", "nosuch"], {}, ["Qt has no platform plugin 'nosuch'", "(available: ", "offscreen"]),
+        (["--platform", "nosuch;neither"], {}, ["'nosuch' or 'neither'"]),
+        (["-platform", ""], {}, ["Qt could not start the platform ''", "offscreen"]),
+        # Missing here, or present and without a compositor to talk to.
+        (["-platform", "wayland"], {}, ["'wayland'"]),
+        (["-platform", no_framebuffer], no_input, ["the Qt platform 'linuxfb' has no screen"]),
+        ([], {"QT_QPA_PLATFORM": "nosuch"}, ["Qt has no platform plugin 'nosuch'"]),
+        ([], {"QT_QPA_PLATFORM": "wayland"}, ["'wayland'"]),
+        ([], {"QT_QPA_PLATFORM": no_framebuffer, **no_input}, ["'linuxfb' has no screen"]),
+        # The command line over the environment, as in Qt.
+        (["-platform", "nosuch"], {"QT_QPA_PLATFORM": "offscreen"}, ["'nosuch'"]),
+    ]
+    if not os.path.exists("/dev/fb0"):
+        cases += [(["-platform", "linuxfb"], no_input, ["'linuxfb' has no screen"]),
+                  ([], {"QT_QPA_PLATFORM": "linuxfb", **no_input}, ["'linuxfb' has no screen"])]
+    for args, extra, parts in cases:
+        what = f"{args} {extra}"
+        status, out, err = run(binary, *args, env=environment(**extra))
+        ended_with(status, 1, what, err)
+        check(out == "", f"{what} wrote to stdout: {out!r}")
+        one_line(err, "zwackpliff: ", *parts)
+        check("Reinstalling" not in err, f"{what}: Qt's advice came through: {err!r}")
+
+
+def platform_fallback_keeps_qt_messages(binary, version):
+    """When Qt falls back from a platform it lacks to one it has, the game
+    starts, and what Qt logged on the way, held back while Qt started, is
+    still printed once it has."""
+    game = subprocess.Popen([binary, "-platform", "nosuch;offscreen"], env=environment(),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        try:
+            game.wait(timeout=ALIVE_SECONDS)
+            raise Failure(f"the game exited {game.returncode} instead of running")
+        except subprocess.TimeoutExpired:
+            pass
+    finally:
+        stop(game)
+        out, err = game.communicate()
+    check('Could not find the Qt platform plugin "nosuch"' in err,
+          f"Qt's warning was lost: {err!r}")
+    check("zwackpliff:" not in err, f"the game reported a failure: {err!r}")
 
 
 def qt_options_pass_through(binary, version):
@@ -133,51 +198,96 @@ def qt_options_pass_through(binary, version):
         game.stderr.close()
 
 
-def qt_options_reach_qt_on_x(binary, version):
-    """On an X display named by DISPLAY alone, as in a desktop session, the
-    game opens its window, and Qt has the options meant for it: the caption
-    is the one -qwindowtitle gives."""
+@contextlib.contextmanager
+def x_server():
+    """An Xvfb of this script's own, and a runtime directory: the
+    environment to start the game in. Exits as skipped without Xvfb and
+    xdotool."""
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             print(f"skipped: {tool} is not installed")
             sys.exit(SKIPPED)
-    title = "given to Qt"
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
                                "-screen", "0", "1024x768x24"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
-    game = None
     with tempfile.TemporaryDirectory(prefix="zwack-cli-") as runtime:
         try:
             with os.fdopen(read_end) as pipe:
                 display = ":" + pipe.readline().strip()
             check(display != ":", "Xvfb did not report a display")
-            env = environment(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
-            game = subprocess.Popen([binary, "--computer", "red", "-qwindowtitle", title],
-                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                    text=True)
-            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                    str(game.pid)],
-                                   env=env, capture_output=True, text=True, timeout=QUICK_TIMEOUT)
-            windows = found.stdout.split()
-            check(found.returncode == 0 and windows, f"no window: {found.stderr!r}")
-            name = subprocess.run(["xdotool", "getwindowname", windows[0]], env=env,
+            yield environment(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+        finally:
+            stop(server)
+
+
+def window_of(game, env):
+    """The id of the game's visible window, waiting for it to appear."""
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                            str(game.pid)],
+                           env=env, capture_output=True, text=True, timeout=QUICK_TIMEOUT)
+    windows = found.stdout.split()
+    check(found.returncode == 0 and windows, f"no window: {found.stderr!r}")
+    return windows[0]
+
+
+def qt_options_reach_qt_on_x(binary, version):
+    """On an X display named by DISPLAY alone, as in a desktop session, the
+    game opens its window, and Qt has the options meant for it: the caption
+    is the one -qwindowtitle gives."""
+    title = "given to Qt"
+    with x_server() as env:
+        game = subprocess.Popen([binary, "--computer", "red", "-qwindowtitle", title],
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                text=True)
+        try:
+            name = subprocess.run(["xdotool", "getwindowname", window_of(game, env)], env=env,
                                   capture_output=True, text=True).stdout.strip()
             check(name == title, f"the window is called {name!r}")
             check(game.poll() is None, f"the game ended: {game.returncode}")
         finally:
-            if game:
+            stop(game)
+            game.stderr.close()
+
+
+def default_visual(env):
+    """The X screen's default visual id as xdpyinfo gives it, if it can."""
+    if not shutil.which("xdpyinfo"):
+        return None
+    info = subprocess.run(["xdpyinfo"], env=env, capture_output=True, text=True).stdout
+    match = re.search(r"default visual id:\s+(0x[0-9a-f]+)", info)
+    return match.group(1) if match else None
+
+
+def x_visual(binary, version):
+    """-visual naming a visual the X screen lacks: one line and status 1,
+    where Qt would crash creating the window. One the screen has, and a value
+    Qt does not read as a number (it ignores it), open the window."""
+    with x_server() as env:
+        for value in ("99999", "0", "0x7ffffffe", "077777"):
+            status, out, err = run(binary, "-visual", value, env=env)
+            ended_with(status, 1, f"-visual {value}", err)
+            one_line(err, f"no visual '{value}'")
+        usable = ["not-a-number"]
+        if default_visual(env):
+            usable.append(default_visual(env))
+        for value in usable:
+            game = subprocess.Popen([binary, "--visual", value], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            try:
+                window_of(game, env)
+                check(game.poll() is None, f"-visual {value}: the game ended: {game.returncode}")
+            finally:
                 stop(game)
-            stop(server)
-            if game:
                 game.stderr.close()
 
 
 CASES = {case.__name__: case for case in (
     help_needs_no_display, version_needs_no_display, bad_usage, no_display,
-    unreachable_display, qt_options_pass_through, qt_options_reach_qt_on_x)}
+    unreachable_display, platform_cannot_start, platform_fallback_keeps_qt_messages,
+    qt_options_pass_through, qt_options_reach_qt_on_x, x_visual)}
 
 
 def main(argv):

@@ -75,6 +75,10 @@ TEST(CommandLine, ReadsTheGameOptions)
         // A repeated option: the last one counts.
         {{"--computer", "red", "--computer=green"}, Options{ComputerSides::green, 3}},
         {{"--skill", "2", "--skill=4"}, Options{ComputerSides::none, 4}},
+        // The sides are words: any case will do.
+        {{"--computer", "RED"}, Options{ComputerSides::red, 3}},
+        {{"--computer=Green"}, Options{ComputerSides::green, 3}},
+        {{"--computer", "bOtH"}, Options{ComputerSides::both, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.args));
@@ -110,7 +114,6 @@ TEST(CommandLine, RejectsWhatItDoesNotKnowInOneLine)
         {{"--foo=bar"}, usage("unknown option '--foo'")},
         {{"-x"}, usage("unknown option '-x'")},
         {{"-v"}, usage("unknown option '-v'")},
-        {{"--"}, usage("unknown option '--'")},
         {{"-skill", "3"}, usage("unknown option '-skill'")},
         {{"red"}, usage("unexpected argument 'red'")},
         {{"--computer", "red", "3"}, usage("unexpected argument '3'")},
@@ -125,7 +128,8 @@ TEST(CommandLine, RejectsWhatItDoesNotKnowInOneLine)
          usage("bad value '99999999999999999999' for '--skill' (1 to 5)")},
         {{"--skill="}, usage("bad value '' for '--skill' (1 to 5)")},
         {{"--computer", "blue"}, usage("bad value 'blue' for '--computer' (green, red or both)")},
-        {{"--computer", "Red"}, usage("bad value 'Red' for '--computer' (green, red or both)")},
+        {{"--computer", "reds"}, usage("bad value 'reds' for '--computer' (green, red or both)")},
+        {{"--computer", "RE D"}, usage("bad value 'RE D' for '--computer' (green, red or both)")},
         {{"--computer="}, usage("bad value '' for '--computer' (green, red or both)")},
         // The next argument is the value, whatever it looks like.
         {{"--computer", "--skill", "3"},
@@ -143,6 +147,96 @@ TEST(CommandLine, RejectsWhatItDoesNotKnowInOneLine)
         SCOPED_TRACE(describe(c.args));
         EXPECT_EQ(read(c.args), c.expected);
     }
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions)
+{
+    const Options red{ComputerSides::red, 3};
+    const Case cases[] = {
+        {{"--"}, Options{}},
+        {{"--computer", "red", "--"}, red},
+        {{"-platform", "offscreen", "--computer=red", "--"}, red},
+        // The game takes no arguments: whatever follows is a stray one,
+        // options and Qt's options too.
+        {{"--", "red"}, usage("unexpected argument 'red'")},
+        {{"--computer", "red", "--", "--skill", "5"}, usage("unexpected argument '--skill'")},
+        {{"--", "--help"}, usage("unexpected argument '--help'")},
+        {{"--", "-platform", "offscreen"}, usage("unexpected argument '-platform'")},
+        {{"--", "--"}, usage("unexpected argument '--'")},
+        {{"--", ""}, usage("unexpected argument ''")},
+        // Before it, the first help, version or error still decides.
+        {{"--foo", "--", "x"}, usage("unknown option '--foo'")},
+        {{"--help", "--", "x"}, Exit{0, std::get<Exit>(read({"--help"})).text}},
+        // As the value of an option it is only a value.
+        {{"--computer", "--"}, usage("bad value '--' for '--computer' (green, red or both)")},
+        {{"-qwindowtitle", "--", "--computer", "red"}, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        EXPECT_EQ(read(c.args), c.expected);
+    }
+}
+
+// What a usage error quotes cannot break the line or send the terminal a
+// control: C0 controls and DEL as the byte (\xNN), C1 controls and the line
+// and paragraph separators as the code point (\uNNNN), and every byte of
+// what is not well-formed UTF-8 as the byte.
+TEST(CommandLine, QuotesWhatWasTypedAsOneLineOfPlainText)
+{
+    struct QuoteCase {
+        std::string_view typed;
+        std::string_view shown;
+    };
+    const QuoteCase cases[] = {
+        // Kept as typed: printable ASCII, backslashes, well-formed UTF-8
+        // from the first character past the C1 controls to the last.
+        {"a\\b", "a\\b"},
+        {"gr\xc3\xbcn", "gr\xc3\xbcn"},
+        {"\xc2\xa0", "\xc2\xa0"},
+        {"\xe2\x82\xac", "\xe2\x82\xac"},
+        {"\xe2\x80\xa7", "\xe2\x80\xa7"}, // U+2027, beside the separators
+        {"\xf0\x9f\x8e\xaf", "\xf0\x9f\x8e\xaf"},
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"}, // U+10FFFF
+        // C0 and DEL.
+        {"re\td", "re\\x09d"},
+        {"re\rd", "re\\x0dd"},
+        {"re\x7f" "d", "re\\x7fd"},
+        // C1: NEL, CSI, the first and the last.
+        {"re\xc2\x85" "d", "re\\u0085d"},
+        {"\xc2\x9b" "2J", "\\u009b2J"},
+        {"\xc2\x80", "\\u0080"},
+        {"\xc2\x9f", "\\u009f"},
+        // The line and paragraph separators.
+        {"re\xe2\x80\xa8" "d", "re\\u2028d"},
+        {"re\xe2\x80\xa9" "d", "re\\u2029d"},
+        // Not UTF-8: an 8-bit CSI or NEL byte, stray continuations, a cut
+        // off sequence, overlong forms, a surrogate, past U+10FFFF, a lead
+        // byte before ASCII, bytes that never occur.
+        {"\x9b" "2J", "\\x9b2J"},
+        {"re\x85" "d", "re\\x85d"},
+        {"\x80\xbf", "\\x80\\xbf"},
+        {"re\xe2\x80", "re\\xe2\\x80"},
+        {"\xc0\x8a", "\\xc0\\x8a"},
+        {"\xc1\xbf", "\\xc1\\xbf"},
+        {"\xe0\x80\x8a", "\\xe0\\x80\\x8a"},
+        {"\xc0\xaf", "\\xc0\\xaf"},
+        {"\xe0\x81\x81", "\\xe0\\x81\\x81"},
+        {"\xf0\x80\x81\x81", "\\xf0\\x80\\x81\\x81"},
+        {"\xf0\x80\x80\x8a", "\\xf0\\x80\\x80\\x8a"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"\xc3(", "\\xc3("},
+        {"\xe2(\xa8", "\\xe2(\\xa8"},
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"\xf8\x88\x80\x80\x80", "\\xf8\\x88\\x80\\x80\\x80"},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(std::string(c.shown));
+        EXPECT_EQ(read({"--computer", c.typed}),
+                  Start{usage("bad value '" + std::string(c.shown) + "' for '--computer' (green, red or both)")});
+    }
+    EXPECT_EQ(read({"--\xe2\x80\xa8x"}), Start{usage("unknown option '--\\u2028x'")});
+    EXPECT_EQ(read({"\xc2\x9b" "31m"}), Start{usage("unexpected argument '\\u009b31m'")});
 }
 
 TEST(CommandLine, FirstHelpVersionOrErrorDecides)
@@ -213,29 +307,36 @@ TEST(CommandLine, FailsInOneLineOnlyWhenNothingNamesADisplay)
     EXPECT_EQ(std::get<Exit>(read({"--help"}, no_display)).status, 0);
 }
 
-TEST(CommandLine, NamesTheXDisplayQtCouldNotReach)
+TEST(CommandLine, FindsWhatQtIsAskedForAsQtReadsIt)
 {
-    struct LogCase {
-        std::string_view category;
-        std::string_view message;
-        std::optional<std::string> expected;
+    struct QtCase {
+        std::vector<std::string_view> args;
+        std::string_view qt_platform; // QT_QPA_PLATFORM
+        std::optional<std::string_view> visual;
+        std::optional<std::string_view> platform;
     };
-    const LogCase cases[] = {
-        {"qt.qpa.xcb", "could not connect to display :97",
-         "zwackpliff: cannot connect to the X display ':97'\n"},
-        {"qt.qpa.xcb", "could not connect to display localhost:10.0 ",
-         "zwackpliff: cannot connect to the X display 'localhost:10.0'\n"},
-        {"qt.qpa.xcb", "could not connect to display ",
-         "zwackpliff: cannot connect to an X display: DISPLAY is not set\n"},
-        {"qt.qpa.xcb", "could not connect to display \n:1", // one line still
-         "zwackpliff: cannot connect to the X display '\\x0a:1'\n"},
-        {"qt.qpa.xcb", "QXcbConnection: XCB error: 3 (BadWindow)", std::nullopt},
-        {"qt.qpa.plugin", "could not connect to display :97", std::nullopt},
-        {"default", "could not connect to display :97", std::nullopt},
+    const QtCase cases[] = {
+        {{}, "", std::nullopt, std::nullopt},
+        {{}, "offscreen", std::nullopt, "offscreen"},
+        {{"-visual", "0x21"}, "", "0x21", std::nullopt},
+        {{"--visual", "33"}, "", "33", std::nullopt},
+        {{"-platform", "linuxfb"}, "", std::nullopt, "linuxfb"},
+        {{"--platform", "linuxfb"}, "", std::nullopt, "linuxfb"},
+        // The command line over the environment, the last one given.
+        {{"-platform", "nosuch"}, "offscreen", std::nullopt, "nosuch"},
+        {{"-platform", "xcb", "-visual", "33", "-platform", "", "-visual", "9"}, "xcb", "9", ""},
+        {{"-visual"}, "", std::nullopt, std::nullopt},
+        // Values are not options, nor what follows "--".
+        {{"-qwindowtitle", "-visual", "--computer", "red"}, "", std::nullopt, std::nullopt},
+        {{"--computer", "-visual"}, "", std::nullopt, std::nullopt},
+        {{"-display", "-platform", "-visual", "-platform"}, "", "-platform", std::nullopt},
+        {{"--", "-visual", "1"}, "", std::nullopt, std::nullopt},
+        {{"--computer=red", "-visual", "7"}, "", "7", std::nullopt},
     };
-    for (const LogCase& c : cases) {
-        SCOPED_TRACE(std::string(c.category) + ": " + std::string(c.message));
-        EXPECT_EQ(ui::unreachable_display_line(c.category, c.message), c.expected);
+    for (const QtCase& c : cases) {
+        SCOPED_TRACE(describe(c.args) + "QT_QPA_PLATFORM=" + std::string(c.qt_platform));
+        EXPECT_EQ(ui::last_qt_option_value(c.args, "-visual"), c.visual);
+        EXPECT_EQ(ui::requested_platform(c.args, {c.qt_platform, ":0", ""}), c.platform);
     }
 }
 
