@@ -1,6 +1,7 @@
 #include "ui/input_panel.h"
 
 #include "game/window.h"
+#include "ui/colours.h"
 
 #include <QPainter>
 
@@ -35,7 +36,7 @@ QRect InputPanel::caption_rect() const
 void InputPanel::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    const QColor sky(game::sky_cyan.red, game::sky_cyan.green, game::sky_cyan.blue);
+    const QColor sky = to_qcolor(game::sky_cyan);
     painter.fillRect(rect(), sky);
 
     // Etched: a dark line, and a white one a pixel to the right and below.

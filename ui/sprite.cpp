@@ -1,5 +1,7 @@
 #include "ui/sprite.h"
 
+#include "ui/colours.h"
+
 #include <QHash>
 #include <QPainter>
 
@@ -32,7 +34,7 @@ QImage load_keyed_picture(const QString& resource, QColor transparent)
 Sprite::Sprite(const assets::SpritePicture& picture, QSize fallback, QWidget* parent)
     : QWidget(parent)
 {
-    const QColor key(picture.transparent.red, picture.transparent.green, picture.transparent.blue);
+    const QColor key = to_qcolor(picture.transparent);
     m_picture = load_keyed_picture(QString::fromUtf8(picture.resource.data(),
                                                      static_cast<qsizetype>(picture.resource.size())),
                                    key);

@@ -22,11 +22,6 @@ QPointF pixel_centre(game::TwipPoint p)
 
 } // namespace
 
-QColor to_qcolor(game::Colour colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
-}
-
 Surface::Surface(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(to_pixel(game::client_width_twips), to_pixel(game::client_height_twips));

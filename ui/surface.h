@@ -8,6 +8,7 @@
 // never draws while it is off.
 
 #include "game/playfield.h"
+#include "ui/colours.h"
 
 #include <QImage>
 #include <QWidget>
@@ -49,7 +50,5 @@ private:
     QImage m_picture;
     bool m_persistent = true;
 };
-
-QColor to_qcolor(game::Colour colour);
 
 } // namespace ui

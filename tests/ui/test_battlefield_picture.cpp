@@ -7,6 +7,7 @@
 #include "scripted_random.h"
 #include "shown.h"
 #include "game/layout.h"
+#include "ui/colours.h"
 #include "ui/sprite_picture.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
@@ -171,7 +172,7 @@ void BattlefieldPicture::transparent_colour_shows_surface()
     m_form->engine().set_visible(sprite, true);
     widget->raise();
     QImage grab = m_form->surface().grab().toImage();
-    const QColor key(design->transparent.red, design->transparent.green, design->transparent.blue);
+    const QColor key = ui::to_qcolor(design->transparent);
     const qreal ratio = grab.devicePixelRatio();
     int keyed = 0;
     for (int y = 0; y < original.height(); ++y) {

@@ -9,6 +9,7 @@
 #include "shown.h"
 #include "game/layout.h"
 #include "ui/ball_shape.h"
+#include "ui/colours.h"
 #include "ui/sprite_picture.h"
 #include "ui/main_window.h"
 #include "ui/sprite.h"
@@ -223,7 +224,7 @@ void FormDesign::ball()
 
     ball->show();
     const QImage look = ball->grab().toImage();
-    QCOMPARE(look.pixelColor(8, 8), QColor(game::ball_fill.red, game::ball_fill.green, game::ball_fill.blue));
+    QCOMPARE(look.pixelColor(8, 8), ui::to_qcolor(game::ball_fill));
     QCOMPARE(look.pixelColor(8, 8), QColor(64, 64, 64));
 }
 
