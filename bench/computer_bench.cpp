@@ -27,6 +27,16 @@ struct Field {
     Wind wind;
     Cannons cannons;
     int craters = 0;
+
+    // The round the computer sees on it, with no ball of its own landed yet.
+    [[nodiscard]] game::Round round() const
+    {
+        game::Round seen;
+        seen.battlefield.terrain = terrain;
+        seen.battlefield.wind = wind;
+        seen.cannons = cannons;
+        return seen;
+    }
 };
 
 // The largest battlefield, then green's short shots at every angle into the
@@ -68,9 +78,10 @@ void first_choice_of_a_round(benchmark::State& state)
     const Side side = static_cast<Side>(state.range(1));
     const Field& f = field();
     ComputerPlayer player(side, skill, 1);
-    int round = 0;
+    game::Round seen = f.round();
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
+        ++seen.number;
+        TypedShot shot = player.choose(seen);
         benchmark::DoNotOptimize(shot);
     }
 }
@@ -136,9 +147,10 @@ void choice_without_a_hit(benchmark::State& state)
     const Hopeless& h = hopeless();
     ComputerPlayer player(h.side, static_cast<int>(state.range(0)), 1);
     const Field& f = h.field;
-    int round = 0;
+    game::Round seen = f.round();
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.terrain, f.wind, f.cannons, ++round, std::nullopt});
+        ++seen.number;
+        TypedShot shot = player.choose(seen);
         benchmark::DoNotOptimize(shot);
     }
 }

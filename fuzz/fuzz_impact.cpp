@@ -60,9 +60,7 @@ Ground from_battlefield(Input& in)
     std::array<float, game::battlefield_draw_count> draws{};
     for (float& d : draws)
         d = in.draw();
-    const game::SpriteBox green = game::layout_of(game::Control::green_cannon).box;
-    const game::SpriteBox red = game::layout_of(game::Control::red_cannon).box;
-    const game::Battlefield field = game::make_battlefield(draws, {green.height, red.height});
+    const game::Battlefield field = game::make_battlefield(draws, game::cannon_heights());
 
     const auto& points = field.terrain.points;
     if (points.size() < 68 || points.size() > 267)
@@ -70,14 +68,7 @@ Ground from_battlefield(Input& in)
     for (std::size_t i = 1; i < points.size(); ++i)
         if (points[i - 1].x >= points[i].x)
             fail("a battlefield whose x does not strictly increase");
-
-    const auto standing = [&](Side side, game::SpriteBox box) {
-        const game::TwipPoint at = field.cannon_place(side);
-        box.left = at.x;
-        box.top = at.y;
-        return box;
-    };
-    return {field.terrain, {standing(Side::green, green), standing(Side::red, red)}};
+    return {field.terrain, game::cannons_standing_on(field)};
 }
 
 game::SpriteBox read_cannon(Input& in)

@@ -53,12 +53,12 @@ ComputerPlayer::ComputerPlayer(Side side, int skill, std::uint32_t seed)
 {
 }
 
-void ComputerPlayer::start_round(const View& view)
+void ComputerPlayer::start_round(const Round& round)
 {
-    m_round = view.round;
+    m_round = round.number;
     m_search = 0;
     m_searched = 0;
-    m_searched_terrain = terrain_fingerprint(view.terrain);
+    m_searched_terrain = terrain_fingerprint(round.battlefield.terrain);
     m_miss.reset();
     m_probe.reset();
     m_last_was_probe = false;
@@ -66,11 +66,12 @@ void ComputerPlayer::start_round(const View& view)
     m_failed.clear();
 }
 
-TypedShot ComputerPlayer::choose(const View& view)
+TypedShot ComputerPlayer::choose(const Round& round)
 {
-    const std::uint64_t terrain = terrain_fingerprint(view.terrain);
-    if (view.round != m_round)
-        start_round(view);
+    const Battlefield& field = round.battlefield;
+    const std::uint64_t terrain = terrain_fingerprint(field.terrain);
+    if (round.number != m_round)
+        start_round(round);
     else if (m_last)
         m_failed.add(m_last->angle, m_last->velocity, m_last_terrain);
 
@@ -80,14 +81,14 @@ TypedShot ComputerPlayer::choose(const View& view)
     }
     std::optional<Aim> hit;
     if (m_searched < search_tries)
-        hit = find_hit(m_side, view.terrain, view.wind, view.cannons, search_cost_budget, &m_search, &m_searched);
+        hit = find_hit(m_side, field.terrain, field.wind, round.cannons, search_cost_budget, &m_search, &m_searched);
     TypedShot shot;
     if (hit) {
-        shot = unfailed(hit->angle, aimed_velocity(*hit, view), terrain);
+        shot = unfailed(hit->angle, aimed_velocity(*hit, round), terrain);
         m_last_was_probe = false;
     } else {
-        const auto landing = m_last_was_probe ? view.last_landing : std::nullopt;
-        const Aim probe = m_probe.next(m_side, view.terrain, view.wind, view.cannons, landing);
+        const auto landing = m_last_was_probe ? round.last_landing_of(m_side) : std::nullopt;
+        const Aim probe = m_probe.next(m_side, field.terrain, field.wind, round.cannons, landing);
         shot = unfailed(probe.angle, probe.velocity, terrain);
         m_probe.typed(read_lenient(shot.velocity));
         m_last_was_probe = true;
@@ -97,7 +98,7 @@ TypedShot ComputerPlayer::choose(const View& view)
     return shot;
 }
 
-double ComputerPlayer::aimed_velocity(const Aim& hit, const View& view)
+double ComputerPlayer::aimed_velocity(const Aim& hit, const Round& round)
 {
     const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
     if (!m_miss) {
@@ -105,12 +106,13 @@ double ComputerPlayer::aimed_velocity(const Aim& hit, const View& view)
         std::uniform_real_distribution<double> spread(0.5, 1.5);
         std::bernoulli_distribution long_first(0.5);
         m_miss = on_target(m_random) ? 0 : skill.first_miss * spread(m_random) * (long_first(m_random) ? 1 : -1);
-    } else if (!m_last_was_probe && view.last_landing && *m_miss != 0) {
+    } else if (const auto& last_landing = round.last_landing_of(m_side);
+               !m_last_was_probe && last_landing && *m_miss != 0) {
         // Corrected by where the ball came down, long or short, which the
         // land may have decided rather than the aim.
-        const TwipPoint target = centre_of(view.cannons.of(other(m_side)));
+        const TwipPoint target = centre_of(round.cannons.of(other(m_side)));
         const double direction = m_side == Side::green ? 1 : -1;
-        const double landed = (view.last_landing->x - target.x) * direction > 0 ? 1 : -1;
+        const double landed = (last_landing->x - target.x) * direction > 0 ? 1 : -1;
         std::uniform_real_distribution<double> left(skill.least_left, skill.most_left);
         std::bernoulli_distribution crossing(skill.crossing);
         m_miss = std::fabs(*m_miss) * left(m_random) * landed * (crossing(m_random) ? -1 : 1);

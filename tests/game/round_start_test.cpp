@@ -65,8 +65,8 @@ TEST(RoundStart, ShowsTheBattlefieldOfItsDraws)
         Rig rig;
         start_with(rig, all(r));
         const Battlefield expected = make_battlefield(all(r), {1005, 990});
-        EXPECT_EQ(rig.state().battlefield.terrain, expected.terrain);
-        EXPECT_EQ(rig.state().battlefield.wind, expected.wind);
+        EXPECT_EQ(rig.round().battlefield.terrain, expected.terrain);
+        EXPECT_EQ(rig.round().battlefield.wind, expected.wind);
         expect_shown(rig, expected);
     }
     // The worked battlefield, as the player sees it.
@@ -112,9 +112,9 @@ TEST(RoundStart, ThirtyFourDrawsThenTheStartingSide)
 {
     const struct {
         float side_draw;
-        float turn;
+        Side turn;
         Control panel;
-    } cases[] = {{0.0f, 1.0f, Control::green_panel}, {0.5f, 2.5f, Control::red_panel}};
+    } cases[] = {{0.0f, Side::green, Control::green_panel}, {0.5f, Side::red, Control::red_panel}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "35th draw " << c.side_draw);
         Rig rig;
@@ -123,9 +123,9 @@ TEST(RoundStart, ThirtyFourDrawsThenTheStartingSide)
         draws[33] = 0.5f;
         start_with(rig, draws, c.side_draw);
         EXPECT_EQ(rig.random.draws(), 35);
-        EXPECT_EQ(rig.state().turn, c.turn);
+        EXPECT_EQ(rig.round().turn, c.turn);
         EXPECT_TRUE(rig.window.visible(c.panel));
-        EXPECT_EQ(rig.state().battlefield.cannon(Side::red), make_battlefield(draws, {1005, 990}).cannon(Side::red));
+        EXPECT_EQ(rig.round().battlefield.cannon(Side::red), make_battlefield(draws, {1005, 990}).cannon(Side::red));
     }
 }
 
@@ -154,7 +154,7 @@ TEST(RoundStart, SecondRoundReplacesTheFirst)
     start_with(rig, all(0x1.fffffep-1f));
     ASSERT_EQ(rig.window.picture().size(), 169u);
     start_with(rig, all(0.0f));
-    EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 68u);
+    EXPECT_EQ(rig.round().battlefield.terrain.points.size(), 68u);
     expect_shown(rig, make_battlefield(all(0.0f), {1005, 990}));
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
 }
