@@ -37,7 +37,8 @@ void open_box(ui::MainWindow& form, Source source, const QString& text)
     if (source == Source::credits)
         form.menuBar()->findChild<QAction*>("m_credits")->trigger();
     else
-        form.engine().message_box(text.toStdString());
+        form.engine().show_message(text.toStdString() == game::texts::red_destroyed ? game::MessageKind::red_destroyed
+                                                                                    : game::MessageKind::green_destroyed);
 }
 
 } // namespace

@@ -166,7 +166,7 @@ void Shots::fire_triggers()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const bool green_fires = m_form->game().state().turn <= 2;
+    const bool green_fires = m_form->game().round().turn == game::Side::green;
     QCOMPARE(green_fires, draw == green_starts);
     const Panel& side = green_fires ? green : red;
     const Panel& other = green_fires ? red : green;
@@ -189,7 +189,7 @@ void Shots::fire_triggers()
     QCOMPARE(enabled_during, 0);
     QVERIFY(!in_flight());
     QVERIFY(waiting_for(other));
-    QCOMPARE(m_form->game().state().turn, green_fires ? 3.0f : 2.0f);
+    QCOMPARE(m_form->game().round().turn, green_fires ? game::Side::red : game::Side::green);
     // The entries stay as they were; Enter typed nothing into them.
     QCOMPARE(box(side.angle)->text(), QString("20"));
     QCOMPARE(box(side.velocity)->text(), QString("50"));
@@ -214,7 +214,7 @@ void Shots::keys_during_a_flight()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const Panel& side = m_form->game().state().turn <= 2 ? green : red;
+    const Panel& side = m_form->game().round().turn == game::Side::green ? green : red;
     const std::string wind = m_form->engine().text(Control::wind_label);
 
     QWidget* focus_in_flight = nullptr;
