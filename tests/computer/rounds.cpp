@@ -3,7 +3,7 @@
 #include "game/layout.h"
 #include "game/numbers.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
+#include "test_round.h"
 
 #include <algorithm>
 #include <array>
@@ -16,9 +16,7 @@ using namespace game;
 
 Field make_field(std::uint32_t seed)
 {
-    UniformRandom random;
-    random.reseed(static_cast<float>(seed));
-    return make_round(1, draw_round(random));
+    return test::seeded_round(seed);
 }
 
 bool hittable_by(const Field& field, Side side, std::optional<int> turns)

@@ -6,7 +6,7 @@
 #include "game/layout.h"
 #include "game/numbers.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
+#include "test_round.h"
 
 #include <gtest/gtest.h>
 
@@ -95,14 +95,8 @@ Half half_battlefield()
 // A battlefield the game's random source draws after this seed.
 Half seeded_battlefield(std::uint32_t seed)
 {
-    UniformRandom random;
-    random.reseed(static_cast<float>(seed));
-    std::array<float, battlefield_draw_count> draws{};
-    for (float& r : draws)
-        r = random.next();
-    Half h{make_battlefield(draws, cannon_heights()), {}};
-    h.cannons = cannons_standing_on(h.field);
-    return h;
+    const Round round = test::seeded_round(seed);
+    return {round.battlefield, round.cannons};
 }
 
 TEST(FindHit, FindsAWholeEntryThatHitsFromEitherSide)

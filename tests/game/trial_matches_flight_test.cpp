@@ -7,7 +7,6 @@
 #include "game/aim_search.h"
 #include "game/numbers.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
 #include "rig.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +22,6 @@ using testing_rig::Rig;
 
 constexpr std::uint32_t battlefields = 2000;
 constexpr int shots_per_round = 24;
-
-// The draws of a round, the battlefield's and the starting side's.
-std::vector<float> round_draws(std::uint32_t seed)
-{
-    UniformRandom random;
-    random.reseed(static_cast<float>(seed));
-    const RoundDraws draws = draw_round(random);
-    return {draws.begin(), draws.end()};
-}
 
 // Mostly a shot aimed at a vertex of the slope facing the shooter, now and
 // then any entry at all.
@@ -67,8 +57,7 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
             if (call.kind == Kind::move && call.control == Control::ball)
                 moves.push_back(call.point1);
         };
-        rig.random.set_script(round_draws(seed));
-        rig.game.start_round();
+        rig.game.start_round(test::seeded_round(seed));
         std::mt19937 random(seed);
         for (int shot = 0; shot < shots_per_round; ++shot) {
             const Round& state = rig.round();

@@ -1,10 +1,18 @@
 #include "test_round.h"
 
 #include "game/layout.h"
+#include "game/uniform_random.h"
 
 #include <algorithm>
 
 namespace test {
+
+game::Round seeded_round(std::uint32_t seed)
+{
+    game::UniformRandom random;
+    random.reseed(static_cast<float>(seed));
+    return game::make_round(1, game::draw_round(random));
+}
 
 float starting_draw(game::Side side)
 {

@@ -4,7 +4,12 @@
 
 #include "game/round.h"
 
+#include <cstdint>
+
 namespace test {
+
+// The round the game's own random source draws once reseeded with `seed`.
+[[nodiscard]] game::Round seeded_round(std::uint32_t seed);
 
 // A draw of the random source that makes `side` start a round.
 [[nodiscard]] float starting_draw(game::Side side);
