@@ -71,13 +71,6 @@ void start_round_for(Rig& rig, Side side)
     rig.clock.set_step_per_reading(0.05);
 }
 
-bool same_call(const test::WindowCall& a, const test::WindowCall& b)
-{
-    return a.kind == b.kind && a.control == b.control && a.on == b.on && a.value == b.value
-           && a.point1 == b.point1 && a.point2 == b.point2 && a.colour == b.colour && a.text == b.text
-           && a.title == b.title;
-}
-
 // What New on the title screen shows with the same draws.
 struct TitleNew {
     Rig rig;
@@ -133,7 +126,7 @@ TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
                 const std::vector<test::WindowCall>& wanted = title.rig.window.calls();
                 ASSERT_EQ(seen.size(), wanted.size());
                 for (std::size_t k = 0; k < seen.size(); ++k)
-                    ASSERT_TRUE(same_call(seen[k], wanted[k])) << "call " << k;
+                    ASSERT_TRUE(seen[k] == wanted[k]) << "call " << k;
                 EXPECT_EQ(rig.window.text(Control::green_score), "0");
                 EXPECT_EQ(rig.window.text(Control::red_score), "0");
                 EXPECT_EQ(rig.round().turn, title.rig.round().turn);

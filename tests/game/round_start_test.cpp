@@ -129,6 +129,47 @@ TEST(RoundStart, ThirtyFourDrawsThenTheStartingSide)
     }
 }
 
+TEST(RoundStart, AHandedRoundShowsAsTheSameRoundDrawn)
+{
+    for (Side side : {Side::green, Side::red}) {
+        SCOPED_TRACE(testing::Message() << "green starts " << (side == Side::green));
+        const RoundDraws draws = test::round_draws(all(0.5f), side);
+        Rig drawn;
+        drawn.random.set_script({draws.begin(), draws.end()});
+        drawn.game.start_round();
+        Rig handed;
+        handed.game.start_round(make_round(7, draws));
+
+        EXPECT_TRUE(handed.window.calls() == drawn.window.calls()) << "every call the same, in the same order";
+        EXPECT_EQ(handed.random.draws(), 0);
+        EXPECT_TRUE(handed.random.reseeds().empty());
+        EXPECT_EQ(handed.round().number, 1) << "the game numbers its rounds itself";
+        EXPECT_EQ(handed.round().turn, side);
+        EXPECT_EQ(handed.round().battlefield.terrain, drawn.round().battlefield.terrain);
+        EXPECT_TRUE(handed.state().round_started);
+    }
+}
+
+TEST(RoundStart, TheRoundsCannonsStandWhereTheirSprites)
+{
+    Rig rig;
+    const auto expect_cannons_on_sprites = [&] {
+        for (Side side : {Side::green, Side::red})
+            EXPECT_EQ(rig.round().cannons.of(side), rig.game.sprite_box(controls_of(side).cannon));
+    };
+    // Before the first round: where the window opens with them.
+    EXPECT_EQ(rig.round().number, 0);
+    EXPECT_EQ(rig.round().cannons.green, (SpriteBox{3495, 4320, 525, 1005}));
+    expect_cannons_on_sprites();
+    start_with(rig, all(0.5f));
+    EXPECT_EQ(rig.round().cannons.green, (SpriteBox{2000, 4745, 525, 1005}));
+    EXPECT_EQ(rig.round().cannons.red, (SpriteBox{10120, 4635, 540, 990}));
+    expect_cannons_on_sprites();
+    rig.game.start_round(test::round_on(make_battlefield(all(0.0f), cannon_heights()), Side::red));
+    EXPECT_EQ(rig.round().number, 2);
+    expect_cannons_on_sprites();
+}
+
 TEST(RoundStart, LeavesScoresAndCannonVisibilityAlone)
 {
     Rig rig;

@@ -32,6 +32,7 @@ struct WindowCall {
     std::string text{};        // text, message text, note
     std::string title{};       // message box title, empty for the application's
     game::MessageKind message{}; // the message box shown
+    friend bool operator==(const WindowCall&, const WindowCall&) = default;
 };
 
 struct ControlState {
