@@ -9,7 +9,8 @@
 //   1 byte       number of shots, 1 + byte % 16
 //   35 x 3 bytes the draws of a round, little-endian 24-bit k: k / 2^24
 //   per shot     1 byte how it is fired (% 3: Enter in the angle box, Enter
-//                in the velocity box, the X button), 1 byte an event during
+//                in the velocity box, both Enter in a box of the side's to
+//                the game, the X button), 1 byte an event during
 //                the flight (% 4: 0 and 1 none, 2 New, 3 New and a trigger
 //                at the same yield, then a shot of the new round once the
 //                old one has stopped), 1 byte at which yield (1 + 2 * byte),
