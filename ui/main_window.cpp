@@ -111,7 +111,10 @@ constexpr int start_icon_size = 48;
 
 bool is_enter(const QKeyEvent& event)
 {
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    // Return and keypad Enter type a carriage return, and so does any other
+    // key a keyboard maps to one: all of them fire, as they always have.
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0) == QChar(u'\r');
 }
 
 int key_ascii(const QKeyEvent& event)
