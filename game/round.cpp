@@ -8,21 +8,20 @@ namespace game {
 
 void Game::start_round()
 {
-    // A round may start in mid-shot, while the flight has persistent drawing off.
-    m_window.set_persistent_drawing(true);
     m_random.reseed(m_clock.time_of_day());
     show_round(make_round(m_round.number + 1, draw_round(m_random)));
 }
 
 void Game::start_round(Round round)
 {
-    m_window.set_persistent_drawing(true);
     round.number = m_round.number + 1;
     show_round(round);
 }
 
 void Game::show_round(const Round& round)
 {
+    // A round may start in mid-shot, while the flight has persistent drawing off.
+    m_window.set_persistent_drawing(true);
     m_window.clear_surface();
     for (Control c : {Control::title, Control::subtitle, Control::ball, Control::blast, Control::green_panel,
                       Control::red_panel, Control::explosion})

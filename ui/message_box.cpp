@@ -51,11 +51,6 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& te
     return box;
 }
 
-void show_message_box(QWidget& parent, const QString& text, const QString& title)
-{
-    run_message_box(parent, *make_message_box(parent, text, title));
-}
-
 void run_message_box(QWidget& parent, QMessageBox& box)
 {
     box.exec();

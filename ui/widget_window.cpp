@@ -149,11 +149,12 @@ void WidgetWindow::show_message(game::MessageKind kind)
     const game::MessageText texts = game::message_text(kind);
     const QString caption
         = texts.title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(texts.title);
+    m_message_up = kind;
     // Cleared however the box ends, also when ending the program unwinds it.
-    struct MessageUp {
+    struct Cleared {
         std::optional<game::MessageKind>& up;
-        ~MessageUp() { up.reset(); }
-    } const up{m_message_up = kind};
+        ~Cleared() { up.reset(); }
+    } const cleared{m_message_up};
     m_message_handler(to_qstring(texts.text), caption);
     // Ending the program closes the box too; nothing after it may run.
     throw_if_ended();
