@@ -43,8 +43,8 @@ struct Field {
 // rising flank in front of it until it holds this many craters.
 Field cratered(const bench::ScriptedDraws::Draws& draws)
 {
-    const Battlefield field = make_battlefield(bench::battlefield_draws(draws), cannon_heights());
-    Field f{field.terrain, field.wind, cannons_standing_on(field)};
+    const game::Round drawn = make_round(1, draws);
+    Field f{drawn.battlefield.terrain, drawn.battlefield.wind, drawn.cannons};
     for (int round = 0; f.craters < crater_count && round < 20; ++round)
         for (int angle = 30; angle <= 90 && f.craters < crater_count; angle += 3)
             for (int velocity = 10; velocity <= 60 && f.craters < crater_count; velocity += 5) {
