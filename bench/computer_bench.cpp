@@ -26,14 +26,23 @@ struct Field {
     Battlefield battlefield;
     Cannons cannons;
     int craters = 0;
+
+    // The round the computer sees on it, with no ball of its own landed yet.
+    [[nodiscard]] game::Round round() const
+    {
+        game::Round seen;
+        seen.battlefield = battlefield;
+        seen.cannons = cannons;
+        return seen;
+    }
 };
 
 // The largest battlefield, then green's short shots at every angle into the
 // rising flank in front of it until it holds this many craters.
 Field cratered(const bench::ScriptedDraws::Draws& draws)
 {
-    Field f{make_battlefield(bench::battlefield_draws(draws), cannon_heights()), {}};
-    f.cannons = cannons_standing_on(f.battlefield);
+    const game::Round drawn = make_round(1, draws);
+    Field f{drawn.battlefield, drawn.cannons};
     for (int round = 0; f.craters < crater_count && round < 20; ++round)
         for (int angle = 30; angle <= 90 && f.craters < crater_count; angle += 3)
             for (int velocity = 10; velocity <= 60 && f.craters < crater_count; velocity += 5) {
@@ -67,9 +76,10 @@ void first_choice_of_a_round(benchmark::State& state)
     const Side side = static_cast<Side>(state.range(1));
     const Field& f = field();
     ComputerPlayer player(side, skill, 1);
-    int round = 0;
+    game::Round seen = f.round();
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.battlefield.terrain, f.battlefield.wind, f.cannons, ++round, std::nullopt});
+        ++seen.number;
+        TypedShot shot = player.choose(seen);
         benchmark::DoNotOptimize(shot);
     }
 }
@@ -135,9 +145,10 @@ void choice_without_a_hit(benchmark::State& state)
     const Hopeless& h = hopeless();
     ComputerPlayer player(h.side, static_cast<int>(state.range(0)), 1);
     const Field& f = h.field;
-    int round = 0;
+    game::Round seen = f.round();
     for (auto _ : state) {
-        TypedShot shot = player.choose({f.battlefield.terrain, f.battlefield.wind, f.cannons, ++round, std::nullopt});
+        ++seen.number;
+        TypedShot shot = player.choose(seen);
         benchmark::DoNotOptimize(shot);
     }
 }

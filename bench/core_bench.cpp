@@ -209,9 +209,9 @@ void run_start_round(benchmark::State& state, bool logging)
         calls = t.window.calls().size();
         benchmark::DoNotOptimize(calls);
     }
-    if (t.game.state().battlefield.terrain.points.size() != bench::largest_points)
+    if (t.game.round().battlefield.terrain.points.size() != bench::largest_points)
         state.SkipWithError("the battlefield is not the largest");
-    state.counters["points"] = static_cast<double>(t.game.state().battlefield.terrain.points.size());
+    state.counters["points"] = static_cast<double>(t.game.round().battlefield.terrain.points.size());
     if (logging)
         state.counters["calls_logged"] = static_cast<double>(calls);
 }

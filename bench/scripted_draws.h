@@ -2,25 +2,22 @@
 // A random source that costs nothing and never varies, so that every
 // iteration of a benchmark plays the same round.
 
-#include "game/battlefield.h"
 #include "game/random_source.h"
+#include "game/round.h"
 
-#include <array>
 #include <cstddef>
 
 namespace bench {
 
-// The 35 draws of a round (34 for the battlefield, one for the starting
-// player), given again from the first after every reseed.
+// The draws of a round, given again from the first after every reseed.
 class ScriptedDraws final : public game::RandomSource {
 public:
-    static constexpr std::size_t round_draws = 35;
-    using Draws = std::array<float, round_draws>;
+    using Draws = game::RoundDraws;
 
     explicit ScriptedDraws(const Draws& draws) : m_draws(draws) {}
 
     void reseed(float) override { m_next = 0; }
-    float next() override { return m_draws[m_next++ % round_draws]; }
+    float next() override { return m_draws[m_next++ % m_draws.size()]; }
 
 private:
     Draws m_draws;

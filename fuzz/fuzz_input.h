@@ -3,6 +3,7 @@
 // draws made from them, and a round's 35 draws as a random source.
 
 #include "game/random_source.h"
+#include "game/round.h"
 
 #include <array>
 #include <cstddef>
@@ -10,8 +11,6 @@
 #include <string>
 
 namespace fuzz {
-
-inline constexpr int draws_per_round = 35;
 
 // Bytes past the end read as 0, texts as empty.
 class Input {
@@ -67,9 +66,9 @@ private:
     std::size_t m_at = 0;
 };
 
-// The round's 35 draws over and over; reseeding changes nothing, so every
-// round of a run stands on the same battlefield. It notes the 35th draw of
-// a round, from which the round's starting player is picked.
+// A round's draws over and over; reseeding changes nothing, so every round
+// of a run stands on the same battlefield. It notes the last draw of a
+// round, from which the round's starting player is picked.
 class DrawnRandom final : public game::RandomSource {
 public:
     explicit DrawnRandom(Input& in)
@@ -82,17 +81,17 @@ public:
 
     float next() override
     {
-        const float d = m_draws[m_next++ % draws_per_round];
-        if (++m_since_reseed == draws_per_round)
+        const float d = m_draws[m_next++ % m_draws.size()];
+        if (++m_since_reseed == game::round_draw_count)
             m_starting_draw = d;
         return d;
     }
 
-    // Whether the latest round began with green, as its starting draw says.
-    [[nodiscard]] bool green_started() const { return m_starting_draw * 3 + 1 <= 2; }
+    // The side the latest round began with, as its starting draw says.
+    [[nodiscard]] game::Side starting_side() const { return game::starting_side(m_starting_draw); }
 
 private:
-    std::array<float, draws_per_round> m_draws{};
+    game::RoundDraws m_draws{};
     std::size_t m_next = 0;
     int m_since_reseed = 0;
     float m_starting_draw = 0;

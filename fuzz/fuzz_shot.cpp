@@ -9,7 +9,8 @@
 //   1 byte       number of shots, 1 + byte % 16
 //   35 x 3 bytes the draws of a round, little-endian 24-bit k: k / 2^24
 //   per shot     1 byte how it is fired (% 3: Enter in the angle box, Enter
-//                in the velocity box, the X button), 1 byte an event during
+//                in the velocity box, both Enter in a box of the side's to
+//                the game, the X button), 1 byte an event during
 //                the flight (% 4: 0 and 1 none, 2 New, 3 New and a trigger
 //                at the same yield, then a shot of the new round once the
 //                old one has stopped), 1 byte at which yield (1 + 2 * byte),
@@ -89,13 +90,13 @@ struct Table {
     test::FakeClock clock;
     game::Game game{window, random, clock};
     int message_boxes = 0;
-    std::string last_message;
+    game::MessageKind last_message{};
 };
 
 // A battlefield as a round starts on it.
 void check_new_battlefield(const game::Game& game)
 {
-    const auto& points = game.state().battlefield.terrain.points;
+    const auto& points = game.round().battlefield.terrain.points;
     if (points.size() < 68 || points.size() > 267)
         fail("a battlefield outside 68..267 points");
     for (std::size_t i = 1; i < points.size(); ++i)
@@ -108,7 +109,7 @@ void check_new_battlefield(const game::Game& game)
 // to share an x and every slope stays defined.
 void check_battlefield(const game::Game& game)
 {
-    const auto& points = game.state().battlefield.terrain.points;
+    const auto& points = game.round().battlefield.terrain.points;
     if (points.size() < 68 || points.size() > 267)
         fail("a battlefield outside 68..267 points");
     for (std::size_t i = 1; i < points.size(); ++i)
@@ -120,7 +121,7 @@ void check_battlefield(const game::Game& game)
 // at the window would: only through controls that take input.
 void fire(Table& t, const Entries& entries)
 {
-    const Side side = t.game.state().turn_side();
+    const Side side = t.game.round().turn;
     const game::SideControls controls = game::controls_of(side);
     for (Control c : {controls.angle, controls.velocity, controls.fire})
         if (!fuzz::reachable(t.window, c))
@@ -128,8 +129,8 @@ void fire(Table& t, const Entries& entries)
     t.window.type(controls.angle, entries.angle);
     t.window.type(controls.velocity, entries.velocity);
     switch (entries.trigger) {
-    case Trigger::enter_in_angle: t.game.on_entry_key(controls.angle, 13); break;
-    case Trigger::enter_in_velocity: t.game.on_entry_key(controls.velocity, 13); break;
+    case Trigger::enter_in_angle:
+    case Trigger::enter_in_velocity: t.game.on_enter(side); break;
     case Trigger::button: t.game.on_fire_click(side); break;
     }
 }
@@ -138,11 +139,9 @@ void fire(Table& t, const Entries& entries)
 // turn, or after a New that ended one, a new round's pick.
 void check_at_rest(const Table& t, bool turn_passed = true)
 {
-    const game::GameState& s = t.game.state();
-    if (s.shot_in_flight)
+    if (t.game.state().shot_in_flight)
         fail("a shot still marked as running after it ended");
-    if (turn_passed ? s.turn != 2 && s.turn != 3 : !(s.turn >= 1 && s.turn < 4))
-        fail(turn_passed ? "the turn is not 2 or 3 after the shot" : "the turn is not a new round's pick");
+    const Side turn = t.game.round().turn;
     const test::MemoryWindow& w = t.window;
     if (w.visible(Control::ball) || w.visible(Control::explosion) || w.visible(Control::blast))
         fail("ball, explosion or blast left shown");
@@ -152,11 +151,11 @@ void check_at_rest(const Table& t, bool turn_passed = true)
                       Control::red_velocity, Control::red_fire})
         if (!w.enabled(c))
             fail("an entry control left disabled");
-    const bool green = s.turn_side() == Side::green;
+    const bool green = turn == Side::green;
     if (w.visible(Control::green_panel) != green || w.visible(Control::red_panel) == green)
         fail("the panel shown is not the one whose turn it is");
     // A new round that picks green leaves the focus where it was.
-    if ((turn_passed || !green) && w.focus() != game::controls_of(s.turn_side()).angle)
+    if ((turn_passed || !green) && w.focus() != game::controls_of(turn).angle)
         fail("the focus is not in the angle box of the side whose turn it is");
     // The impact test reads the game's record of the sprites: it must be
     // where the player sees them.
@@ -178,7 +177,7 @@ Scores read_scores(const test::MemoryWindow& window)
 
 void play(Table& t, const ShotPlan& plan)
 {
-    const Side side = t.game.state().turn_side();
+    const Side side = t.game.round().turn;
     const Scores before = read_scores(t.window);
     const int wins_before = t.message_boxes;
     const int yields_before = t.window.yields();
@@ -221,12 +220,12 @@ void play(Table& t, const ShotPlan& plan)
     const bool won = t.message_boxes != wins_before;
     if (won && t.message_boxes != wins_before + 1)
         fail("one shot won more than one round");
-    if (won && t.last_message != (side == Side::green ? game::texts::red_destroyed : game::texts::green_destroyed))
+    if (won && t.last_message != game::destroyed_message(game::other(side)))
         fail("the message names the shooter's own cannon");
     // A won round picks its starting player, and the shot then passes the
     // turn once more; otherwise the turn simply goes to the other side.
-    const bool green_next = won ? !t.random.green_started() : side != Side::green;
-    if ((t.game.state().turn_side() == Side::green) != green_next)
+    const Side next = won ? game::other(t.random.starting_side()) : game::other(side);
+    if (t.game.round().turn != next)
         fail("the turn did not pass");
     const Scores after = read_scores(t.window);
     const bool green_won = won && side == Side::green;
@@ -242,11 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     const int shots = 1 + in.byte() % 16;
     Table t(in);
-    t.window.on_message_box = [&t](std::string_view text, std::string_view title) {
-        if (!title.empty() || (text != game::texts::red_destroyed && text != game::texts::green_destroyed))
+    t.window.on_message = [&t](game::MessageKind kind) {
+        if (!game::ends_round(kind))
             fail("a message box other than a destroyed cannon's");
         ++t.message_boxes;
-        t.last_message = text;
+        t.last_message = kind;
     };
 
     t.game.on_title_click();

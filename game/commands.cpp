@@ -4,21 +4,6 @@
 
 namespace game {
 
-namespace {
-
-constexpr int key_enter = 13;
-
-std::optional<Side> side_of_box(Control box)
-{
-    if (box == Control::green_angle || box == Control::green_velocity)
-        return Side::green;
-    if (box == Control::red_angle || box == Control::red_velocity)
-        return Side::red;
-    return std::nullopt;
-}
-
-} // namespace
-
 void Game::on_window_key()
 {
     // Only the title screen listens to the window's own keys.
@@ -31,12 +16,9 @@ void Game::on_title_click()
     start_round();
 }
 
-void Game::on_entry_key(Control box, int key_ascii)
+void Game::on_enter(Side side)
 {
-    if (key_ascii != key_enter)
-        return;
-    if (const auto side = side_of_box(box))
-        fire_trigger(*side);
+    fire_trigger(side);
 }
 
 void Game::on_fire_click(Side side)
@@ -71,7 +53,7 @@ void Game::on_quit()
 
 void Game::on_credits()
 {
-    m_window.message_box(texts::credits, texts::credits_title);
+    m_window.show_message(MessageKind::credits);
 }
 
 void Game::on_host()

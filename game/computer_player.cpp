@@ -34,20 +34,6 @@ constexpr double least_miss = 0.5;
 // The velocities it looks through for an entry that has not failed yet.
 constexpr int untried_velocities = 400;
 
-TwipPoint centre_of(const SpriteBox& cannon)
-{
-    return {cannon.left + cannon.width / 2, cannon.top + cannon.height / 2};
-}
-
-// What the trials fly over: the terrain as it stands, in the round's wind.
-Battlefield seen_battlefield(const View& view)
-{
-    Battlefield field;
-    field.wind = view.wind;
-    field.terrain = view.terrain;
-    return field;
-}
-
 // A velocity as a person types it: whole unless it carries a tenth.
 std::string velocity_text(double v)
 {
@@ -62,11 +48,11 @@ ComputerPlayer::ComputerPlayer(Side side, int skill, std::uint32_t seed)
 {
 }
 
-void ComputerPlayer::start_round(const View& view)
+void ComputerPlayer::start_round(const Round& round)
 {
-    m_round = view.round;
+    m_round = round.number;
     m_search = {};
-    m_searched_terrain = terrain_fingerprint(view.terrain);
+    m_searched_terrain = terrain_fingerprint(round.battlefield.terrain);
     m_miss.reset();
     m_probe.reset();
     m_last_was_probe = false;
@@ -74,11 +60,12 @@ void ComputerPlayer::start_round(const View& view)
     m_failed.clear();
 }
 
-TypedShot ComputerPlayer::choose(const View& view)
+TypedShot ComputerPlayer::choose(const Round& round)
 {
-    const std::uint64_t terrain = terrain_fingerprint(view.terrain);
-    if (view.round != m_round)
-        start_round(view);
+    const Battlefield& field = round.battlefield;
+    const std::uint64_t terrain = terrain_fingerprint(field.terrain);
+    if (round.number != m_round)
+        start_round(round);
     else if (m_last)
         m_failed.add(m_last->angle, m_last->velocity, m_last_terrain);
 
@@ -86,17 +73,16 @@ TypedShot ComputerPlayer::choose(const View& view)
         m_searched_terrain = terrain;
         m_search.passed = 0;
     }
-    const Battlefield field = seen_battlefield(view);
     std::optional<Aim> hit;
     if (!m_search.round_every_try())
-        hit = find_hit(field, view.cannons, m_side, search_cost_budget, m_search);
+        hit = find_hit(field, round.cannons, m_side, search_cost_budget, m_search);
     TypedShot shot;
     if (hit) {
-        shot = unfailed(hit->angle, aimed_velocity(*hit, view), terrain);
+        shot = unfailed(hit->angle, aimed_velocity(*hit, round), terrain);
         m_last_was_probe = false;
     } else {
-        const auto landing = m_last_was_probe ? view.last_landing : std::nullopt;
-        const Aim probe = m_probe.next(field, view.cannons, m_side, landing);
+        const auto landing = m_last_was_probe ? round.last_landing_of(m_side) : std::nullopt;
+        const Aim probe = m_probe.next(field, round.cannons, m_side, landing);
         shot = unfailed(probe.angle, probe.velocity, terrain);
         m_probe.typed(read_lenient(shot.velocity));
         m_last_was_probe = true;
@@ -106,7 +92,7 @@ TypedShot ComputerPlayer::choose(const View& view)
     return shot;
 }
 
-double ComputerPlayer::aimed_velocity(const Aim& hit, const View& view)
+double ComputerPlayer::aimed_velocity(const Aim& hit, const Round& round)
 {
     const Skill& skill = skills[static_cast<std::size_t>(m_skill - 1)];
     if (!m_miss) {
@@ -114,12 +100,13 @@ double ComputerPlayer::aimed_velocity(const Aim& hit, const View& view)
         std::uniform_real_distribution<double> spread(0.5, 1.5);
         std::bernoulli_distribution long_first(0.5);
         m_miss = on_target(m_random) ? 0 : skill.first_miss * spread(m_random) * (long_first(m_random) ? 1 : -1);
-    } else if (!m_last_was_probe && view.last_landing && *m_miss != 0) {
+    } else if (const auto& last_landing = round.last_landing_of(m_side);
+               !m_last_was_probe && last_landing && *m_miss != 0) {
         // Corrected by where the ball came down, long or short, which the
         // land may have decided rather than the aim.
-        const TwipPoint target = centre_of(view.cannons.of(other(m_side)));
+        const TwipPoint target = cannon_centre(round.cannons.of(other(m_side)));
         const double direction = m_side == Side::green ? 1 : -1;
-        const double landed = (view.last_landing->x - target.x) * direction > 0 ? 1 : -1;
+        const double landed = (last_landing->x - target.x) * direction > 0 ? 1 : -1;
         std::uniform_real_distribution<double> left(skill.least_left, skill.most_left);
         std::bernoulli_distribution crossing(skill.crossing);
         m_miss = std::fabs(*m_miss) * left(m_random) * landed * (crossing(m_random) ? -1 : 1);

@@ -12,6 +12,7 @@
 #include "game/failed_shots.h"
 #include "game/impact.h"
 #include "game/probing_aim.h"
+#include "game/round.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,15 +33,6 @@ struct TypedShot {
     friend bool operator==(const TypedShot&, const TypedShot&) = default;
 };
 
-// What the computer sees of a round at its turn.
-struct View {
-    const Terrain& terrain;
-    Wind wind;
-    Cannons cannons;
-    int round = 0;                        // tells a new round from the last
-    std::optional<TwipPoint> last_landing; // its own last ball of this round
-};
-
 class ComputerPlayer {
 public:
     // `seed` drives its own chances; it never draws from the game's random source.
@@ -49,13 +41,14 @@ public:
     [[nodiscard]] Side side() const { return m_side; }
     [[nodiscard]] int skill() const { return m_skill; }
 
-    // The next shot to type. A call in the same round as the last one means
-    // the last shot missed, on the terrain the last call saw.
-    [[nodiscard]] TypedShot choose(const View& view);
+    // The next shot to type in `round`, as it sees it at its turn. A call
+    // in the same round as the last one means the last shot missed, on the
+    // terrain the last call saw.
+    [[nodiscard]] TypedShot choose(const Round& round);
 
 private:
-    void start_round(const View& view);
-    [[nodiscard]] double aimed_velocity(const Aim& hit, const View& view);
+    void start_round(const Round& round);
+    [[nodiscard]] double aimed_velocity(const Aim& hit, const Round& round);
     [[nodiscard]] TypedShot unfailed(int angle, double velocity, std::uint64_t terrain) const;
 
     Side m_side;

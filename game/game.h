@@ -1,12 +1,14 @@
 #pragma once
 // The game: the events of the main window and the actions they start. It
-// owns the shared state and the record of where every sprite stands, and
+// owns the round being played and the record of where every sprite stands
+// (the round's cannons stand where their sprites do), and
 // reaches the window, the random source and the clock only through their
 // interfaces.
 
 #include "game/clock.h"
 #include "game/impact.h"
 #include "game/random_source.h"
+#include "game/round.h"
 #include "game/state.h"
 #include "game/window.h"
 
@@ -21,13 +23,14 @@ class Game {
 public:
     Game(Window& window, RandomSource& random, Clock& clock);
 
-    [[nodiscard]] GameState& state() { return m_state; }
+    // The round being played; before the first, round 0 on no battlefield
+    // with the cannons where the window opens with them.
+    [[nodiscard]] const Round& round() const { return m_round; }
     [[nodiscard]] const GameState& state() const { return m_state; }
 
     // Where a sprite stands now, and its size from the window's layout.
     [[nodiscard]] TwipPoint place(Control control) const { return m_places[index(control)]; }
     [[nodiscard]] SpriteBox sprite_box(Control control) const;
-    [[nodiscard]] Cannons cannons() const;
 
     // Told whenever a side's turn begins: a round's first turn and every
     // turn passed. A won round tells twice: its new round's first turn, then
@@ -41,8 +44,8 @@ public:
     void on_window_key();
     // A click on the title or the subtitle.
     void on_title_click();
-    // A key that produced `key_ascii` in one of the four entry boxes.
-    void on_entry_key(Control box, int key_ascii);
+    // Enter in one of `side`'s two entry boxes.
+    void on_enter(Side side);
     // A click on a side's "X" button.
     void on_fire_click(Side side);
     // The menu commands.
@@ -54,9 +57,14 @@ public:
 
     // The actions.
 
-    // A new battlefield, wind and starting player.
+    // A new round from the random source, reseeded first: a new
+    // battlefield, wind and starting player.
     void start_round();
-    // Picks the round's starting player and shows that player's panel.
+    // Starts `round` as a round drawn would start, without drawing: where
+    // tests and replays hand the game the round to play. The game numbers
+    // it itself, one after the round before.
+    void start_round(Round round);
+    // Shows the panel of the round's starting player.
     void choose_starting_side();
     // The six entry controls of both panels.
     void set_entry_controls_enabled(bool enabled);
@@ -72,12 +80,15 @@ public:
 private:
     static constexpr std::size_t index(Control c) { return static_cast<std::size_t>(c); }
     void move(Control control, TwipPoint top_left);
+    // Everything a round start shows, from the cleared surface to the
+    // starting player's panel.
+    void show_round(const Round& round);
     void show_battlefield(const Battlefield& field);
     enum class FlightEnd : std::uint8_t { landed, won_round, round_gone };
     // The flight of a shot fired in round `round`.
     FlightEnd fly(Side side, const Arc& arc, int round);
     // Whether round `round` is still being played.
-    [[nodiscard]] bool round_goes_on(int round) const { return m_state.rounds == round; }
+    [[nodiscard]] bool round_goes_on(int round) const { return m_round.number == round; }
     void paint_craters(int count);
     // False when round `round` ended during the pause.
     bool show_explosion(Side side, int round);
@@ -89,17 +100,9 @@ private:
     RandomSource& m_random;
     Clock& m_clock;
     GameState m_state;
+    Round m_round;
     std::array<TwipPoint, control_count> m_places{};
     std::function<void(Side)> m_turn_listener;
 };
-
-// The game's own texts.
-namespace texts {
-inline constexpr std::string_view red_destroyed = "Red is history";
-inline constexpr std::string_view green_destroyed = "Green eats dust !";
-inline constexpr std::string_view credits =
-    "ZWACK PLIFF - a tek-demo - shamelessly ripped off from Kanonen Krieg 3000 - by Ferdinand Quibble";
-inline constexpr std::string_view credits_title = "Go on, Krendle Interactive, sue me!";
-} // namespace texts
 
 } // namespace game

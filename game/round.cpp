@@ -4,32 +4,35 @@
 #include "game/layout.h"
 #include "game/numbers.h"
 
-#include <array>
-
 namespace game {
 
 void Game::start_round()
 {
+    m_random.reseed(m_clock.time_of_day());
+    show_round(make_round(m_round.number + 1, draw_round(m_random)));
+}
+
+void Game::start_round(Round round)
+{
+    round.number = m_round.number + 1;
+    show_round(round);
+}
+
+void Game::show_round(const Round& round)
+{
     // A round may start in mid-shot, while the flight has persistent drawing off.
     m_window.set_persistent_drawing(true);
-    m_random.reseed(m_clock.time_of_day());
     m_window.clear_surface();
     for (Control c : {Control::title, Control::subtitle, Control::ball, Control::blast, Control::green_panel,
                       Control::red_panel, Control::explosion})
         m_window.set_visible(c, false);
     m_state.round_started = true;
-    ++m_state.rounds;
-    m_state.last_landing = {};
+    m_round = round;
     for (Control c : {Control::green_angle, Control::red_angle})
         m_window.set_text(c, "20");
     for (Control c : {Control::green_velocity, Control::red_velocity})
         m_window.set_text(c, "50");
-
-    std::array<float, battlefield_draw_count> draws{};
-    for (float& r : draws)
-        r = m_random.next();
-    m_state.battlefield = make_battlefield(draws, cannon_heights());
-    show_battlefield(m_state.battlefield);
+    show_battlefield(m_round.battlefield);
     choose_starting_side();
 }
 
@@ -53,7 +56,7 @@ void Game::end_round(Side loser)
     const TwipPoint cannon = place(lost.cannon);
     move(Control::blast, {cannon.x - 250, cannon.y - 50});
     m_window.set_visible(Control::blast, true);
-    m_window.message_box(loser == Side::red ? texts::red_destroyed : texts::green_destroyed);
+    m_window.show_message(destroyed_message(loser));
     m_window.set_visible(Control::blast, false);
     // Scores only once the box is dismissed, and before the next battlefield.
     m_window.set_text(won.score, number_text(read_lenient(m_window.text(won.score)) + 1));

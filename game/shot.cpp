@@ -28,7 +28,7 @@ private:
 void Game::fire(Side side)
 {
     const ShotRunning running(m_state.shot_in_flight);
-    const int round = m_state.rounds;
+    const int round = m_round.number;
     const SideControls boxes = controls_of(side);
     m_window.set_persistent_drawing(false);
 
@@ -39,7 +39,7 @@ void Game::fire(Side side)
     if (entries.velocity_replacement)
         m_window.set_text(boxes.velocity, *entries.velocity_replacement);
 
-    const Arc arc = make_arc(side, entries, m_state.battlefield.wind, sprite_box(boxes.cannon));
+    const Arc arc = make_arc(side, entries, m_round.battlefield.wind, sprite_box(boxes.cannon));
     const FlightEnd end = fly(side, arc, round);
     // A new round in mid-shot has set up its own turn and drawing.
     if (end == FlightEnd::round_gone)
@@ -63,7 +63,7 @@ Game::FlightEnd Game::fly(Side side, const Arc& arc, int round)
         if (!round_goes_on(round))
             return FlightEnd::round_gone;
         move(Control::ball, place->sprite());
-        const Impact impact = test_impact(m_state.battlefield.terrain, *place, side, cannons());
+        const Impact impact = test_impact(m_round.battlefield.terrain, *place, side, m_round.cannons);
         if (impact.kind == Impact::Kind::crater)
             paint_craters(impact.craters());
         if (impact.kind == Impact::Kind::cannon_hit) {
@@ -75,7 +75,7 @@ Game::FlightEnd Game::fly(Side side, const Arc& arc, int round)
             break;
     }
     m_window.set_visible(Control::ball, false);
-    m_state.last_landing[static_cast<std::size_t>(side)] = place(Control::ball);
+    m_round.last_landing[static_cast<std::size_t>(side)] = place(Control::ball);
     return FlightEnd::landed;
 }
 

@@ -10,6 +10,7 @@ Game::Game(Window& window, RandomSource& random, Clock& clock)
 {
     for (const ControlLayout& control : window_layout())
         m_places[index(control.control)] = {control.box.left, control.box.top};
+    m_round.cannons = {sprite_box(Control::green_cannon), sprite_box(Control::red_cannon)};
 }
 
 void Game::move(Control control, TwipPoint top_left)
@@ -25,17 +26,10 @@ SpriteBox Game::sprite_box(Control control) const
     return {at.x, at.y, size.width, size.height};
 }
 
-Cannons Game::cannons() const
-{
-    return {sprite_box(Control::green_cannon), sprite_box(Control::red_cannon)};
-}
-
 void Game::choose_starting_side()
 {
-    // Red starts twice as often as green.
-    m_state.turn = m_random.next() * 3 + 1;
     set_entry_controls_enabled(true);
-    if (m_state.turn_side() == Side::green) {
+    if (m_round.turn == Side::green) {
         // Green's panel, but the focus stays where it is.
         m_window.set_visible(Control::green_panel, true);
     } else {
@@ -56,10 +50,10 @@ void Game::set_entry_controls_enabled(bool enabled)
 
 void Game::pass_turn()
 {
-    m_state.turn = m_state.turn_side() == Side::green ? 3 : 2;
+    m_round.turn = other(m_round.turn);
     set_entry_controls_enabled(true);
-    const SideControls next = controls_of(m_state.turn_side());
-    const SideControls waiting = controls_of(other(m_state.turn_side()));
+    const SideControls next = controls_of(m_round.turn);
+    const SideControls waiting = controls_of(other(m_round.turn));
     m_window.set_visible(next.panel, true);
     m_window.set_visible(waiting.panel, false);
     m_window.set_focus(next.angle);
@@ -71,7 +65,7 @@ void Game::pass_turn()
 void Game::tell_turn()
 {
     if (m_turn_listener)
-        m_turn_listener(m_state.turn_side());
+        m_turn_listener(m_round.turn);
 }
 
 } // namespace game

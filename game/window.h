@@ -4,6 +4,7 @@
 // window owns the pixels.
 
 #include "game/controls.h"
+#include "game/messages.h"
 #include "game/playfield.h"
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace game {
 
-// Thrown out of yield() and message_box() once end_program() has run: it
+// Thrown out of yield() and show_message() once end_program() has run: it
 // unwinds a shot that is in progress, so nothing more of it runs. Only the
 // window's own event handlers catch it; the game lets it pass.
 struct ProgramEnded {};
@@ -44,9 +45,9 @@ public:
     // The game hands the player a box: typing then goes into it.
     virtual void set_focus(Control control) = 0;
 
-    // Modal, one OK button, no icon; returns when dismissed. An empty title
-    // shows the application's title, "Zwack Pliff".
-    virtual void message_box(std::string_view text, std::string_view title = {}) = 0;
+    // Modal, one OK button, no icon, with the texts of `kind`
+    // (message_text); returns when dismissed.
+    virtual void show_message(MessageKind kind) = 0;
     // Processes the pending window events once, then returns.
     virtual void yield() = 0;
     // Ends the program at once: nothing more of the game runs.

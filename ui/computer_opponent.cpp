@@ -38,13 +38,6 @@ bool is_input(const QEvent& event)
     }
 }
 
-bool is_round_message(const QMessageBox& box)
-{
-    const QString text = box.text();
-    return text == QString::fromUtf8(game::texts::red_destroyed.data(), game::texts::red_destroyed.size())
-        || text == QString::fromUtf8(game::texts::green_destroyed.data(), game::texts::green_destroyed.size());
-}
-
 // A box on screen (the credits) or an open menu: a person would wait too.
 bool move_held()
 {
@@ -76,11 +69,22 @@ ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int 
     mark_captions();
     if (playing_both()) {
         // The demo runs unattended: it closes the round's message itself.
-        qApp->installEventFilter(this);
+        window.engine().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
+            if (game::ends_round(kind))
+                dismiss_round_message(box);
+        });
         m_demo_start.setSingleShot(true);
         QObject::connect(&m_demo_start, &QTimer::timeout, this, [this] { start_demo(); });
         m_demo_start.start(demo_start_time);
     }
+}
+
+ComputerOpponent::~ComputerOpponent()
+{
+    // The window may outlive it: it must call back no more.
+    m_window.game().set_turn_listener({});
+    if (playing_both())
+        m_window.engine().set_message_listener({});
 }
 
 bool ComputerOpponent::plays(Side side) const
@@ -105,8 +109,8 @@ void ComputerOpponent::turn_begins(Side side)
     m_timer.stop();
     m_step = Step::idle;
     const game::Game& game = m_window.game();
-    if (game.state().rounds != m_round) {
-        m_round = game.state().rounds;
+    if (game.round().number != m_round) {
+        m_round = game.round().number;
         m_shots_in_round = 0;
     }
     if (!plays(side))
@@ -115,8 +119,8 @@ void ComputerOpponent::turn_begins(Side side)
     m_step = Step::think;
     // Its last ball of the round, none on a fresh battlefield: a near miss
     // needs less thought than a new field.
-    const LastShot last = judge_last_shot(game.state().last_landing[static_cast<std::size_t>(side)],
-                                          game.cannons().of(game::other(side)));
+    const LastShot last
+        = judge_last_shot(game.round().last_landing_of(side), game.round().cannons.of(game::other(side)));
     m_timer.start(m_pace.think(last));
 }
 
@@ -153,11 +157,8 @@ void ComputerOpponent::think()
         take_new_game();
         return;
     }
-    const game::Game& game = m_window.game();
-    const game::GameState& state = game.state();
     game::ComputerPlayer& player = m_side == Side::green ? *m_green : *m_red;
-    m_shot = player.choose({state.battlefield.terrain, state.battlefield.wind, game.cannons(), state.rounds,
-                            state.last_landing[static_cast<std::size_t>(m_side)]});
+    m_shot = player.choose(m_window.game().round());
     m_typed = 0;
     m_step = Step::type_angle;
     next_step();
@@ -248,11 +249,6 @@ bool ComputerOpponent::owned(QObject* watched) const
 
 bool ComputerOpponent::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show) {
-        if (auto* message = qobject_cast<QMessageBox*>(watched); message != nullptr && is_round_message(*message))
-            dismiss_round_message(*message);
-        return false;
-    }
     if (!is_input(*event) || !owned(watched))
         return false;
     // The person's keys and clicks on the computer's own controls do nothing.

@@ -49,6 +49,9 @@ public:
 
     ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed,
                      const PaceRanges& pace = person_pace);
+    ~ComputerOpponent() override;
+    ComputerOpponent(const ComputerOpponent&) = delete;
+    ComputerOpponent& operator=(const ComputerOpponent&) = delete;
 
     [[nodiscard]] bool plays(game::Side side) const;
 

@@ -109,6 +109,14 @@ constexpr int start_icon_size = 48;
 
 } // namespace
 
+bool is_enter(const QKeyEvent& event)
+{
+    // Return and keypad Enter type a carriage return, and so does any other
+    // key a keyboard maps to one: all of them fire, as they always have.
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0) == QChar(u'\r');
+}
+
 int key_ascii(const QKeyEvent& event)
 {
     const QString text = event.text();
@@ -330,17 +338,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_game_menu->hide();
         return true;
     }
-    const int code = key_ascii(*static_cast<QKeyEvent*>(event));
-    if (code == 0)
+    if (!is_enter(*static_cast<QKeyEvent*>(event)))
         return false;
-    Control box = Control::green_angle;
-    for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
-        if (watched == control(c))
-            box = c;
-    guarded([this, box, code] { m_game.on_entry_key(box, code); });
-    // The key is typed into the box as usual; Enter has no other use there.
-    constexpr int enter = 13;
-    return code == enter;
+    for (game::Side side : {game::Side::green, game::Side::red}) {
+        const game::SideControls own = game::controls_of(side);
+        if (watched != control(own.angle) && watched != control(own.velocity))
+            continue;
+        guarded([this, side] { m_game.on_enter(side); });
+        // Enter has no other use in a box; every other key is typed into it as usual.
+        return true;
+    }
+    return false;
 }
 
 bool MainWindow::focusNextPrevChild(bool next)

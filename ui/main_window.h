@@ -64,5 +64,7 @@ private:
 // The character a key produced, or 0 for a key that produced none (Shift,
 // arrows, function keys).
 int key_ascii(const QKeyEvent& event);
+// Enter: a key that typed a carriage return (Return, keypad Enter).
+bool is_enter(const QKeyEvent& event);
 
 } // namespace ui

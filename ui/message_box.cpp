@@ -51,9 +51,9 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& te
     return box;
 }
 
-void show_message_box(QWidget& parent, const QString& text, const QString& title)
+void run_message_box(QWidget& parent, QMessageBox& box)
 {
-    make_message_box(parent, text, title)->exec();
+    box.exec();
     // A window manager hands the activation back to the window the box
     // belonged to; without one nothing does, and the window would show no
     // focus frame, caret or marked text until clicked.

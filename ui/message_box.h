@@ -21,6 +21,6 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& te
 
 // Shows the box and returns when it is dismissed, with the parent's window
 // active again.
-void show_message_box(QWidget& parent, const QString& text, const QString& title);
+void run_message_box(QWidget& parent, QMessageBox& box);
 
 } // namespace ui

@@ -10,9 +10,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <cassert>
+#include <memory>
 
 namespace ui {
 
@@ -28,7 +30,10 @@ QString to_qstring(std::string_view text)
 WidgetWindow::WidgetWindow(QWidget& form, Pace pace)
     : m_form(form), m_pacer(pace),
       m_message_handler([this](const QString& text, const QString& title) {
-          show_message_box(m_form, text, title);
+          const std::unique_ptr<QMessageBox> box = make_message_box(m_form, text, title);
+          if (m_message_listener && m_message_up)
+              m_message_listener(*m_message_up, *box);
+          run_message_box(m_form, *box);
       })
 {
 }
@@ -138,11 +143,19 @@ void WidgetWindow::set_focus(game::Control control)
         box->selectAll();
 }
 
-void WidgetWindow::message_box(std::string_view text, std::string_view title)
+void WidgetWindow::show_message(game::MessageKind kind)
 {
     throw_if_ended();
-    const QString caption = title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(title);
-    m_message_handler(to_qstring(text), caption);
+    const game::MessageText texts = game::message_text(kind);
+    const QString caption
+        = texts.title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(texts.title);
+    m_message_up = kind;
+    // Cleared however the box ends, also when ending the program unwinds it.
+    struct Cleared {
+        std::optional<game::MessageKind>& up;
+        ~Cleared() { up.reset(); }
+    } const cleared{m_message_up};
+    m_message_handler(to_qstring(texts.text), caption);
     // Ending the program closes the box too; nothing after it may run.
     throw_if_ended();
 }

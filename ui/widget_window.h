@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -21,6 +23,7 @@ class Surface;
 class WidgetWindow final : public game::Window {
 public:
     using MessageHandler = std::function<void(const QString& text, const QString& title)>;
+    using MessageListener = std::function<void(game::MessageKind kind, QMessageBox& box)>;
 
     WidgetWindow(QWidget& form, Pace pace);
 
@@ -33,6 +36,10 @@ public:
 
     // The modal box itself; tests put a recorder in its place.
     void set_message_handler(MessageHandler handler) { m_message_handler = std::move(handler); }
+    // Told of each box the window shows itself, built and about to open.
+    void set_message_listener(MessageListener listener) { m_message_listener = std::move(listener); }
+    // The kind of the box open now, if one is.
+    [[nodiscard]] std::optional<game::MessageKind> message_up() const { return m_message_up; }
     // What ending the program must close besides the window: the sockets.
     void set_end_handler(std::function<void()> handler) { m_end_handler = std::move(handler); }
     [[nodiscard]] bool ended() const { return m_ended; }
@@ -51,7 +58,7 @@ public:
     void set_enabled(game::Control control, bool enabled) override;
     void set_focus(game::Control control) override;
 
-    void message_box(std::string_view text, std::string_view title = {}) override;
+    void show_message(game::MessageKind kind) override;
     void yield() override;
     void end_program() override;
 
@@ -67,6 +74,8 @@ private:
     std::array<QWidget*, game::control_count> m_widgets{};
     Pacer m_pacer;
     MessageHandler m_message_handler;
+    MessageListener m_message_listener;
+    std::optional<game::MessageKind> m_message_up;
     std::function<void()> m_end_handler;
     bool m_ended = false;
 };

@@ -4,7 +4,7 @@
 #include "game/numbers.h"
 #include "game/round.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
+#include "test_round.h"
 
 #include <algorithm>
 #include <array>
@@ -18,10 +18,7 @@ using namespace game;
 
 Field make_field(std::uint32_t seed)
 {
-    UniformRandom random;
-    random.reseed(static_cast<float>(seed));
-    game::Round round = make_round(1, draw_round(random));
-    return {std::move(round.battlefield), round.cannons, round.turn};
+    return test::seeded_round(seed);
 }
 
 bool hittable_by(const Field& field, Side side, std::optional<int> turns)
@@ -30,21 +27,22 @@ bool hittable_by(const Field& field, Side side, std::optional<int> turns)
     return find_hit(field.battlefield, field.cannons, side, budget).has_value();
 }
 
-TypedShot BracketingPerson::choose(const View& view)
+TypedShot BracketingPerson::choose(const game::Round& round)
 {
-    const TwipPoint target = cannon_centre(view.cannons.of(other(m_side)));
+    const TwipPoint target = cannon_centre(round.cannons.of(other(m_side)));
+    const std::optional<TwipPoint>& last_landing = round.last_landing_of(m_side);
     const double direction = m_side == Side::green ? 1 : -1;
-    if (m_velocity == 0 || !view.last_landing) {
+    if (m_velocity == 0 || !last_landing) {
         // A rough guess from experience: the arc through the cannon, give
         // or take a quarter.
         m_angle = 45;
-        const auto through = velocity_through(m_side, m_angle, target, view.wind, view.cannons.of(m_side));
+        const auto through = velocity_through(m_side, m_angle, target, round.battlefield.wind, round.cannons.of(m_side));
         std::uniform_real_distribution<double> guess(0.75, 1.25);
         m_velocity = std::round((through ? *through : 60) * guess(m_random));
         m_last_side = 0;
     } else {
-        const double miss = (view.last_landing->x - target.x) * direction;
-        const bool before_summit = (view.last_landing->x - view.terrain.peak.x) * direction < 0;
+        const double miss = (last_landing->x - target.x) * direction;
+        const bool before_summit = (last_landing->x - round.battlefield.terrain.peak.x) * direction < 0;
         if (before_summit && miss < -1000 && m_angle < 90) {
             m_angle = std::min(90, m_angle + 10);
         } else {
@@ -70,25 +68,27 @@ namespace {
 Round play_turns(const Field& field, Shooter* green, Shooter* red, int shot_limit, int round_number)
 {
     Round round;
-    Battlefield battlefield = field.battlefield;
-    Terrain& terrain = battlefield.terrain;
-    std::array<std::optional<TwipPoint>, 2> landing{};
-    Side side = field.starts;
+    // The round as the shooters see it: its terrain cratered, their landings.
+    game::Round seen = field;
+    seen.number = round_number;
+    Side side = field.turn;
     for (int n = 0; n < shot_limit; ++n) {
         Shooter* shooter = side == Side::green ? green : red;
         if (shooter == nullptr) {
             side = other(side);
             shooter = side == Side::green ? green : red;
         }
-        auto& own_landing = landing[static_cast<std::size_t>(side)];
-        const TypedShot typed = shooter->choose({terrain, field.battlefield.wind, field.cannons, round_number, own_landing});
-        const ShotTrial trial = try_shot(battlefield, field.cannons, side, correct_entries(typed.angle, typed.velocity));
+        seen.turn = side;
+        auto& own_landing = seen.last_landing[static_cast<std::size_t>(side)];
+        const Terrain& terrain = seen.battlefield.terrain;
+        const TypedShot typed = shooter->choose(seen);
+        const ShotTrial trial = try_shot(seen.battlefield, seen.cannons, side, correct_entries(typed.angle, typed.velocity));
         round.shots.push_back({side, typed, terrain_fingerprint(terrain), {}});
         if (trial.outcome == Impact::Kind::cannon_hit) {
             round.winner = side;
             return round;
         }
-        terrain = trial.terrain;
+        seen.battlefield.terrain = trial.terrain;
         if (trial.last)
             own_landing = trial.last->sprite();
         round.shots.back().landing = own_landing;
@@ -107,7 +107,7 @@ Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit, int
 Round play_alone(const Field& field, Side side, Shooter& shooter, int shot_limit)
 {
     Field alone = field;
-    alone.starts = side;
+    alone.turn = side;
     return side == Side::green ? play_turns(alone, &shooter, nullptr, shot_limit, 1)
                                : play_turns(alone, nullptr, &shooter, shot_limit, 1);
 }

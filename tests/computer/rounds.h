@@ -16,13 +16,10 @@ namespace rounds {
 
 using game::Side;
 
-struct Field {
-    game::Battlefield battlefield;
-    game::Cannons cannons;
-    Side starts = Side::red; // red twice as often as green, as the game draws it
-};
+// A round's battlefield, its cannons and the side that starts it.
+using Field = game::Round;
 
-// The battlefield a round would draw from the game's own random source.
+// The round the game would draw from its own random source.
 Field make_field(std::uint32_t seed);
 
 // Whether the search, with no bound on its work or with this many turns'
@@ -33,13 +30,13 @@ bool hittable_by(const Field& field, Side side, std::optional<int> turns = std::
 class Shooter {
 public:
     virtual ~Shooter() = default;
-    virtual game::TypedShot choose(const game::View& view) = 0;
+    virtual game::TypedShot choose(const game::Round& round) = 0;
 };
 
 class Computer final : public Shooter {
 public:
     Computer(Side side, int skill, std::uint32_t seed) : m_player(side, skill, seed) {}
-    game::TypedShot choose(const game::View& view) override { return m_player.choose(view); }
+    game::TypedShot choose(const game::Round& round) override { return m_player.choose(round); }
 
 private:
     game::ComputerPlayer m_player;
@@ -52,7 +49,7 @@ private:
 class BracketingPerson final : public Shooter {
 public:
     BracketingPerson(Side side, std::uint32_t seed) : m_side(side), m_random(seed) {}
-    game::TypedShot choose(const game::View& view) override;
+    game::TypedShot choose(const game::Round& round) override;
 
 private:
     Side m_side;
@@ -78,7 +75,7 @@ struct Round {
 };
 
 // Plays until a hit or `shot_limit` shots in all. `round_number` is the
-// round the shooters are told (a long run counts them on); alone, only one
+// number of the round the shooters see (a long run counts them on); alone, only one
 // side shoots.
 Round play(const Field& field, Shooter& green, Shooter& red, int shot_limit, int round_number = 1);
 Round play_alone(const Field& field, Side side, Shooter& shooter, int shot_limit);

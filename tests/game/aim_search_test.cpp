@@ -6,7 +6,7 @@
 #include "game/numbers.h"
 #include "game/round.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
+#include "test_round.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,8 @@ Half half_battlefield()
 // A battlefield the game's random source draws after this seed.
 Half seeded_battlefield(std::uint32_t seed)
 {
-    UniformRandom random;
-    random.reseed(static_cast<float>(seed));
-    Round round = make_round(1, draw_round(random));
-    return {std::move(round.battlefield), round.cannons};
+    const Round round = test::seeded_round(seed);
+    return {round.battlefield, round.cannons};
 }
 
 TEST(FindHit, FindsAWholeEntryThatHitsFromEitherSide)

@@ -132,15 +132,17 @@ TEST(FastBallChoice, TheShotEndsWithTheExplosionAndPassesTheTurn)
         SCOPED_TRACE(name(side));
         Rig rig;
         std::vector<float> draws = cannons_apart_draws();
-        draws.push_back(side == Side::green ? 0.0f : 0.9f); // the starting side
+        draws.push_back(test::starting_draw(side));
         rig.random.set_script(draws);
         rig.game.start_round();
-        ASSERT_EQ(rig.state().turn_side(), side);
-        rig.state().battlefield.terrain = spanning_terrain();
+        ASSERT_EQ(rig.round().turn, side);
+        Battlefield field = rig.round().battlefield;
+        field.terrain = spanning_terrain();
+        rig.game.start_round(test::round_on(field, side));
         const Control velocity = controls_of(side).velocity;
         rig.window.type(controls_of(side).angle, "45");
         rig.window.type(velocity, "1e999");
-        const ShotTrial trial = try_shot(spanning_battlefield(rig.state().battlefield.wind), rig.game.cannons(), side,
+        const ShotTrial trial = try_shot(spanning_battlefield(rig.round().battlefield.wind), rig.round().cannons, side,
                                          correct_entries("45", "1e999"));
         ASSERT_EQ(trial.outcome, Impact::Kind::off_playfield);
         rig.window.clear_log();
@@ -155,7 +157,7 @@ TEST(FastBallChoice, TheShotEndsWithTheExplosionAndPassesTheTurn)
         EXPECT_TRUE(rig.explosion_shown());
         EXPECT_FALSE(rig.window.visible(Control::explosion));
         EXPECT_FALSE(rig.window.visible(Control::ball));
-        EXPECT_EQ(rig.state().turn_side(), other(side));
+        EXPECT_EQ(rig.round().turn, other(side));
         EXPECT_TRUE(rig.window.persistent_drawing());
         EXPECT_FALSE(rig.state().shot_in_flight);
         EXPECT_TRUE(rig.window.calls(Kind::message_box).empty());

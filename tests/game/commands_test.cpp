@@ -22,7 +22,7 @@ TEST(TitleScreen, AKeyStartsTheFirstRoundOnly)
     EXPECT_FALSE(rig.window.visible(Control::title));
     EXPECT_FALSE(rig.window.visible(Control::subtitle));
     EXPECT_FALSE(rig.window.visible(Control::blast));
-    EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 155u);
+    EXPECT_EQ(rig.round().battlefield.terrain.points.size(), 155u);
     // The cannons now stand on the ground.
     EXPECT_EQ(rig.window.place(Control::green_cannon), (TwipPoint{2000, 4745}));
     EXPECT_EQ(rig.window.place(Control::red_cannon), (TwipPoint{10120, 4635}));
@@ -69,7 +69,7 @@ TEST(MenuNew, OnTheTitleScreenStartsTheFirstRound)
     EXPECT_EQ(rig.window.text(Control::green_score), "0");
     EXPECT_EQ(rig.window.text(Control::red_score), "0");
     EXPECT_FALSE(rig.window.visible(Control::title));
-    EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 155u);
+    EXPECT_EQ(rig.round().battlefield.terrain.points.size(), 155u);
     rig.window.clear_log();
     rig.game.on_window_key();
     EXPECT_TRUE(rig.window.calls().empty()) << "the title screen is gone";
@@ -90,8 +90,8 @@ TEST(MenuCredits, ShowsItsBoxAndChangesNothing)
 {
     Rig rig;
     rig.game.start_round();
-    const float turn = rig.state().turn;
-    const Terrain terrain = rig.state().battlefield.terrain;
+    const Side turn = rig.round().turn;
+    const Terrain terrain = rig.round().battlefield.terrain;
     rig.window.clear_log();
     for (int k = 0; k < 3; ++k)
         rig.game.on_credits();
@@ -106,8 +106,8 @@ TEST(MenuCredits, ShowsItsBoxAndChangesNothing)
         EXPECT_EQ(call.text, log[0].text);
         EXPECT_EQ(call.title, log[0].title);
     }
-    EXPECT_EQ(rig.state().turn, turn);
-    EXPECT_EQ(rig.state().battlefield.terrain, terrain);
+    EXPECT_EQ(rig.round().turn, turn);
+    EXPECT_EQ(rig.round().battlefield.terrain, terrain);
     EXPECT_EQ(rig.random.draws(), 35);
 }
 

@@ -37,7 +37,7 @@ constexpr Trigger triggers[] = {
 void pull(Rig& rig, Side side, bool enter_in_velocity)
 {
     if (enter_in_velocity)
-        rig.game.on_entry_key(controls_of(side).velocity, 13);
+        rig.game.on_enter(side);
     else
         rig.game.on_fire_click(side);
 }
@@ -46,7 +46,7 @@ void pull(Rig& rig, Side side, bool enter_in_velocity)
 void script_round(Rig& rig, Side starter)
 {
     std::vector<float> draws(battlefield_draw_count, 0.5f);
-    draws.push_back(starter == Side::green ? 0.0f : 0.9f);
+    draws.push_back(test::starting_draw(starter));
     rig.random.set_script(draws);
 }
 
@@ -71,13 +71,6 @@ void start_round_for(Rig& rig, Side side)
     rig.clock.set_step_per_reading(0.05);
 }
 
-bool same_call(const test::WindowCall& a, const test::WindowCall& b)
-{
-    return a.kind == b.kind && a.control == b.control && a.on == b.on && a.value == b.value
-           && a.point1 == b.point1 && a.point2 == b.point2 && a.colour == b.colour && a.text == b.text
-           && a.title == b.title;
-}
-
 // What New on the title screen shows with the same draws.
 struct TitleNew {
     Rig rig;
@@ -94,7 +87,7 @@ int yields_of_the_shot(const Trigger& trigger)
     Rig rig;
     start_round_for(rig, trigger.side);
     const Entries entries = short_shot(trigger.side);
-    const ShotTrial trial = try_shot(rig.state().battlefield, rig.game.cannons(), trigger.side,
+    const ShotTrial trial = try_shot(rig.round().battlefield, rig.round().cannons, trigger.side,
                                      correct_entries(entries.angle, entries.velocity));
     EXPECT_EQ(trial.outcome, Impact::Kind::stopped) << trigger.name;
     EXPECT_EQ(trial.steps, trigger.side == Side::green ? 12 : 6) << trigger.name;
@@ -132,11 +125,11 @@ TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
                 const std::vector<test::WindowCall>& wanted = title.rig.window.calls();
                 ASSERT_EQ(seen.size(), wanted.size());
                 for (std::size_t k = 0; k < seen.size(); ++k)
-                    ASSERT_TRUE(same_call(seen[k], wanted[k])) << "call " << k;
+                    ASSERT_TRUE(seen[k] == wanted[k]) << "call " << k;
                 EXPECT_EQ(rig.window.text(Control::green_score), "0");
                 EXPECT_EQ(rig.window.text(Control::red_score), "0");
-                EXPECT_EQ(rig.state().turn, title.rig.state().turn);
-                EXPECT_EQ(rig.state().battlefield.terrain, title.rig.state().battlefield.terrain);
+                EXPECT_EQ(rig.round().turn, title.rig.round().turn);
+                EXPECT_EQ(rig.round().battlefield.terrain, title.rig.round().battlefield.terrain);
                 for (const game::ControlLayout& control : window_layout()) {
                     const Control c = control.control;
                     EXPECT_EQ(rig.window.visible(c), title.rig.window.visible(c)) << object_name(c);
@@ -144,16 +137,16 @@ TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
                     EXPECT_EQ(rig.window.text(c), title.rig.window.text(c)) << object_name(c);
                 }
                 EXPECT_FALSE(rig.state().shot_in_flight);
-                EXPECT_FALSE(rig.state().last_landing[0]) << "the old ball landed in no round";
-                EXPECT_FALSE(rig.state().last_landing[1]);
+                EXPECT_FALSE(rig.round().last_landing[0]) << "the old ball landed in no round";
+                EXPECT_FALSE(rig.round().last_landing[1]);
                 EXPECT_TRUE(rig.window.persistent_drawing());
 
                 // The new game's first shot flies and passes the turn.
                 rig.window.clear_log();
-                const Side side = rig.state().turn_side();
+                const Side side = rig.round().turn;
                 pull(rig, side, trigger.enter_in_velocity);
                 EXPECT_FALSE(rig.ball_moves().empty());
-                EXPECT_EQ(rig.state().turn_side(), other(side));
+                EXPECT_EQ(rig.round().turn, other(side));
                 EXPECT_TRUE(rig.window.visible(controls_of(other(side)).panel));
                 EXPECT_TRUE(rig.window.enabled(controls_of(side).fire));
                 EXPECT_EQ(rig.window.focus(), controls_of(other(side)).angle);
@@ -182,10 +175,10 @@ TEST(NewDuringAShot, ATriggerAtTheSameYieldStartsNoSecondFlight)
         deepest = std::max(deepest, depth);
         if (++yields_of_this_shot == 2) {
             rig.game.on_new();
-            const Side side = rig.state().turn_side();
+            const Side side = rig.round().turn;
             const int yields_before = rig.window.yields();
             rig.game.on_fire_click(side);
-            rig.game.on_entry_key(controls_of(side).angle, 13);
+            rig.game.on_enter(side);
             ignored += rig.window.yields() == yields_before;
             EXPECT_TRUE(rig.window.enabled(controls_of(side).fire)) << "the new round's panel waits";
             EXPECT_TRUE(rig.state().shot_in_flight);
@@ -194,7 +187,7 @@ TEST(NewDuringAShot, ATriggerAtTheSameYieldStartsNoSecondFlight)
     };
     for (int shot = 0; shot < 200; ++shot) {
         yields_of_this_shot = 0;
-        rig.game.on_fire_click(rig.state().turn_side());
+        rig.game.on_fire_click(rig.round().turn);
     }
 
     EXPECT_EQ(deepest, 1) << "no yield inside another";
@@ -214,7 +207,7 @@ TEST(NewDuringAShot, CreditsOnlyHoldsTheShot)
 
         Rig rig;
         start_round_for(rig, trigger.side);
-        const int rounds = rig.state().rounds;
+        const int rounds = rig.round().number;
         rig.window.on_yield = [&](int n) {
             if (n == 2)
                 rig.game.on_credits();
@@ -223,9 +216,9 @@ TEST(NewDuringAShot, CreditsOnlyHoldsTheShot)
         EXPECT_EQ(rig.window.calls(Kind::message_box).size(), 1u);
         EXPECT_EQ(rig.ball_moves(), reference.ball_moves());
         EXPECT_TRUE(rig.explosion_shown());
-        EXPECT_EQ(rig.state().rounds, rounds);
-        EXPECT_EQ(rig.state().turn_side(), other(trigger.side));
-        EXPECT_EQ(rig.state().last_landing, reference.state().last_landing);
+        EXPECT_EQ(rig.round().number, rounds);
+        EXPECT_EQ(rig.round().turn, other(trigger.side));
+        EXPECT_EQ(rig.round().last_landing, reference.round().last_landing);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "memory_window.h"
 #include "scripted_random.h"
+#include "test_round.h"
 
 #include <vector>
 
@@ -19,7 +20,8 @@ struct Rig {
     test::FakeClock clock;
     Game game{window, random, clock};
 
-    GameState& state() { return game.state(); }
+    const GameState& state() const { return game.state(); }
+    const Round& round() const { return game.round(); }
 
     // The ball's places, in the order the game moved it.
     std::vector<TwipPoint> ball_moves() const

@@ -55,10 +55,10 @@ TEST(RoundEnd, BlastWhileTheBoxIsOpenThenThePointThenTheNextRound)
         const TwipPoint cannon = rig.game.place(controls_of(c.loser).cannon);
         rig.window.clear_log();
         bool checked = false;
-        rig.window.on_message_box = [&](std::string_view text, std::string_view title) {
+        rig.window.on_message = [&](MessageKind kind) {
             checked = true;
-            EXPECT_EQ(text, c.message);
-            EXPECT_TRUE(title.empty()) << "the application's own title";
+            EXPECT_EQ(message_text(kind).text, c.message);
+            EXPECT_TRUE(message_text(kind).title.empty()) << "the application's own title";
             EXPECT_TRUE(rig.window.visible(Control::blast)) << "the blast shows while the box is open";
             EXPECT_EQ(rig.window.place(Control::blast), (TwipPoint{cannon.x - 250, cannon.y - 50}));
             EXPECT_FALSE(rig.window.visible(Control::explosion));
@@ -130,10 +130,10 @@ TEST(RoundEnd, WinningShotShowsNoExplosionAndPassesTheTurnOnceMore)
         SCOPED_TRACE(testing::Message() << "the next round's side draw " << pick);
         Rig rig;
         std::vector<float> draws(battlefield_draw_count, 0.5f);
-        rig.random.set_script(draws, 0.5f);
+        rig.random.set_script(draws, test::starting_draw(Side::green));
         rig.game.start_round();
-        rig.state().turn = 1; // green's shot
-        const ShotTrial trial = try_shot(rig.state().battlefield, rig.game.cannons(), Side::green,
+        ASSERT_EQ(rig.round().turn, Side::green);
+        const ShotTrial trial = try_shot(rig.round().battlefield, rig.round().cannons, Side::green,
                                          correct_entries("45", "57"));
         ASSERT_EQ(trial.outcome, Impact::Kind::cannon_hit);
 
@@ -146,7 +146,7 @@ TEST(RoundEnd, WinningShotShowsNoExplosionAndPassesTheTurnOnceMore)
         rig.window.clear_log();
         int yields_after_win = 0;
         bool won = false;
-        rig.window.on_message_box = [&](std::string_view, std::string_view) { won = true; };
+        rig.window.on_message = [&](MessageKind) { won = true; };
         rig.window.on_yield = [&](int) { yields_after_win += won; };
         rig.game.on_fire_click(Side::green);
 
@@ -157,15 +157,15 @@ TEST(RoundEnd, WinningShotShowsNoExplosionAndPassesTheTurnOnceMore)
         EXPECT_FALSE(rig.window.visible(Control::ball));
         EXPECT_EQ(rig.window.text(Control::green_score), "13");
         EXPECT_EQ(rig.window.text(Control::red_score), "4");
-        const bool green_picked = pick * 3 + 1 <= 2;
-        EXPECT_EQ(rig.state().turn, green_picked ? 3.0f : 2.0f);
+        const bool green_picked = starting_side(pick) == Side::green;
+        EXPECT_EQ(rig.round().turn, green_picked ? Side::red : Side::green);
         EXPECT_EQ(rig.window.visible(Control::green_panel), !green_picked);
         EXPECT_EQ(rig.window.visible(Control::red_panel), green_picked);
         EXPECT_EQ(rig.window.focus(), green_picked ? Control::red_angle : Control::green_angle);
         EXPECT_TRUE(rig.window.persistent_drawing());
         std::array<float, battlefield_draw_count> half{};
         half.fill(0.5f);
-        EXPECT_EQ(rig.state().battlefield.terrain, make_battlefield(half, {1005, 990}).terrain)
+        EXPECT_EQ(rig.round().battlefield.terrain, make_battlefield(half, {1005, 990}).terrain)
             << "the new battlefield stands, uncratered";
         EXPECT_FALSE(rig.state().shot_in_flight);
     }

@@ -65,8 +65,8 @@ TEST(RoundStart, ShowsTheBattlefieldOfItsDraws)
         Rig rig;
         start_with(rig, all(r));
         const Battlefield expected = make_battlefield(all(r), {1005, 990});
-        EXPECT_EQ(rig.state().battlefield.terrain, expected.terrain);
-        EXPECT_EQ(rig.state().battlefield.wind, expected.wind);
+        EXPECT_EQ(rig.round().battlefield.terrain, expected.terrain);
+        EXPECT_EQ(rig.round().battlefield.wind, expected.wind);
         expect_shown(rig, expected);
     }
     // The worked battlefield, as the player sees it.
@@ -112,9 +112,9 @@ TEST(RoundStart, ThirtyFourDrawsThenTheStartingSide)
 {
     const struct {
         float side_draw;
-        float turn;
+        Side turn;
         Control panel;
-    } cases[] = {{0.0f, 1.0f, Control::green_panel}, {0.5f, 2.5f, Control::red_panel}};
+    } cases[] = {{0.0f, Side::green, Control::green_panel}, {0.5f, Side::red, Control::red_panel}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "35th draw " << c.side_draw);
         Rig rig;
@@ -123,10 +123,51 @@ TEST(RoundStart, ThirtyFourDrawsThenTheStartingSide)
         draws[33] = 0.5f;
         start_with(rig, draws, c.side_draw);
         EXPECT_EQ(rig.random.draws(), 35);
-        EXPECT_EQ(rig.state().turn, c.turn);
+        EXPECT_EQ(rig.round().turn, c.turn);
         EXPECT_TRUE(rig.window.visible(c.panel));
-        EXPECT_EQ(rig.state().battlefield.cannon(Side::red), make_battlefield(draws, {1005, 990}).cannon(Side::red));
+        EXPECT_EQ(rig.round().battlefield.cannon(Side::red), make_battlefield(draws, {1005, 990}).cannon(Side::red));
     }
+}
+
+TEST(RoundStart, AHandedRoundShowsAsTheSameRoundDrawn)
+{
+    for (Side side : {Side::green, Side::red}) {
+        SCOPED_TRACE(testing::Message() << "green starts " << (side == Side::green));
+        const RoundDraws draws = test::round_draws(all(0.5f), side);
+        Rig drawn;
+        drawn.random.set_script({draws.begin(), draws.end()});
+        drawn.game.start_round();
+        Rig handed;
+        handed.game.start_round(make_round(7, draws));
+
+        EXPECT_TRUE(handed.window.calls() == drawn.window.calls()) << "every call the same, in the same order";
+        EXPECT_EQ(handed.random.draws(), 0);
+        EXPECT_TRUE(handed.random.reseeds().empty());
+        EXPECT_EQ(handed.round().number, 1) << "the game numbers its rounds itself";
+        EXPECT_EQ(handed.round().turn, side);
+        EXPECT_EQ(handed.round().battlefield.terrain, drawn.round().battlefield.terrain);
+        EXPECT_TRUE(handed.state().round_started);
+    }
+}
+
+TEST(RoundStart, TheRoundsCannonsStandWhereTheirSprites)
+{
+    Rig rig;
+    const auto expect_cannons_on_sprites = [&] {
+        for (Side side : {Side::green, Side::red})
+            EXPECT_EQ(rig.round().cannons.of(side), rig.game.sprite_box(controls_of(side).cannon));
+    };
+    // Before the first round: where the window opens with them.
+    EXPECT_EQ(rig.round().number, 0);
+    EXPECT_EQ(rig.round().cannons.green, (SpriteBox{3495, 4320, 525, 1005}));
+    expect_cannons_on_sprites();
+    start_with(rig, all(0.5f));
+    EXPECT_EQ(rig.round().cannons.green, (SpriteBox{2000, 4745, 525, 1005}));
+    EXPECT_EQ(rig.round().cannons.red, (SpriteBox{10120, 4635, 540, 990}));
+    expect_cannons_on_sprites();
+    rig.game.start_round(test::round_on(make_battlefield(all(0.0f), cannon_heights()), Side::red));
+    EXPECT_EQ(rig.round().number, 2);
+    expect_cannons_on_sprites();
 }
 
 TEST(RoundStart, LeavesScoresAndCannonVisibilityAlone)
@@ -154,7 +195,7 @@ TEST(RoundStart, SecondRoundReplacesTheFirst)
     start_with(rig, all(0x1.fffffep-1f));
     ASSERT_EQ(rig.window.picture().size(), 169u);
     start_with(rig, all(0.0f));
-    EXPECT_EQ(rig.state().battlefield.terrain.points.size(), 68u);
+    EXPECT_EQ(rig.round().battlefield.terrain.points.size(), 68u);
     expect_shown(rig, make_battlefield(all(0.0f), {1005, 990}));
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
 }

@@ -25,13 +25,13 @@ const char* name(Side side)
     return side == Side::green ? "green" : "red";
 }
 
-// Before the first round both cannons stand at their design places and the
-// terrain is empty: the examples fly their whole range and strike nothing.
+// On a battlefield with the cannons at their design places and no ground,
+// green to play: the examples fly their whole range and strike nothing.
 class ShotTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        rig.state().battlefield.wind = {20, 2};
+        play(test::open_battlefield({20, 2}));
         rig.clock.set_step_per_reading(0.01);
         rig.window.on_yield = [this](int n) {
             if (n > 100000)
@@ -39,6 +39,12 @@ protected:
             if (on_step)
                 on_step(n);
         };
+    }
+
+    void play(Battlefield field)
+    {
+        rig.game.start_round(test::round_on(std::move(field), Side::green));
+        rig.window.clear_log();
     }
 
     void entries(Side side, std::string_view angle, std::string_view velocity)
@@ -50,7 +56,7 @@ protected:
     // The ball's places for the shot as the game stands now, from the flight's values.
     std::vector<BallPlace> flight_of(Side side, std::string_view angle, std::string_view velocity) const
     {
-        const Arc arc = make_arc(side, correct_entries(angle, velocity), rig.game.state().battlefield.wind,
+        const Arc arc = make_arc(side, correct_entries(angle, velocity), rig.round().battlefield.wind,
                                  rig.game.sprite_box(controls_of(side).cannon));
         std::vector<BallPlace> out;
         Flight flight(arc);
@@ -66,7 +72,6 @@ protected:
 TEST_F(ShotTest, WholeShotAsThePlayerSeesIt)
 {
     entries(Side::green, "20", "50");
-    rig.state().turn = 1;
     const std::vector<BallPlace> expected = flight_of(Side::green, "20", "50");
     ASSERT_EQ(expected.size(), 253u);
     on_step = [&](int n) {
@@ -113,7 +118,7 @@ TEST_F(ShotTest, WholeShotAsThePlayerSeesIt)
     EXPECT_TRUE(next(Kind::visible, Control::red_panel, true));
     EXPECT_EQ(log.back().kind, Kind::persistent_drawing);
     EXPECT_TRUE(log.back().on);
-    EXPECT_EQ(rig.state().turn, 3.0f);
+    EXPECT_EQ(rig.round().turn, Side::red);
     EXPECT_EQ(rig.window.focus(), Control::red_angle);
     EXPECT_EQ(rig.window.text(Control::green_angle), "20");
     EXPECT_EQ(rig.window.text(Control::green_velocity), "50");
@@ -190,8 +195,7 @@ TEST_F(ShotTest, NoStepBelowARangeOfOne)
 {
     // The ball is shown and hidden at once; the explosion stands where the
     // ball last stood: at the first shot, its design place (11325, 1455).
-    rig.state().battlefield.wind = {69, 3};
-    rig.state().turn = 1;
+    play(test::open_battlefield({69, 3}));
     entries(Side::green, "90", "5");
     rig.game.fire(Side::green);
     EXPECT_TRUE(rig.ball_moves().empty());
@@ -201,7 +205,7 @@ TEST_F(ShotTest, NoStepBelowARangeOfOne)
     EXPECT_FALSE(ball[1].on);
     EXPECT_EQ(rig.window.place(Control::explosion), (TwipPoint{11325 - 270.0f, 1455 - 127.5f}));
     EXPECT_TRUE(rig.explosion_shown());
-    EXPECT_EQ(rig.state().turn, 3.0f);
+    EXPECT_EQ(rig.round().turn, Side::red);
 }
 
 TEST_F(ShotTest, CraterAtTheFirstStepPaintsItsDiscsAndEndsTheFlight)
@@ -209,12 +213,14 @@ TEST_F(ShotTest, CraterAtTheFirstStepPaintsItsDiscsAndEndsTheFlight)
     // Level ground 50 twips below the first step's place, points 30 apart:
     // several segments are struck at once, one disc each.
     const BallPlace first = flight_of(Side::green, "20", "50").front();
-    Terrain& terrain = rig.state().battlefield.terrain;
+    Battlefield field = test::open_battlefield({20, 2});
     for (int k = -10; k <= 10; ++k)
-        terrain.points.push_back({static_cast<std::int16_t>(3486 + 30 * k), static_cast<std::int16_t>(first.y + 50)});
-    terrain.peak = {20000, 0};
-    Terrain copy = terrain;
-    const Impact expected = test_impact(copy, first, Side::green, rig.game.cannons());
+        field.terrain.points.push_back(
+            {static_cast<std::int16_t>(3486 + 30 * k), static_cast<std::int16_t>(first.y + 50)});
+    field.terrain.peak = {20000, 0};
+    play(field);
+    Terrain copy = field.terrain;
+    const Impact expected = test_impact(copy, first, Side::green, rig.round().cannons);
     ASSERT_EQ(expected.kind, Impact::Kind::crater);
     ASSERT_GE(expected.craters(), 2);
     entries(Side::green, "20", "50");
@@ -222,7 +228,7 @@ TEST_F(ShotTest, CraterAtTheFirstStepPaintsItsDiscsAndEndsTheFlight)
     rig.game.fire(Side::green);
 
     EXPECT_EQ(rig.ball_moves().size(), 1u);
-    EXPECT_EQ(terrain, copy);
+    EXPECT_EQ(rig.round().battlefield.terrain, copy);
     const std::vector<test::WindowCall> discs = rig.window.calls(Kind::fill_disc);
     ASSERT_EQ(discs.size(), static_cast<std::size_t>(expected.craters()));
     for (const test::WindowCall& disc : discs) {
@@ -240,10 +246,11 @@ TEST_F(ShotTest, StopWithoutACraterPaintsNothing)
 {
     const BallPlace first = flight_of(Side::green, "20", "50").front();
     // The same ground, but the summit's dividing line left of the ball.
-    Terrain& terrain = rig.state().battlefield.terrain;
+    Battlefield field = test::open_battlefield({20, 2});
     for (std::int16_t x : {3000, 3400, 4000, 4500})
-        terrain.points.push_back({x, static_cast<std::int16_t>(first.y + 50)});
-    terrain.peak = {3000, 0};
+        field.terrain.points.push_back({x, static_cast<std::int16_t>(first.y + 50)});
+    field.terrain.peak = {3000, 0};
+    play(field);
     entries(Side::green, "20", "50");
     rig.game.fire(Side::green);
     EXPECT_EQ(rig.ball_moves().size(), 1u);
@@ -254,16 +261,14 @@ TEST_F(ShotTest, StopWithoutACraterPaintsNothing)
 TEST_F(ShotTest, TriggersDisableTheEntryControlsForTheWholeShot)
 {
     const struct {
-        Control source;
         bool click;
         Side side;
     } cases[] = {
-        {Control::green_angle, false, Side::green}, {Control::green_velocity, false, Side::green},
-        {Control::green_fire, true, Side::green},   {Control::red_angle, false, Side::red},
-        {Control::red_velocity, false, Side::red},  {Control::red_fire, true, Side::red},
+        {false, Side::green}, {true, Side::green},
+        {false, Side::red},   {true, Side::red},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(c.source));
+        SCOPED_TRACE(testing::Message() << "click " << c.click << " side " << static_cast<int>(c.side));
         rig.window.clear_log();
         entries(c.side, "20", "50");
         bool disabled_in_flight = true;
@@ -277,7 +282,7 @@ TEST_F(ShotTest, TriggersDisableTheEntryControlsForTheWholeShot)
         if (c.click)
             rig.game.on_fire_click(c.side);
         else
-            rig.game.on_entry_key(c.source, 13);
+            rig.game.on_enter(c.side);
 
         EXPECT_GT(steps, 0);
         EXPECT_TRUE(disabled_in_flight);
@@ -291,22 +296,9 @@ TEST_F(ShotTest, TriggersDisableTheEntryControlsForTheWholeShot)
     }
 }
 
-TEST_F(ShotTest, OtherKeysInAnEntryBoxDoNothing)
-{
-    for (Control box : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
-        for (int key : {10, 12, 14, 32, 48, 97, 8, 27}) {
-            rig.game.on_entry_key(box, key);
-            EXPECT_TRUE(rig.window.calls().empty()) << "key " << key;
-        }
-    // Enter in a box that is no entry box fires nothing either.
-    rig.game.on_entry_key(Control::green_score, 13);
-    EXPECT_TRUE(rig.window.calls().empty());
-}
-
 TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
 {
     entries(Side::green, "20", "50");
-    rig.state().turn = 1;
     on_step = [&](int n) {
         if (n == 5)
             rig.game.on_quit();
@@ -315,7 +307,7 @@ TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
     EXPECT_TRUE(rig.window.ended());
     EXPECT_EQ(rig.ball_moves().size(), 4u);
     EXPECT_FALSE(rig.explosion_shown());
-    EXPECT_EQ(rig.state().turn, 1.0f);
+    EXPECT_EQ(rig.round().turn, Side::green);
     EXPECT_EQ(rig.window.yields(), 5);
     EXPECT_FALSE(rig.state().shot_in_flight);
 }
@@ -323,13 +315,12 @@ TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
 TEST_F(ShotTest, QuitDuringTheExplosionPause)
 {
     entries(Side::green, "20", "50");
-    rig.state().turn = 1;
     on_step = [&](int) {
         if (rig.window.visible(Control::explosion))
             rig.game.on_quit();
     };
     EXPECT_THROW(rig.game.fire(Side::green), ProgramEnded);
-    EXPECT_EQ(rig.state().turn, 1.0f);
+    EXPECT_EQ(rig.round().turn, Side::green);
     EXPECT_FALSE(rig.state().shot_in_flight);
 }
 

@@ -8,7 +8,6 @@
 #include "game/numbers.h"
 #include "game/round.h"
 #include "game/shot_trial.h"
-#include "game/uniform_random.h"
 #include "rig.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +24,11 @@ using testing_rig::Rig;
 constexpr std::uint32_t battlefields = 2000;
 constexpr int shots_per_round = 24;
 
-// The draws of a round, the battlefield's and the starting side's.
-std::vector<float> round_draws(std::uint32_t seed)
-{
-    UniformRandom random;
-    random.reseed(static_cast<float>(seed));
-    const RoundDraws draws = draw_round(random);
-    return {draws.begin(), draws.end()};
-}
-
 // Mostly a shot aimed at a vertex of the slope facing the shooter, now and
 // then any entry at all.
-std::pair<std::string, std::string> entries_for(Side side, const GameState& state, const Cannons& cannons,
-                                                std::mt19937& random)
+std::pair<std::string, std::string> entries_for(Side side, const Round& round, std::mt19937& random)
 {
-    const Terrain& land = state.battlefield.terrain;
+    const Terrain& land = round.battlefield.terrain;
     const int angle = std::uniform_int_distribution<int>(20, 90)(random);
     double velocity = std::uniform_int_distribution<int>(5, 150)(random);
     std::vector<LandPoint> facing;
@@ -49,7 +38,7 @@ std::pair<std::string, std::string> entries_for(Side side, const GameState& stat
     if (!facing.empty() && std::bernoulli_distribution(0.85)(random)) {
         const LandPoint p = facing[std::uniform_int_distribution<std::size_t>(0, facing.size() - 1)(random)];
         if (const auto v = velocity_through(side, angle, {static_cast<float>(p.x), static_cast<float>(p.y)},
-                                            state.battlefield.wind, cannons.of(side)))
+                                            round.battlefield.wind, round.cannons.of(side)))
             velocity = std::nearbyint(*v * 10) / 10;
     }
     return {number_text(angle), number_text(velocity)};
@@ -69,18 +58,17 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
             if (call.kind == Kind::move && call.control == Control::ball)
                 moves.push_back(call.point1);
         };
-        rig.random.set_script(round_draws(seed));
-        rig.game.start_round();
+        rig.game.start_round(test::seeded_round(seed));
         std::mt19937 random(seed);
         for (int shot = 0; shot < shots_per_round; ++shot) {
-            GameState& state = rig.state();
+            const Round& state = rig.round();
             const Side side = seed % 2 ? Side::red : Side::green;
-            const Cannons cannons = rig.game.cannons();
-            const auto [angle, velocity] = entries_for(side, state, cannons, random);
+            const Cannons cannons = state.cannons;
+            const auto [angle, velocity] = entries_for(side, state, random);
             places.clear();
             const ShotTrial trial = try_shot(state.battlefield, cannons, side, correct_entries(angle, velocity),
                                              TrialEnd::flight_over, places);
-            const int round = state.rounds;
+            const int round = state.number;
             moves.clear();
             rig.window.type(controls_of(side).angle, angle);
             rig.window.type(controls_of(side).velocity, velocity);
@@ -95,11 +83,11 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
             for (std::size_t k = 0; k < places.size(); ++k)
                 ASSERT_EQ(moves[k], places[k].sprite()) << where() << ", step " << k + 1;
             if (trial.outcome == Impact::Kind::cannon_hit) {
-                ASSERT_EQ(state.rounds, round + 1) << where() << ": the hit ends the round";
+                ASSERT_EQ(state.number, round + 1) << where() << ": the hit ends the round";
                 ++hits;
                 break;
             }
-            ASSERT_EQ(state.rounds, round) << where();
+            ASSERT_EQ(state.number, round) << where();
             ASSERT_EQ(state.battlefield.terrain, trial.terrain) << where();
             if (trial.last) {
                 ASSERT_EQ(state.last_landing[static_cast<std::size_t>(side)], trial.last->sprite()) << where();

@@ -43,29 +43,34 @@ TEST(StartingSide, PickedFromOneDraw)
 {
     const struct {
         float draw;
-        float turn;
         bool green;
     } cases[] = {
-        {0.0f, 1.0f, true},
-        {0.25f, 1.75f, true},
-        {0x1.555556p-2f, 2.0f, true},            // the float nearest 1/3: turn exactly 2 is green's
-        {0x1.555558p-2f, 2.0f, true},            // the next draw up: 2 + 2^-23 ties down to 2
-        {0x1.55555ap-2f, 0x1.000002p+1f, false}, // the one after: just above 2
-        {0.5f, 2.5f, false},
-        {0x1.fffffep-1f, 0x1.fffffep+1f, false},
+        {0.0f, true},
+        {0.25f, true},
+        {0x1.555556p-2f, true},  // the float nearest 1/3: scaled to exactly 2, green's
+        {0x1.555558p-2f, true},  // the next draw up: 2 + 2^-23 ties down to 2
+        {0x1.55555ap-2f, false}, // the one after: just above 2
+        {0.5f, false},
+        {0x1.fffffep-1f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "draw " << c.draw);
+        EXPECT_EQ(starting_side(c.draw), c.green ? Side::green : Side::red);
+    }
+}
+
+TEST(StartingSide, ShowsThatSidesPanel)
+{
+    for (Side side : {Side::green, Side::red}) {
+        SCOPED_TRACE(testing::Message() << "green " << (side == Side::green));
+        const bool green = side == Side::green;
         Rig rig;
-        rig.game.set_entry_controls_enabled(false);
-        rig.random.set_script({c.draw});
-        rig.game.choose_starting_side();
-        EXPECT_EQ(rig.random.draws(), 1);
-        EXPECT_EQ(rig.state().turn, c.turn);
-        EXPECT_EQ(rig.state().turn_side(), c.green ? Side::green : Side::red);
-        EXPECT_EQ(rig.window.visible(Control::green_panel), c.green);
-        EXPECT_EQ(rig.window.visible(Control::red_panel), !c.green);
-        if (c.green) {
+        rig.game.start_round(test::round_on({}, side));
+        EXPECT_EQ(rig.round().turn, side);
+        EXPECT_EQ(rig.random.draws(), 0) << "a round handed over draws nothing";
+        EXPECT_EQ(rig.window.visible(Control::green_panel), green);
+        EXPECT_EQ(rig.window.visible(Control::red_panel), !green);
+        if (green) {
             EXPECT_FALSE(rig.window.focus().has_value()) << "green picked: the focus stays where it was";
         } else {
             EXPECT_EQ(rig.window.focus(), Control::red_angle);
@@ -82,7 +87,6 @@ TEST(StartingSide, LeavesTheOtherPanelAlone)
     Rig rig;
     rig.window.set_visible(Control::red_panel, true);
     rig.window.clear_log();
-    rig.random.set_script({0.0f});
     rig.game.choose_starting_side();
     EXPECT_TRUE(rig.window.visible(Control::green_panel));
     EXPECT_TRUE(rig.window.visible(Control::red_panel));
@@ -91,22 +95,17 @@ TEST(StartingSide, LeavesTheOtherPanelAlone)
 
 TEST(PassTurn, SwapsThePanelsAndTakesTheFocus)
 {
-    const struct {
-        float before;
-        float after;
-    } cases[] = {{1.5f, 3.0f}, {1.0f, 3.0f}, {2.0f, 3.0f}, {0.0f, 3.0f},
-                 {0x1.000002p+1f, 2.0f}, {3.7f, 2.0f}, {3.0f, 2.0f}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "turn " << c.before);
+    for (Side before : {Side::green, Side::red}) {
+        SCOPED_TRACE(testing::Message() << "green before " << (before == Side::green));
         Rig rig;
-        const bool green = c.after <= 2;
-        rig.state().turn = c.before;
+        rig.game.start_round(test::round_on({}, before));
+        const bool green = before == Side::red;
         rig.game.set_entry_controls_enabled(false);
         rig.window.set_visible(Control::green_panel, !green);
         rig.window.set_visible(Control::red_panel, green);
         rig.game.pass_turn();
 
-        EXPECT_EQ(rig.state().turn, c.after);
+        EXPECT_EQ(rig.round().turn, other(before));
         expect_entry_controls(rig.window, true);
         EXPECT_EQ(rig.window.visible(Control::green_panel), green);
         EXPECT_EQ(rig.window.visible(Control::red_panel), !green);
@@ -120,11 +119,10 @@ TEST(PassTurn, SwapsThePanelsAndTakesTheFocus)
 TEST(PassTurn, AlternatesFromShotToShot)
 {
     Rig rig;
-    rig.random.set_script({0.9f});
-    rig.game.choose_starting_side();
-    for (float expected : {2.0f, 3.0f, 2.0f, 3.0f}) {
+    rig.game.start_round(test::round_on({}, Side::red));
+    for (Side expected : {Side::green, Side::red, Side::green, Side::red}) {
         rig.game.pass_turn();
-        EXPECT_EQ(rig.state().turn, expected);
+        EXPECT_EQ(rig.round().turn, expected);
     }
 }
 

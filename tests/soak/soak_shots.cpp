@@ -192,7 +192,7 @@ public:
     }
 
 private:
-    bool greens_turn() { return m_form.game().state().turn <= 2; }
+    bool greens_turn() { return m_form.game().round().turn == game::Side::green; }
 
     void type_into(Control box, bool angle)
     {
@@ -227,7 +227,7 @@ private:
 
     void shoot()
     {
-        const game::GameState before = m_form.game().state();
+        const game::Terrain before = m_form.game().round().battlefield.terrain;
         const bool green = greens_turn();
         const int boxes = m_boxes;
         const int rounds = m_random.rounds();
@@ -250,7 +250,7 @@ private:
         if (event < 2 && !event_ran)
             fail(m_shot, "the flight never yielded to the menu");
 
-        check_at_rest(!event_ran);
+        check_at_rest();
         if (event_ran) {
             if (m_boxes != boxes)
                 fail(m_shot, "a New in flight was followed by a won round");
@@ -262,13 +262,13 @@ private:
         const bool won = m_boxes != boxes;
         if (won && (m_boxes != boxes + 1 || m_random.rounds() != rounds + 1))
             fail(m_shot, "one shot won more than one round");
-        const bool green_next = won ? !m_random.green_started() : !green;
+        const bool green_next = won ? m_random.starting_side() != game::Side::green : !green;
         if (greens_turn() != green_next)
             fail(m_shot, "the turn did not pass");
         if (won) {
             ++m_figures.won;
         } else {
-            if (m_form.game().state().battlefield.terrain != before.battlefield.terrain)
+            if (m_form.game().round().battlefield.terrain != before)
                 ++m_figures.cratered;
         }
     }
@@ -277,14 +277,11 @@ private:
     [[nodiscard]] QString score(Control c) const { return static_cast<QLineEdit*>(m_form.control(c))->text(); }
 
     // After a shot that passed the turn, or after a New that ended one.
-    void check_at_rest(bool turn_passed)
+    void check_at_rest()
     {
-        const game::GameState& m = m_form.game().state();
-        if (m.shot_in_flight)
+        if (m_form.game().state().shot_in_flight)
             fail(m_shot, "a shot still marked as running");
-        if (turn_passed ? m.turn != 2 && m.turn != 3 : !(m.turn >= 1 && m.turn < 4))
-            fail(m_shot, turn_passed ? "the turn is not 2 or 3" : "the turn is not a new round's pick");
-        const std::size_t points = m.battlefield.terrain.points.size();
+        const std::size_t points = m_form.game().round().battlefield.terrain.points.size();
         if (points < 68 || points > 267)
             fail(m_shot, "a battlefield outside 68..267 points");
         if (shown(Control::ball) || shown(Control::explosion) || shown(Control::blast))

@@ -49,6 +49,7 @@ constexpr int storm_limit_ms = 250'000;
 // places, and every control's text, visibility and place on the screen.
 struct Snapshot {
     game::GameState state;
+    game::Round round;
     std::array<game::TwipPoint, game::control_count> places{};
     std::array<std::string, game::control_count> texts;
     std::array<bool, game::control_count> shown{};
@@ -56,7 +57,7 @@ struct Snapshot {
 
     static Snapshot of(ui::MainWindow& form)
     {
-        Snapshot s{form.game().state(), {}, {}, {}, {}};
+        Snapshot s{form.game().state(), form.game().round(), {}, {}, {}, {}};
         for (int i = 0; i < game::control_count; ++i) {
             const auto c = static_cast<Control>(i);
             const auto at = static_cast<std::size_t>(i);
@@ -70,10 +71,11 @@ struct Snapshot {
 
     bool operator==(const Snapshot& o) const
     {
-        const game::Battlefield& a = state.battlefield;
-        const game::Battlefield& b = o.state.battlefield;
+        const game::Battlefield& a = round.battlefield;
+        const game::Battlefield& b = o.round.battlefield;
         return a.wind == b.wind && a.sky == b.sky && a.cannons == b.cannons && a.terrain == b.terrain
-            && a.ground == b.ground && state.turn == o.state.turn
+            && a.ground == b.ground && round.turn == o.round.turn && round.number == o.round.number
+            && round.last_landing == o.round.last_landing
             && state.round_started == o.state.round_started && state.shot_in_flight == o.state.shot_in_flight
             && places == o.places && texts == o.texts && shown == o.shown && pixels == o.pixels;
     }
@@ -240,7 +242,7 @@ private:
     // yields must change nothing of it.
     void shoot(int number)
     {
-        const bool green = m_form.game().state().turn <= 2;
+        const bool green = m_form.game().round().turn == game::Side::green;
         const int rounds = m_random.rounds();
         static constexpr std::array<const char*, 4> angles{"45", "60", "30", "x"};
         static constexpr std::array<const char*, 4> velocities{"55", "40", "70", "1e9"};
@@ -249,10 +251,9 @@ private:
         static_cast<QLineEdit*>(m_form.control(green ? Control::green_velocity : Control::red_velocity))
             ->setText(velocities[pick]);
         QTest::mouseClick(m_form.control(green ? Control::green_fire : Control::red_fire), Qt::LeftButton);
-        const game::GameState& m = m_form.game().state();
         const bool won = m_random.rounds() != rounds;
-        const bool green_next = won ? !m_random.green_started() : !green;
-        if (m.shot_in_flight || (m.turn <= 2) != green_next)
+        const bool green_next = won ? m_random.starting_side() != game::Side::green : !green;
+        if (m_form.game().state().shot_in_flight || (m_form.game().round().turn == game::Side::green) != green_next)
             fail("a shot during the flood did not end as it should");
     }
 

@@ -36,7 +36,7 @@ void RoundRandom::reseed(float seed)
 float RoundRandom::next()
 {
     const float draw = m_source.next();
-    if (++m_since_reseed == draws_per_round)
+    if (++m_since_reseed == game::round_draw_count)
         m_starting_draw = draw;
     return draw;
 }

@@ -5,6 +5,7 @@
 
 #include "game/clock.h"
 #include "game/random_source.h"
+#include "game/round.h"
 #include "game/uniform_random.h"
 
 namespace soak {
@@ -33,16 +34,14 @@ namespace soak {
 }
 
 // The game's real random source, noting the draw from which each round
-// picks its starting player (the 35th after a reseed).
+// picks its starting player (its last after a reseed).
 class RoundRandom final : public game::RandomSource {
 public:
-    static constexpr int draws_per_round = 35;
-
     void reseed(float seed) override;
     float next() override;
 
-    // Whether the latest round began with green.
-    [[nodiscard]] bool green_started() const { return m_starting_draw * 3 + 1 <= 2; }
+    // The side the latest round began with.
+    [[nodiscard]] game::Side starting_side() const { return game::starting_side(m_starting_draw); }
     [[nodiscard]] int rounds() const { return m_rounds; }
 
 private:

@@ -115,12 +115,16 @@ void MemoryWindow::set_focus(Control control)
     record({.kind = WindowCall::Kind::focus, .control = control});
 }
 
-void MemoryWindow::message_box(std::string_view text, std::string_view title)
+void MemoryWindow::show_message(game::MessageKind kind)
 {
     throw_if_ended();
-    record({.kind = WindowCall::Kind::message_box, .text = std::string(text), .title = std::string(title)});
-    if (on_message_box)
-        on_message_box(text, title);
+    const game::MessageText texts = game::message_text(kind);
+    record({.kind = WindowCall::Kind::message_box,
+            .text = std::string(texts.text),
+            .title = std::string(texts.title),
+            .message = kind});
+    if (on_message)
+        on_message(kind);
     throw_if_ended();
 }
 

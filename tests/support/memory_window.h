@@ -30,7 +30,9 @@ struct WindowCall {
     game::TwipPoint point2{};  // box corner 2
     game::Colour colour{};     // box or disc colour
     std::string text{};        // text, message text, note
-    std::string title{};       // message box title
+    std::string title{};       // message box title, empty for the application's
+    game::MessageKind message{}; // the message box shown
+    friend bool operator==(const WindowCall&, const WindowCall&) = default;
 };
 
 struct ControlState {
@@ -55,7 +57,7 @@ public:
     void set_text(game::Control control, std::string_view text) override;
     void set_enabled(game::Control control, bool enabled) override;
     void set_focus(game::Control control) override;
-    void message_box(std::string_view text, std::string_view title = {}) override;
+    void show_message(game::MessageKind kind) override;
     // Counts, runs on_yield, then throws ProgramEnded if the program has
     // ended (before or during the hook).
     void yield() override;
@@ -88,8 +90,8 @@ public:
 
     // Runs inside yield(), with the number of yields so far (1 for the first).
     std::function<void(int)> on_yield;
-    // Runs inside message_box(), while the box would be open.
-    std::function<void(std::string_view text, std::string_view title)> on_message_box;
+    // Runs inside show_message(), while the box would be open.
+    std::function<void(game::MessageKind kind)> on_message;
     // Runs for every call the game makes, logged or not: where a fuzzer
     // checks that the real window could show it.
     std::function<void(const WindowCall&)> on_call;

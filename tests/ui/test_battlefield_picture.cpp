@@ -73,8 +73,7 @@ QColor BattlefieldPicture::on_screen(QImage& grab, float x, float y) const
 void BattlefieldPicture::check_ground_and_sky()
 {
     QImage grab = m_form->surface().grab().toImage();
-    const game::GameState& state = m_form->game().state();
-    const std::vector<game::LandPoint>& outline = state.battlefield.terrain.points;
+    const std::vector<game::LandPoint>& outline = m_form->game().round().battlefield.terrain.points;
     QCOMPARE(outline.size(), std::size_t{155});
 
     int sampled = 0;

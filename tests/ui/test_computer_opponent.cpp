@@ -172,6 +172,7 @@ private:
     void try_to_play_red();
     [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_form->control(c)); }
     [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
+    [[nodiscard]] const game::Round& round() const { return m_form->game().round(); }
     [[nodiscard]] QAction& menu_command(const char* name) const;
 
     // Every draw 0.5: red starts every round.
@@ -202,7 +203,7 @@ void ComputerOpponentTest::start_round()
 {
     m_since_start.start();
     menu_command("m_new").trigger();
-    QCOMPARE(state().turn_side(), Side::red);
+    QCOMPARE(round().turn, Side::red);
 }
 
 // A person's keys and clicks on red's boxes and its "X": each would change a
@@ -230,8 +231,8 @@ void ComputerOpponentTest::types_then_fires()
     angle.clear();
     velocity.clear();
 
-    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
-    QVERIFY(state().last_landing[static_cast<std::size_t>(Side::red)].has_value());
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 
     // What the boxes hold now is what was typed, key by key, angle first.
     const QString typed_angle = box(Control::red_angle).text();
@@ -267,7 +268,7 @@ void ComputerOpponentTest::ignores_the_person()
     try_to_play_red();
     QCOMPARE(angle.text(), QString("20"));
     QCOMPARE(velocity.text(), QString("50"));
-    QCOMPARE(state().turn_side(), Side::red);
+    QCOMPARE(round().turn, Side::red);
 
     // While it types.
     QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
@@ -276,18 +277,18 @@ void ComputerOpponentTest::ignores_the_person()
     try_to_play_red();
     QCOMPARE(angle.text(), angle_now);
     QCOMPARE(velocity.text(), velocity_now);
-    QCOMPARE(state().turn_side(), Side::red);
-    QVERIFY(!state().last_landing[static_cast<std::size_t>(Side::red)].has_value());
+    QCOMPARE(round().turn, Side::red);
+    QVERIFY(!round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 
     // Its own shot still goes.
-    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
 }
 
 void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_flight()
 {
     open(ui::ComputerSides::red, brisk);
     start_round();
-    const int rounds = state().rounds;
+    const int rounds = round().number;
     // At the first yield of red's flight: the person plays on red's boxes,
     // then takes New, whose round red starts, and plays on them again while
     // the old flight is still under way.
@@ -305,14 +306,14 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
         velocity_after_new = box(Control::red_velocity).text();
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, generous_ms);
-    QCOMPARE(state().rounds, rounds + 1);
+    QCOMPARE(round().number, rounds + 1);
     QCOMPARE(angle_after_new, QString("20"));
     QCOMPARE(velocity_after_new, QString("50"));
 
     // The computer plays the new round itself.
-    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
-    QCOMPARE(state().rounds, rounds + 1);
-    QVERIFY(state().last_landing[static_cast<std::size_t>(Side::red)].has_value());
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QCOMPARE(round().number, rounds + 1);
+    QVERIFY(round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 }
 
 void ComputerOpponentTest::new_while_typing()
@@ -320,18 +321,18 @@ void ComputerOpponentTest::new_while_typing()
     open(ui::ComputerSides::red, watchable);
     TextLog angle(box(Control::red_angle), m_since_start);
     start_round();
-    const int rounds = state().rounds;
+    const int rounds = round().number;
     QTRY_VERIFY_WITH_TIMEOUT(!angle.entries().empty() && angle.entries().back().text != "20", generous_ms);
 
     start_round();
-    QCOMPARE(state().rounds, rounds + 1);
+    QCOMPARE(round().number, rounds + 1);
     QCOMPARE(box(Control::red_angle).text(), QString("20"));
     angle.clear();
 
     // It plays the new round from its start: thinks, types its whole angle
     // anew and fires.
-    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
-    QCOMPARE(state().rounds, rounds + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QCOMPARE(round().number, rounds + 1);
     QVERIFY(typed_one_at_a_time(angle.entries(), box(Control::red_angle).text()));
     QVERIFY(angle.entries().front().at_ms >= at_least(watchable.think_fresh.shortest));
 }
@@ -356,9 +357,9 @@ void ComputerOpponentTest::credits_hold_the_move()
     menu_command("m_credits").trigger(); // returns once the box is closed
     QVERIFY(box_was_open);
     QCOMPARE(while_open, std::optional<QString>(at_open));
-    QCOMPARE(state().turn_side(), Side::red);
+    QCOMPARE(round().turn, Side::red);
 
-    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
     QVERIFY(angle.text().startsWith(at_open));
 }
 
@@ -390,10 +391,10 @@ void ComputerOpponentTest::a_menu_holds_the_move()
     QTest::qWait(2500);
     QCOMPARE(angle.text(), angle_at_open);
     QCOMPARE(velocity.text(), velocity_at_open);
-    QCOMPARE(state().turn_side(), Side::red);
+    QCOMPARE(round().turn, Side::red);
 
     game_menu->close();
-    QTRY_COMPARE_WITH_TIMEOUT(state().turn_side(), Side::green, generous_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
     QVERIFY(angle.text().startsWith(while_typing ? angle_at_open : QString()));
 }
 
@@ -409,8 +410,8 @@ void ComputerOpponentTest::keeps_no_undo_history_of_its_keys()
             undo_seen = undo_seen || box(c).isUndoAvailable();
     });
     start_round();
-    const int rounds = state().rounds;
-    QTRY_VERIFY_WITH_TIMEOUT(state().rounds > rounds || undo_seen, 60000);
+    const int rounds = round().number;
+    QTRY_VERIFY_WITH_TIMEOUT(round().number > rounds || undo_seen, 60000);
     QVERIFY(!undo_seen);
 }
 
@@ -479,7 +480,7 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
     });
     watch.start();
     start_round();
-    const int rounds = state().rounds;
+    const int rounds = round().number;
 
     QTRY_VERIFY_WITH_TIMEOUT(closed_at.has_value(), 60000);
     QVERIFY2(text == "Red is history" || text == "Green eats dust !", qPrintable(text));
@@ -487,7 +488,7 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
     QVERIFY2(up_for >= at_least(ui::ComputerOpponent::message_time), qPrintable(QString::number(up_for)));
 
     // The next round is under way and a point was scored.
-    QTRY_VERIFY_WITH_TIMEOUT(state().rounds >= rounds + 1, generous_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(round().number >= rounds + 1, generous_ms);
     const bool green_scored = m_form->engine().text(Control::green_score) == "1";
     const bool red_scored = m_form->engine().text(Control::red_score) == "1";
     QVERIFY(green_scored != red_scored);
@@ -498,13 +499,13 @@ void ComputerOpponentTest::the_demo_starts_by_itself()
 {
     open(ui::ComputerSides::both, brisk);
     QVERIFY(test::shown(*m_form, Control::title));
-    QTRY_VERIFY_WITH_TIMEOUT(state().rounds == 1, generous_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(round().number == 1, generous_ms);
     const qint64 started_at = m_since_start.elapsed();
     QVERIFY2(started_at >= at_least(ui::ComputerOpponent::demo_start_time), qPrintable(QString::number(started_at)));
     QVERIFY(!test::shown(*m_form, Control::title));
     // And it plays the round it started.
-    QTRY_VERIFY_WITH_TIMEOUT(state().last_landing[static_cast<std::size_t>(Side::red)].has_value()
-                                 || state().rounds > 1,
+    QTRY_VERIFY_WITH_TIMEOUT(round().last_landing[static_cast<std::size_t>(Side::red)].has_value()
+                                 || round().number > 1,
                              generous_ms);
 }
 
@@ -516,10 +517,10 @@ void ComputerOpponentTest::a_key_starts_the_demo_at_once()
     slow_start.think_fresh = {milliseconds{5000}, milliseconds{5000}};
     open(ui::ComputerSides::both, slow_start);
     QTest::keyClick(m_form.get(), Qt::Key_A);
-    QCOMPARE(state().rounds, 1);
+    QCOMPARE(round().number, 1);
     // The demo's own start comes to nothing once the round is under way.
     QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 500);
-    QCOMPARE(state().rounds, 1);
+    QCOMPARE(round().number, 1);
 }
 
 void ComputerOpponentTest::without_the_demo_the_title_waits()
@@ -536,14 +537,14 @@ void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
     open(ui::ComputerSides::both, brisk);
     // Every Enter reaching a velocity box is a shot of the computer's.
     std::map<int, int> shots_in_round;
-    ShotCounter counter(*m_form, [&] { ++shots_in_round[state().rounds]; });
+    ShotCounter counter(*m_form, [&] { ++shots_in_round[round().number]; });
     // The rounds that Game, New started, the menu's command run.
     std::vector<int> new_rounds;
-    QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { new_rounds.push_back(state().rounds); });
+    QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { new_rounds.push_back(round().number); });
     start_round();
     QCOMPARE(new_rounds, std::vector<int>{1});
 
-    QTRY_VERIFY_WITH_TIMEOUT(new_rounds.size() > 1 || state().rounds > 1, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(new_rounds.size() > 1 || round().number > 1, 120000);
     // Round 1 ended by its New alone, after that many shots: no hit ended it.
     QCOMPARE(new_rounds, (std::vector<int>{1, 2}));
     QCOMPARE(shots_in_round[1], ui::ComputerOpponent::shots_before_new_game);
@@ -557,7 +558,7 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     m_random.set_script(unhittable_draws);
     open(ui::ComputerSides::red, brisk);
     std::map<int, int> red_shots_in_round;
-    ShotCounter counter(*m_form, [&] { ++red_shots_in_round[state().rounds]; });
+    ShotCounter counter(*m_form, [&] { ++red_shots_in_round[round().number]; });
     int news = 0;
     QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { ++news; });
     start_round();
@@ -567,7 +568,7 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     person.setInterval(10);
     QObject::connect(&person, &QTimer::timeout, [&] {
         QWidget* fire = m_form->control(Control::green_fire);
-        if (clicking || state().shot_in_flight || state().turn_side() != Side::green || !fire->isVisible()
+        if (clicking || state().shot_in_flight || round().turn != Side::green || !fire->isVisible()
             || !fire->isEnabled())
             return;
         clicking = true;
@@ -577,8 +578,8 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     person.start();
 
     const int enough = ui::ComputerOpponent::shots_before_new_game + 5;
-    QTRY_VERIFY_WITH_TIMEOUT(red_shots_in_round[1] >= enough || state().rounds > 1, 120000);
-    QCOMPARE(state().rounds, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(red_shots_in_round[1] >= enough || round().number > 1, 120000);
+    QCOMPARE(round().number, 1);
     QCOMPARE(news, 0);
 }
 

@@ -206,15 +206,19 @@ void Drawing::missing_picture()
 
 void Drawing::message_box_title_data()
 {
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("own title") << "Go on, sue me" << "Go on, sue me";
-    QTest::newRow("no title") << QString() << "Zwack Pliff";
+    QTest::newRow("own title") << int(game::MessageKind::credits)
+                               << QString::fromUtf8(game::texts::credits.data(), game::texts::credits.size())
+                               << "Go on, Krendle Interactive, sue me!";
+    QTest::newRow("no title") << int(game::MessageKind::red_destroyed) << "Red is history" << "Zwack Pliff";
 }
 
 void Drawing::message_box_title()
 {
-    QFETCH(QString, title);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
     QFETCH(QString, shown);
     QCoreApplication::setApplicationName("Zwack Pliff");
     ui::MainWindow form(m_random, m_clock, ui::Pace::free);
@@ -222,8 +226,8 @@ void Drawing::message_box_title()
     form.engine().set_message_handler([&](const QString& text, const QString& caption) {
         seen << text << caption;
     });
-    form.engine().message_box("Red is history", title.toStdString());
-    QCOMPARE(seen, QStringList({"Red is history", shown}));
+    form.engine().show_message(static_cast<game::MessageKind>(kind));
+    QCOMPARE(seen, QStringList({text, shown}));
 }
 
 QTEST_MAIN(Drawing)

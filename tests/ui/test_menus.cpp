@@ -237,7 +237,7 @@ void Menus::credits()
     const QImage picture = m_form->surface().picture();
     const std::string wind = text(Control::wind_label);
     const std::string angle = text(Control::red_angle);
-    const float turn = m_form->game().state().turn;
+    const game::Side turn = m_form->game().round().turn;
     QWidget* focus = m_form->focusWidget();
     const int draws = m_random->draws();
 
@@ -259,7 +259,7 @@ void Menus::credits()
     QCOMPARE(test::shown(*m_form, Control::title), !in_a_round);
     QCOMPARE(text(Control::wind_label), wind);
     QCOMPARE(text(Control::red_angle), angle);
-    QCOMPARE(m_form->game().state().turn, turn);
+    QCOMPARE(m_form->game().round().turn, turn);
     QCOMPARE(m_form->focusWidget(), focus);
     QCOMPARE(m_form->surface().picture(), picture);
     QCOMPARE(text(Control::green_score), std::string("0"));
@@ -340,9 +340,9 @@ void Menus::escape_gives_the_focus_back()
     if (draw == red_starts) {
         QCOMPARE(text(Control::red_angle), std::string("7"));
         QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
-        QCOMPARE(m_form->game().state().turn, 2.0f);
+        QCOMPARE(m_form->game().round().turn, game::Side::green);
     } else {
-        QCOMPARE(m_form->game().state().turn, 1.75f);
+        QCOMPARE(m_form->game().round().turn, game::Side::green);
         QCOMPARE(QApplication::focusWidget(), m_form.get());
     }
     QCOMPARE(text(Control::green_score), std::string("0"));
@@ -397,7 +397,7 @@ void Menus::new_during_a_flight()
             if (new_round_fired_at_once) {
                 // The old shot is still on its way out: one shot at a time.
                 QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
-                QCOMPARE(m_form->game().state().turn, 1.75f);
+                QCOMPARE(m_form->game().round().turn, game::Side::green);
                 QVERIFY(all_entry_controls(true));
             }
         });
@@ -413,7 +413,7 @@ void Menus::new_during_a_flight()
     QVERIFY(!test::shown(*m_form, Control::ball));
     QCOMPARE(m_form->control(Control::ball)->pos(), ball_at_new);
     QCOMPARE(m_form->surface().picture(), picture_after_new);
-    QCOMPARE(m_form->game().state().turn, 1.75f);
+    QCOMPARE(m_form->game().round().turn, game::Side::green);
     QVERIFY(test::shown(*m_form, Control::green_panel));
     QVERIFY(!test::shown(*m_form, Control::red_panel));
     // As on a fresh round with green picked the window holds the keys, or
@@ -429,7 +429,7 @@ void Menus::new_during_a_flight()
     // The new game's first shot flies and passes the turn.
     renewed = false;
     QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
-    QCOMPARE(m_form->game().state().turn, 3.0f);
+    QCOMPARE(m_form->game().round().turn, game::Side::red);
     QVERIFY(test::shown(*m_form, Control::red_panel));
     QCOMPARE(QApplication::focusWidget(), m_form->control(Control::red_angle));
 }
@@ -481,7 +481,7 @@ void Menus::quit_during_a_flight()
     QVERIFY(!m_form->game().state().shot_in_flight);
     QVERIFY(!explo_shown_after);
     QVERIFY(!test::shown(*m_form, Control::explosion));
-    QCOMPARE(m_form->game().state().turn, 2.5f);
+    QCOMPARE(m_form->game().round().turn, game::Side::red);
     QVERIFY(all_entry_controls(false));
     QVERIFY(m_messages.empty());
 }

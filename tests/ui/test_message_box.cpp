@@ -37,7 +37,8 @@ void open_box(ui::MainWindow& form, Source source, const QString& text)
     if (source == Source::credits)
         form.menuBar()->findChild<QAction*>("m_credits")->trigger();
     else
-        form.engine().message_box(text.toStdString());
+        form.engine().show_message(text.toStdString() == game::texts::red_destroyed ? game::MessageKind::red_destroyed
+                                                                                    : game::MessageKind::green_destroyed);
 }
 
 } // namespace
@@ -53,6 +54,8 @@ private slots:
     void wide_enough();
     void window_active_again_data();
     void window_active_again();
+    void tells_its_kind_data();
+    void tells_its_kind();
 
 private:
     test::ScriptedRandom m_random{0.5f};
@@ -151,6 +154,44 @@ void MessageBoxes::window_active_again()
     QVERIFY(box_was_active);
     QTRY_VERIFY(form.isActiveWindow());
     QCOMPARE(QApplication::activeWindow(), &form);
+}
+
+void MessageBoxes::tells_its_kind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("green destroyed") << int(game::MessageKind::green_destroyed);
+    QTest::newRow("red destroyed") << int(game::MessageKind::red_destroyed);
+    QTest::newRow("credits") << int(game::MessageKind::credits);
+}
+
+void MessageBoxes::tells_its_kind()
+{
+    // What the computer opponent closes a round's box by: the kind, told
+    // with the box itself, and the kind up while it is open.
+    QFETCH(int, kind);
+    const auto asked = static_cast<game::MessageKind>(kind);
+    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::optional<game::MessageKind> told;
+    QString told_text;
+    form.engine().set_message_listener([&](game::MessageKind k, QMessageBox& box) {
+        told = k;
+        told_text = box.text();
+    });
+    std::optional<game::MessageKind> up;
+    {
+        const test::WhenBoxUp answer([&](QMessageBox& box) {
+            up = form.engine().message_up();
+            box.accept();
+        });
+        form.engine().show_message(asked);
+    }
+    QCOMPARE(told, std::optional(asked));
+    QCOMPARE(up, std::optional(asked));
+    const std::string_view text = game::message_text(asked).text;
+    QCOMPARE(told_text, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QCOMPARE(form.engine().message_up(), std::nullopt);
 }
 
 QTEST_MAIN(MessageBoxes)

@@ -14,6 +14,7 @@
 #include "scripted_random.h"
 #include "show_watch.h"
 #include "shown.h"
+#include "test_round.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
 
@@ -58,7 +59,8 @@ private:
     // The passes of the event loop while the shot runs, with New at pass
     // `new_at` (0: none); the number of passes.
     int fire_with_new_at(const Shot& shot, bool enter_in_velocity, int new_at, Side new_starter);
-    [[nodiscard]] game::GameState& state() { return m_form->game().state(); }
+    [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
+    [[nodiscard]] const game::Round& round() const { return m_form->game().round(); }
     [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_form->control(c)); }
 
     std::unique_ptr<test::ScriptedRandom> m_random;
@@ -115,9 +117,8 @@ int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, i
         const test::AtYield probe([&] {
             if (!state().shot_in_flight || renewed || ++passes != new_at)
                 return;
-            std::vector<float> draws(game::battlefield_draw_count, 0.5f);
-            draws.push_back(new_starter == Side::green ? 0.0f : 0.9f);
-            m_random->set_script(draws);
+            m_random->set_script(std::vector<float>(game::battlefield_draw_count, 0.5f),
+                                 test::starting_draw(new_starter));
             renewed = true;
             new_game->trigger();
             m_ball_at_new = m_form->control(Control::ball)->pos();
@@ -174,7 +175,7 @@ void NewDuringAShot::at_every_pass_of_the_shot()
             QVERIFY2(m_form->control(Control::ball)->pos() == m_ball_at_new, where.constData());
             QVERIFY2(m_form->surface().picture() == m_picture_after_new, where.constData());
             QVERIFY2(m_messages.isEmpty(), where.constData());
-            QVERIFY2(state().turn == (starter == Side::green ? 1.0f : 0.9f * 3 + 1), where.constData());
+            QVERIFY2(round().turn == starter, where.constData());
             QVERIFY2(test::shown(*m_form, up.panel) && !test::shown(*m_form, waiting.panel), where.constData());
             QVERIFY2(m_form->control(up.fire)->isEnabled() && m_form->control(waiting.angle)->isEnabled(),
                      where.constData());
@@ -189,7 +190,7 @@ void NewDuringAShot::at_every_pass_of_the_shot()
             type_entries(starter == Side::green ? green_short : red_short);
             pull(starter, enter_in_velocity);
             QVERIFY2(ball_seen, where.constData());
-            QVERIFY2(state().turn == (starter == Side::green ? 3.0f : 2.0f), where.constData());
+            QVERIFY2(round().turn == game::other(starter), where.constData());
             QVERIFY2(test::shown(*m_form, waiting.panel) && !test::shown(*m_form, up.panel), where.constData());
             QVERIFY2(QApplication::focusWidget() == m_form->control(waiting.angle), where.constData());
             QVERIFY2(m_messages.isEmpty(), where.constData());

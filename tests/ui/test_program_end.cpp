@@ -78,7 +78,7 @@ void ProgramEnd::quit_during_a_shot()
     QVERIFY(m_form->engine().ended());
     // The shot stopped at once: no explosion, and the turn never passed.
     QVERIFY(!test::shown(*m_form, Control::explosion));
-    QCOMPARE(m_form->game().state().turn, 2.5f);
+    QCOMPARE(m_form->game().round().turn, game::Side::red);
 }
 
 void ProgramEnd::close_while_a_box_is_up_data()
@@ -104,7 +104,7 @@ void ProgramEnd::close_while_a_box_is_up()
             m_form->menuBar()->findChild<QAction*>("m_credits")->trigger();
         } else {
             QVERIFY_THROWS_EXCEPTION(game::ProgramEnded,
-                                     m_form->engine().message_box(game::texts::green_destroyed));
+                                     m_form->engine().show_message(game::MessageKind::green_destroyed));
         }
     }
     QVERIFY(closed);
@@ -120,7 +120,7 @@ void ProgramEnd::ended_window_stops_the_game()
     QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.yield());
     bool shown = false;
     w.set_message_handler([&](const QString&, const QString&) { shown = true; });
-    QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.message_box("Red is history"));
+    QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.show_message(game::MessageKind::red_destroyed));
     QVERIFY(!shown);
 }
 

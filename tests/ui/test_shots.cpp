@@ -60,6 +60,8 @@ private slots:
 
     void fire_triggers_data();
     void fire_triggers();
+    void keys_in_a_box_data();
+    void keys_in_a_box();
     void keys_during_a_flight_data();
     void keys_during_a_flight();
     void entries_corrected_data();
@@ -166,7 +168,7 @@ void Shots::fire_triggers()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const bool green_fires = m_form->game().state().turn <= 2;
+    const bool green_fires = m_form->game().round().turn == game::Side::green;
     QCOMPARE(green_fires, draw == green_starts);
     const Panel& side = green_fires ? green : red;
     const Panel& other = green_fires ? red : green;
@@ -189,12 +191,46 @@ void Shots::fire_triggers()
     QCOMPARE(enabled_during, 0);
     QVERIFY(!in_flight());
     QVERIFY(waiting_for(other));
-    QCOMPARE(m_form->game().state().turn, green_fires ? 3.0f : 2.0f);
+    QCOMPARE(m_form->game().round().turn, green_fires ? game::Side::red : game::Side::green);
     // The entries stay as they were; Enter typed nothing into them.
     QCOMPARE(box(side.angle)->text(), QString("20"));
     QCOMPARE(box(side.velocity)->text(), QString("50"));
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(m_random->draws(), 35);
+}
+
+void Shots::keys_in_a_box_data()
+{
+    QTest::addColumn<Control>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("fires");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    // clang-format off
+    QTest::newRow("Return in rangle")          << Control::red_angle    << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter in rvelocity") << Control::red_velocity << int(Qt::Key_Enter)
+                                               << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+    QTest::newRow("a letter in rangle")        << Control::red_angle    << int(Qt::Key_A)      << none << false;
+    QTest::newRow("Escape in rvelocity")       << Control::red_velocity << int(Qt::Key_Escape) << none << false;
+    QTest::newRow("Tab in rangle")             << Control::red_angle    << int(Qt::Key_Tab)    << none << false;
+    QTest::newRow("Return in a score box")     << Control::red_score    << int(Qt::Key_Return) << none << false;
+    // clang-format on
+}
+
+void Shots::keys_in_a_box()
+{
+    QFETCH(Control, box);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, fires);
+    start(red_starts);
+    int steps = 0;
+    {
+        const test::AtYield probe([&] { steps += in_flight(); });
+        QTest::keyClick(m_form->control(box), Qt::Key(key), modifiers);
+    }
+    QCOMPARE(steps > 0, fires);
+    QCOMPARE(m_form->game().round().turn, fires ? game::Side::green : game::Side::red);
 }
 
 void Shots::keys_during_a_flight_data()
@@ -214,7 +250,7 @@ void Shots::keys_during_a_flight()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const Panel& side = m_form->game().state().turn <= 2 ? green : red;
+    const Panel& side = m_form->game().round().turn == game::Side::green ? green : red;
     const std::string wind = m_form->engine().text(Control::wind_label);
 
     QWidget* focus_in_flight = nullptr;

@@ -147,7 +147,7 @@ void TitleScreen::entry_box_keys()
     QTest::keyClicks(rangle, "5x");
     QTest::keyClick(rangle, Qt::Key_Shift);
     QCOMPARE(rangle->text(), QString("5x"));
-    QCOMPARE(m_form->game().state().turn, 2.5f);
+    QCOMPARE(m_form->game().round().turn, game::Side::red);
 }
 
 void TitleScreen::enter_fires()
@@ -156,7 +156,7 @@ void TitleScreen::enter_fires()
     auto* rvelocity = static_cast<QLineEdit*>(m_form->control(Control::red_velocity));
     QTest::keyClick(rvelocity, Qt::Key_Return);
     // The shot ran and passed the turn to green; Enter typed nothing.
-    QCOMPARE(m_form->game().state().turn, 2.0f);
+    QCOMPARE(m_form->game().round().turn, game::Side::green);
     QVERIFY(test::shown(*m_form, Control::green_panel));
     QVERIFY(!test::shown(*m_form, Control::red_panel));
     QCOMPARE(rvelocity->text(), QString("50"));
@@ -168,7 +168,7 @@ void TitleScreen::button_fires()
 {
     QTest::keyClick(m_form.get(), Qt::Key_A);
     QTest::mouseClick(m_form->control(Control::red_fire), Qt::LeftButton);
-    QCOMPARE(m_form->game().state().turn, 2.0f);
+    QCOMPARE(m_form->game().round().turn, game::Side::green);
     QVERIFY(test::shown(*m_form, Control::green_panel));
     QVERIFY(m_form->control(Control::green_fire)->isEnabled());
 }

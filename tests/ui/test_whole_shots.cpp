@@ -90,7 +90,8 @@ private:
     void red_passes();
     [[nodiscard]] bool waiting_for(const Panel& side) const;
     [[nodiscard]] std::vector<LandPoint> land() const;
-    [[nodiscard]] game::GameState& state() { return m_form->game().state(); }
+    [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
+    [[nodiscard]] const game::Round& round() const { return m_form->game().round(); }
     [[nodiscard]] const QImage& picture() const { return m_form->surface().picture(); }
 
     std::unique_ptr<test::ScriptedRandom> m_random;
@@ -109,7 +110,7 @@ void WholeShots::start()
     QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 35);
 
-    const game::Battlefield& field = state().battlefield;
+    const game::Battlefield& field = round().battlefield;
     QCOMPARE(field.terrain.peak, (LandPoint{6521, 3250}));
     QCOMPARE(field.terrain.points.size(), std::size_t{155});
     QCOMPARE(field.terrain.points.front(), (LandPoint{4001, 5750}));
@@ -148,7 +149,7 @@ bool WholeShots::waiting_for(const Panel& side) const
 
 std::vector<LandPoint> WholeShots::land() const
 {
-    return m_form->game().state().battlefield.terrain.points;
+    return round().battlefield.terrain.points;
 }
 
 void WholeShots::crater_in_the_rising_flank()
@@ -162,7 +163,7 @@ void WholeShots::crater_in_the_rising_flank()
 
     // The crater's centre: the ball's top-left corner where the flight ended.
     const game::TwipPoint ball = m_form->game().place(Control::ball);
-    QVERIFY(ball.x < state().battlefield.terrain.peak.x - 150); // the flank that faces green
+    QVERIFY(ball.x < round().battlefield.terrain.peak.x - 150); // the flank that faces green
     const int cx = ui::to_pixel(ball.x);
     const int cy = ui::to_pixel(ball.y);
     QCOMPARE(m_form->control(Control::ball)->pos(), QPoint(cx, cy));
@@ -203,7 +204,7 @@ void WholeShots::crater_in_the_rising_flank()
     QVERIFY2(blasted > 200, qPrintable(QString("only %1 ground pixels blasted").arg(blasted)));
 
     QVERIFY(waiting_for(red));
-    QCOMPARE(state().turn, 3.0f);
+    QCOMPARE(round().turn, game::Side::red);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_random->draws(), 35);
 }
@@ -252,7 +253,7 @@ void WholeShots::far_flat_ground()
     // Where the ball came down: beyond the mountain, below the enemy
     // cannon's bottom and out of its reach.
     const game::Game& game = m_form->game();
-    const std::vector<LandPoint>& outline = state().battlefield.terrain.points;
+    const std::vector<LandPoint>& outline = round().battlefield.terrain.points;
     const game::TwipPoint ball = game.place(Control::ball);
     if (green_fires)
         QVERIFY(ball.x > outline.back().x);
@@ -330,7 +331,7 @@ void WholeShots::enemy_cannon_destroyed()
 
     // The new round's pick (a draw of 0.5: red) and then the shot's own
     // passing of the turn: green is up.
-    QCOMPARE(state().turn, 2.0f);
+    QCOMPARE(round().turn, game::Side::green);
     QVERIFY(waiting_for(green));
 }
 
