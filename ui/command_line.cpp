@@ -86,13 +86,15 @@ bool is_qt_option(const std::string& name)
 }
 
 // As Qt reads them: the game's options take two dashes, except -h; Qt's
-// one or two, and -qmljsdebugger only with '='.
+// one or two, with the value after '=' only for those Qt reads so, and
+// -qmljsdebugger only so.
 bool spelt_as_taken(const ScannedArgument& arg)
 {
     if (arg.name == "qmljsdebugger")
-        return arg.kind != ScannedArgument::Kind::option || arg.joined;
+        return arg.kind == ScannedArgument::Kind::option && arg.joined;
     if (is_qt_option(arg.name))
-        return true;
+        return arg.kind != ScannedArgument::Kind::unexpected_value &&
+               (!arg.joined || arg.name == "style" || arg.name == "stylesheet");
     if (arg.name == "h")
         return arg.typed == "-h";
     return arg.typed == "--" + arg.name;
@@ -146,6 +148,8 @@ std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& win
         return usage_error("unknown option " + quoted(arg.typed));
     if (arg.kind == Kind::unexpected_value)
         return usage_error("option " + quoted(arg.typed) + " takes no value");
+    if (arg.name == "platform" || arg.name == "display")
+        window_place_named = true;
     if (arg.kind == Kind::missing_value) {
         // Qt's own are left for Qt to make of, as they always were.
         if (is_qt_option(arg.name))
@@ -158,8 +162,6 @@ std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& win
         return Exit{0, help_text()};
     if (arg.name == "version")
         return Exit{0, std::string(program) + " " ZWACK_VERSION "\n"};
-    if (arg.name == "platform" || arg.name == "display")
-        window_place_named = true;
     if (arg.name == "computer") {
         const auto sides = computer_sides(value);
         if (!sides)

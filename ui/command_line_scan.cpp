@@ -6,9 +6,11 @@
 namespace ui {
 namespace {
 
-std::string_view before_equals(std::string_view arg)
+// What names an option in the messages: "--name" of "--name=value", as a
+// long option is written; an argument with one dash whole, as Qt sees it.
+std::string_view option_as_typed(std::string_view arg)
 {
-    return arg.substr(0, arg.find('='));
+    return arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg;
 }
 
 std::optional<std::string_view> after_equals(std::string_view arg)
@@ -64,11 +66,11 @@ std::vector<ScannedArgument> scan_arguments(std::span<const std::string_view> ar
 
         if (!accepted) {
             if (!parser.unknownOptionNames().isEmpty()) {
-                scanned.push_back({Kind::unknown_option, {}, before_equals(arg), {}, false});
+                scanned.push_back({Kind::unknown_option, {}, option_as_typed(arg), {}, false});
                 return scanned;
             }
             if (after_equals(arg)) {
-                scanned.push_back({Kind::unexpected_value, last_name, before_equals(arg), {}, false});
+                scanned.push_back({Kind::unexpected_value, last_name, option_as_typed(arg), {}, false});
                 return scanned;
             }
             // An option whose value is the next argument, whatever it is.
@@ -77,7 +79,7 @@ std::vector<ScannedArgument> scan_arguments(std::span<const std::string_view> ar
             scanned.push_back({Kind::option, last_name, args[waiting_for_value], arg, false});
             waiting_for_value = none;
         } else if (found.size() > options_found) {
-            scanned.push_back({Kind::option, last_name, before_equals(arg), after_equals(arg),
+            scanned.push_back({Kind::option, last_name, option_as_typed(arg), after_equals(arg),
                                after_equals(arg).has_value()});
         } else if (parser.positionalArguments().size() > arguments_found) {
             scanned.push_back({Kind::argument, {}, arg, {}, false});

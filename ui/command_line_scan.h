@@ -32,7 +32,8 @@ struct ScannedArgument {
     // The option's name as the parser found it ("h" or "help"); empty for
     // an argument or an unknown option.
     std::string name;
-    // What named it as typed, up to any '='; or the argument.
+    // What named it as typed: with two dashes up to any '=', with one
+    // whole; or the argument.
     std::string_view typed;
     std::optional<std::string_view> value;
     // The value came after '=' in the same argument.

@@ -159,6 +159,31 @@ TEST(CommandLine, RejectsWhatItDoesNotKnowInOneLine)
     }
 }
 
+// Qt takes a value after '=' only for -style, -stylesheet and (only so)
+// -qmljsdebugger; any other is not an option to it, so not to the game.
+TEST(CommandLine, TakesQtsOptionsOnlyAsQtSpellsThem)
+{
+    const Options red = plays(ComputerSides::red, 3);
+    const Case cases[] = {
+        {{"-platform=xcb", "--computer", "red"}, usage("unknown option '-platform=xcb'")},
+        {{"--visual=3"}, usage("unknown option '--visual'")},
+        {{"-reverse=1"}, usage("unknown option '-reverse=1'")},
+        {{"--reverse=1"}, usage("unknown option '--reverse'")},
+        {{"-qmljsdebugger", "port:1234"}, usage("unknown option '-qmljsdebugger'")},
+        {{"-h=2"}, usage("unknown option '-h=2'")},
+        {{"--h"}, usage("unknown option '--h'")},
+        {{"-help"}, usage("unknown option '-help'")},
+        {{"-computer", "red"}, usage("unknown option '-computer'")},
+        // Qt's own without the value they take are Qt's to make of.
+        {{"--computer", "red", "-style"}, red},
+        {{"--computer", "red", "-platform"}, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        EXPECT_EQ(read(c.args), c.expected);
+    }
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptions)
 {
     const Options red = plays(ComputerSides::red, 3);
