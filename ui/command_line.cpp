@@ -230,11 +230,12 @@ Exit cannot_write_match(std::string_view path, std::string_view reason)
 std::optional<Exit> check_record_path(const std::string& path)
 {
     // A file made only to try is removed again; one that was there is
-    // opened to append, which changes nothing in it.
+    // opened to append, which changes nothing in it, and without waiting,
+    // so a pipe nobody reads is refused rather than hanging the start.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const bool made = fd >= 0;
     if (!made && errno == EEXIST)
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return cannot_write_match(path, std::strerror(errno));
     ::close(fd);

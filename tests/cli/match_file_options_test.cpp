@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -141,11 +142,15 @@ TEST_F(MatchFileOptions, RejectsWhatCannotGoTogetherInOneLine)
 TEST_F(MatchFileOptions, AFileThatCannotBeWrittenIsAUsageError)
 {
     const std::string missing_dir = in_dir("no/such/dir/match.jsonl");
+    ASSERT_EQ(::mkfifo(in_dir("pipe").c_str(), 0600), 0);
     const Case cases[] = {
         {{"--record", missing_dir},
          usage("cannot write the match to '" + missing_dir + "': No such file or directory")},
         {{"--record", m_dir.string()},
          usage("cannot write the match to '" + m_dir.string() + "': Is a directory")},
+        // A pipe nobody reads would hang the start.
+        {{"--record", in_dir("pipe")},
+         usage("cannot write the match to '" + in_dir("pipe") + "': No such device or address")},
         // Checked before the display: it is the player's to fix first.
         {{"--record", in_dir("no/x\nmatch")},
          usage("cannot write the match to '" + in_dir("no/x\\x0amatch") + "': No such file or directory")},
