@@ -1,67 +1,103 @@
 #include "ui/command_line.h"
 
+#include "ui/command_line_scan.h"
 #include "ui/quoted.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ui {
 namespace {
 
 constexpr std::string_view program = "zwackpliff";
 
-constexpr std::string_view help_text =
-    "Usage: zwackpliff [--computer SIDE] [--skill N]\n"
-    "\n"
-    "Zwack Pliff, an artillery duel across a mountain.\n"
-    "Without options two people play at one keyboard, taking turns.\n"
-    "\n"
-    "Options:\n"
-    "  --computer SIDE  the computer plays SIDE: green (the left cannon),\n"
-    "                   red (the right cannon) or both\n"
-    "  --skill N        how well the computer aims, from 1 (beginner) to\n"
-    "                   5 (sharpshooter); 3 when not given\n"
-    "  -h, --help       print this help and exit\n"
-    "  --version        print the version and exit\n"
-    "\n"
-    "Qt's standard options (-platform, -display, -style, -qwindowgeometry and\n"
-    "the others) are passed on to Qt.\n";
+const std::string skill_range =
+    std::to_string(game::lowest_skill) + " to " + std::to_string(game::highest_skill);
 
-// Qt's standard options, without their leading dash; Qt also takes them
-// with two. Those that take a value take the next argument, as Qt does.
-constexpr std::array qt_options_with_value{
-    std::string_view{"-platform"}, std::string_view{"-platformpluginpath"},
-    std::string_view{"-platformtheme"}, std::string_view{"-plugin"},
-    std::string_view{"-qwindowgeometry"}, std::string_view{"-qwindowicon"},
-    std::string_view{"-qwindowtitle"}, std::string_view{"-session"},
-    std::string_view{"-style"}, std::string_view{"-stylesheet"},
-    // The X11 platform's own.
-    std::string_view{"-display"}, std::string_view{"-geometry"},
-    std::string_view{"-title"}, std::string_view{"-icon"},
-    std::string_view{"-name"}, std::string_view{"-visual"},
-};
-constexpr std::array qt_flags{
-    std::string_view{"-reverse"}, std::string_view{"-widgetcount"},
-    std::string_view{"-testability"}, std::string_view{"-sync"},
-    std::string_view{"-nograb"}, std::string_view{"-dograb"},
-};
-// Options Qt takes only as -name=value.
-constexpr std::array qt_joined_options{
-    std::string_view{"-style="}, std::string_view{"-stylesheet="},
-    std::string_view{"-qmljsdebugger="},
-};
-
-template <std::size_t n>
-bool listed(const std::array<std::string_view, n>& list, std::string_view name)
+std::string help_text()
 {
-    return std::ranges::find(list, name) != list.end();
+    const std::string lowest = std::to_string(game::lowest_skill);
+    const std::string highest = std::to_string(game::highest_skill);
+    const std::string fallback = std::to_string(game::default_skill);
+    return "Usage: zwackpliff [--computer SIDE] [--skill N] [--record FILE]\n"
+           "       zwackpliff --replay FILE [--verify]\n"
+           "\n"
+           "Zwack Pliff, an artillery duel across a mountain.\n"
+           "Without options two people play at one keyboard, taking turns.\n"
+           "\n"
+           "Options:\n"
+           "  --computer SIDE  the computer plays SIDE: green (the left cannon),\n"
+           "                   red (the right cannon) or both\n"
+           "  --skill N        how well the computer aims, from " + lowest + " (beginner) to\n"
+           "                   " + highest + " (sharpshooter); " + fallback + " when not given\n"
+           "  --record FILE    write the match to FILE as it is played\n"
+           "  --replay FILE    play the match recorded in FILE back in the window\n"
+           "  --verify         with --replay: check the match with no window, print\n"
+           "                   one line and exit 0, or 1 where it differs\n"
+           "  -h, --help       print this help and exit\n"
+           "  --version        print the version and exit\n"
+           "\n"
+           "Qt's standard options (-platform, -display, -style, -qwindowgeometry and\n"
+           "the others) are passed on to Qt.\n";
 }
 
-// Qt reads "--x" as "-x".
-std::string_view qt_spelling(std::string_view arg)
+// The game's own, which take two dashes (and -h).
+const std::array game_options{
+    OptionName{{"h", "help"}},      OptionName{{"version"}},
+    OptionName{{"computer"}, true}, OptionName{{"skill"}, true},
+    OptionName{{"record"}, true},   OptionName{{"replay"}, true},
+    OptionName{{"verify"}},
+};
+// Qt's standard options, which it takes with one dash or two. Those that
+// take a value take the next argument, as Qt does, or one after '='.
+const std::array qt_options{
+    OptionName{{"platform"}, true, true},   OptionName{{"platformpluginpath"}, true, true},
+    OptionName{{"platformtheme"}, true, true}, OptionName{{"plugin"}, true, true},
+    OptionName{{"qwindowgeometry"}, true, true}, OptionName{{"qwindowicon"}, true, true},
+    OptionName{{"qwindowtitle"}, true, true}, OptionName{{"session"}, true, true},
+    OptionName{{"style"}, true, true},      OptionName{{"stylesheet"}, true, true},
+    // Qt takes it only as -qmljsdebugger=value.
+    OptionName{{"qmljsdebugger"}, true, true},
+    // The X11 platform's own.
+    OptionName{{"display"}, true, true},    OptionName{{"geometry"}, true, true},
+    OptionName{{"title"}, true, true},      OptionName{{"icon"}, true, true},
+    OptionName{{"name"}, true, true},       OptionName{{"visual"}, true, true},
+    OptionName{{"reverse"}, false, true},   OptionName{{"widgetcount"}, false, true},
+    OptionName{{"testability"}, false, true}, OptionName{{"sync"}, false, true},
+    OptionName{{"nograb"}, false, true},    OptionName{{"dograb"}, false, true},
+};
+
+std::vector<ScannedArgument> scan(std::span<const std::string_view> args)
 {
-    return arg.starts_with("--") ? arg.substr(1) : arg;
+    std::vector<OptionName> all(game_options.begin(), game_options.end());
+    all.insert(all.end(), qt_options.begin(), qt_options.end());
+    return scan_arguments(args, all);
+}
+
+bool is_qt_option(const std::string& name)
+{
+    return std::ranges::any_of(qt_options, [&](const OptionName& o) { return o.names.front() == name; });
+}
+
+// As Qt reads them: the game's options take two dashes, except -h; Qt's
+// one or two, with the value after '=' only for those Qt reads so, and
+// -qmljsdebugger only so.
+bool spelt_as_taken(const ScannedArgument& arg)
+{
+    if (arg.name == "qmljsdebugger")
+        return arg.kind == ScannedArgument::Kind::option && arg.joined;
+    if (is_qt_option(arg.name))
+        return arg.kind != ScannedArgument::Kind::unexpected_value &&
+               (!arg.joined || arg.name == "style" || arg.name == "stylesheet");
+    if (arg.name == "h")
+        return arg.typed == "-h";
+    return arg.typed == "--" + arg.name;
 }
 
 Exit usage_error(const std::string& what)
@@ -91,7 +127,8 @@ std::optional<int> skill(std::string_view value)
     int number = 0;
     const char* end = value.data() + value.size();
     const auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (value.empty() || error != std::errc{} || stop != end || number < 1 || number > 5)
+    if (value.empty() || error != std::errc{} || stop != end || number < game::lowest_skill ||
+        number > game::highest_skill)
         return std::nullopt;
     return number;
 }
@@ -101,106 +138,130 @@ bool names_a_place_for_the_window(const DisplayEnvironment& env)
     return !env.qt_platform.empty() || !env.x_display.empty() || !env.wayland_display.empty();
 }
 
+// What the options read so far make of one more: an Exit when it decides.
+std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& window_place_named)
+{
+    using Kind = ScannedArgument::Kind;
+    if (arg.kind == Kind::argument)
+        return usage_error("unexpected argument " + quoted(arg.typed));
+    if (arg.kind == Kind::unknown_option || !spelt_as_taken(arg))
+        return usage_error("unknown option " + quoted(arg.typed));
+    if (arg.kind == Kind::unexpected_value)
+        return usage_error("option " + quoted(arg.typed) + " takes no value");
+    if (arg.name == "platform" || arg.name == "display")
+        window_place_named = true;
+    if (arg.kind == Kind::missing_value) {
+        // Qt's own are left for Qt to make of, as they always were.
+        if (is_qt_option(arg.name))
+            return std::nullopt;
+        return usage_error("option " + quoted(arg.typed) + " needs a value");
+    }
+
+    const std::string_view value = arg.value.value_or("");
+    if (arg.name == "h" || arg.name == "help")
+        return Exit{0, help_text()};
+    if (arg.name == "version")
+        return Exit{0, std::string(program) + " " ZWACK_VERSION "\n"};
+    if (arg.name == "computer") {
+        const auto sides = computer_sides(value);
+        if (!sides)
+            return usage_error("bad value " + quoted(value) + " for '--computer' (green, red or both)");
+        options.computer = *sides;
+    } else if (arg.name == "skill") {
+        const auto level = skill(value);
+        if (!level)
+            return usage_error("bad value " + quoted(value) + " for '--skill' (" + skill_range + ")");
+        options.skill = *level;
+    } else if (arg.name == "record") {
+        options.record = std::string(value);
+    } else if (arg.name == "replay") {
+        options.replay = std::string(value);
+    } else if (arg.name == "verify") {
+        options.verify = true;
+    }
+    return std::nullopt;
+}
+
+// The options that only make sense together, or not at all.
+std::optional<Exit> combination_error(const Options& options)
+{
+    if (options.verify && !options.replay)
+        return usage_error("option '--verify' needs '--replay FILE'");
+    if (options.replay && options.record)
+        return usage_error("options '--replay' and '--record' cannot be used together");
+    // The recorded match says who played.
+    if (options.replay && options.computer != ComputerSides::none)
+        return usage_error("options '--replay' and '--computer' cannot be used together");
+    if (options.replay && options.replay->empty())
+        return usage_error("option '--replay' needs a file name");
+    if (options.record && options.record->empty())
+        return usage_error("option '--record' needs a file name");
+    return std::nullopt;
+}
+
 } // namespace
 
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env)
 {
     Options options;
     bool window_place_named = names_a_place_for_the_window(env);
+    for (const ScannedArgument& arg : scan(args))
+        if (auto exit = take(arg, options, window_place_named))
+            return *std::move(exit);
+    if (auto exit = combination_error(options))
+        return *std::move(exit);
+    if (options.record)
+        if (auto exit = check_record_path(*options.record))
+            return *std::move(exit);
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-
-        // "--" ends the options; the game takes no other arguments, so
-        // anything after it is a stray argument, whatever it looks like.
-        if (arg == "--") {
-            if (i + 1 < args.size())
-                return usage_error("unexpected argument " + quoted(args[i + 1]));
-            break;
-        }
-        if (arg == "--help" || arg == "-h")
-            return Exit{0, std::string(help_text)};
-        if (arg == "--version")
-            return Exit{0, std::string(program) + " " ZWACK_VERSION "\n"};
-
-        const std::string_view qt = qt_spelling(arg);
-        if (listed(qt_options_with_value, qt)) {
-            if (qt == "-platform" || qt == "-display")
-                window_place_named = true;
-            ++i; // its value, which Qt takes too
-            continue;
-        }
-        if (listed(qt_flags, qt) ||
-            std::ranges::any_of(qt_joined_options, [qt](std::string_view o) { return qt.starts_with(o); }))
-            continue;
-
-        if (!arg.starts_with("--")) {
-            if (arg.starts_with("-") && arg != "-")
-                return usage_error("unknown option " + quoted(arg));
-            return usage_error("unexpected argument " + quoted(arg));
-        }
-
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        std::optional<std::string_view> value;
-        if (equals != std::string_view::npos)
-            value = arg.substr(equals + 1);
-
-        if (name == "--help" || name == "--version")
-            return usage_error("option " + quoted(name) + " takes no value");
-        if (name != "--computer" && name != "--skill")
-            return usage_error("unknown option " + quoted(name));
-
-        if (!value) {
-            if (i + 1 == args.size())
-                return usage_error("option " + quoted(name) + " needs a value");
-            value = args[++i];
-        }
-        if (name == "--computer") {
-            const auto sides = computer_sides(*value);
-            if (!sides)
-                return usage_error("bad value " + quoted(*value) +
-                                   " for '--computer' (green, red or both)");
-            options.computer = *sides;
-        } else {
-            const auto level = skill(*value);
-            if (!level)
-                return usage_error("bad value " + quoted(*value) + " for '--skill' (1 to 5)");
-            options.skill = *level;
-        }
-    }
-
-    if (!window_place_named)
+    const bool opens_a_window = !(options.replay && options.verify);
+    if (opens_a_window && !window_place_named)
         return Exit{exit_no_display,
                     std::string(program) +
                         ": no display found: set DISPLAY, or run inside a graphical session\n"};
     return options;
 }
 
-std::optional<std::string_view> last_qt_option_value(std::span<const std::string_view> args,
-                                                    std::string_view option)
+Exit cannot_write_match(std::string_view path, std::string_view reason)
 {
-    std::optional<std::string_view> value;
-    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
-        const std::string_view qt = qt_spelling(args[i]);
-        if (listed(qt_options_with_value, qt)) {
-            if (qt == option && i + 1 < args.size())
-                value = args[i + 1];
-            ++i;
-        } else if (args[i] == "--computer" || args[i] == "--skill") {
-            ++i; // the game's value, not an option
-        }
-    }
+    return usage_error("cannot write the match to " + quoted(path) + ": " + std::string(reason));
+}
+
+std::optional<Exit> check_record_path(const std::string& path)
+{
+    // A file made only to try is removed again; one that was there is
+    // opened to append, which changes nothing in it, and without waiting,
+    // so a pipe nobody reads is refused rather than hanging the start.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST)
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return cannot_write_match(path, std::strerror(errno));
+    ::close(fd);
+    if (made)
+        ::unlink(path.c_str());
+    return std::nullopt;
+}
+
+std::optional<std::string> last_qt_option_value(std::span<const std::string_view> args,
+                                               std::string_view option)
+{
+    const std::string name(option.substr(option.find_first_not_of('-')));
+    std::optional<std::string> value;
+    for (const ScannedArgument& arg : scan(args))
+        if (arg.kind == ScannedArgument::Kind::option && arg.name == name && arg.value)
+            value = std::string(*arg.value);
     return value;
 }
 
-std::optional<std::string_view> requested_platform(std::span<const std::string_view> args,
-                                                  const DisplayEnvironment& env)
+std::optional<std::string> requested_platform(std::span<const std::string_view> args,
+                                             const DisplayEnvironment& env)
 {
-    if (const auto named = last_qt_option_value(args, "-platform"))
+    if (auto named = last_qt_option_value(args, "-platform"))
         return named;
     if (!env.qt_platform.empty())
-        return env.qt_platform;
+        return std::string(env.qt_platform);
     return std::nullopt;
 }
 

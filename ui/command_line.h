@@ -1,14 +1,19 @@
 // The game's command line, read before Qt starts: which sides the computer
-// plays and how well it aims, or a text to print and an exit status (help,
-// version, a usage error, no display to open the window on).
+// plays and how well it aims, the match file to record or replay, or a text
+// to print and an exit status (help, version, a usage error, no display to
+// open the window on).
 //
-// Qt's own standard options (-platform, -display, -style, -qwindowgeometry
-// and the rest, with one dash or two, as Qt takes them) are passed over here
-// with their values and left in argv for QApplication. Anything else that is
-// not one of the game's options is a usage error.
+// Qt's own parser reads it. Qt's standard options (-platform, -display,
+// -style, -qwindowgeometry and the rest, with one dash or two, as Qt takes
+// them) are declared to it, hidden, so they are passed over here with their
+// values and left in argv for QApplication. Anything else that is not one
+// of the game's options is a usage error.
 //
-// Plain C++ on purpose: --help and --version must work without a display.
+// No QCoreApplication is needed: --help and --version work without a
+// display.
 #pragma once
+
+#include "game/computer_player.h"
 
 #include <optional>
 #include <span>
@@ -23,9 +28,15 @@ enum class ComputerSides { none, green, red, both };
 // What the game is started with. Without options two people play.
 struct Options {
     ComputerSides computer = ComputerSides::none;
-    // 1 (beginner) to 5 (sharpshooter). Read even without --computer, where
-    // it changes nothing.
-    int skill = 3;
+    // From game::lowest_skill to game::highest_skill. Read even without
+    // --computer, where it changes nothing.
+    int skill = game::default_skill;
+    // --record FILE: the match is written to it as it is played.
+    std::optional<std::string> record;
+    // --replay FILE: the recorded match is played back in the window...
+    std::optional<std::string> replay;
+    // ...or, with --verify, checked with no window at all.
+    bool verify = false;
 
     bool operator==(const Options&) const = default;
 };
@@ -60,21 +71,34 @@ using Start = std::variant<Options, Exit>;
 // --help, --version or error decides, and a repeated option's last value
 // counts. The values of --computer are words, read without regard to case;
 // "--" ends the options, and as the game takes no other arguments, anything
-// after it is a usage error. When all is well but nothing names a place for
-// the window (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, and no
-// -platform or -display among the arguments), the result is an Exit with
-// exit_no_display, so Qt is not left to abort.
+// after it is a usage error. Then the options must go together: --verify
+// only with --replay, --replay with neither --record nor --computer, and
+// neither file name empty; a --record file that cannot be written is a
+// usage error too (checked with check_record_path). When all is well but
+// nothing names a place for the window (no QT_QPA_PLATFORM, DISPLAY or
+// WAYLAND_DISPLAY, and no -platform or -display among the arguments), the
+// result is an Exit with exit_no_display, so Qt is not left to abort;
+// --replay with --verify opens no window and needs none.
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env);
+
+// The usage error when the match cannot be written to `path`, `reason`
+// saying why (as strerror does): for whoever opens the file.
+Exit cannot_write_match(std::string_view path, std::string_view reason);
+
+// Whether the match could be written to `path`: tried by opening it for
+// writing, without truncating a file that is there and without leaving one
+// that was not. The usage error when it cannot.
+std::optional<Exit> check_record_path(const std::string& path);
 
 // The value Qt takes for its option `option` (spelt with one dash, as
 // "-visual"), from arguments read_command_line accepted: the last one given,
 // with one dash or two; nothing when it is not given.
-std::optional<std::string_view> last_qt_option_value(std::span<const std::string_view> args,
-                                                    std::string_view option);
+std::optional<std::string> last_qt_option_value(std::span<const std::string_view> args,
+                                               std::string_view option);
 
 // The platform Qt is asked to start: the last -platform among the arguments,
 // else QT_QPA_PLATFORM; nothing when Qt is left to pick its default.
-std::optional<std::string_view> requested_platform(std::span<const std::string_view> args,
-                                                  const DisplayEnvironment& env);
+std::optional<std::string> requested_platform(std::span<const std::string_view> args,
+                                             const DisplayEnvironment& env);
 
 } // namespace ui

@@ -93,6 +93,12 @@ def bad_usage(binary, version):
         (["--computer", "blue"], ["'blue'", "--computer"]),
         (["--computer"], ["--computer"]),
         (["stray"], ["'stray'"]),
+        (["--verify"], ["'--verify'", "--replay"]),
+        (["--replay", "m.jsonl", "--record", "n.jsonl"], ["'--replay'", "'--record'"]),
+        (["--replay", "m.jsonl", "--computer", "red"], ["'--replay'", "'--computer'"]),
+        (["--record", ""], ["'--record'"]),
+        (["--record", "/nonexistent-zwack-dir/m.jsonl"],
+         ["cannot write the match", "'/nonexistent-zwack-dir/m.jsonl'", "No such file"]),
     ]
     for args, parts in cases:
         # With a display named too: usage is checked before anything else.

@@ -17,7 +17,8 @@ void PrintTo(const Options& options, std::ostream* out)
 {
     constexpr const char* sides[] = {"none", "green", "red", "both"};
     *out << "Options{computer " << sides[static_cast<int>(options.computer)] << ", skill "
-         << options.skill << "}";
+         << options.skill << ", record " << options.record.value_or("-") << ", replay "
+         << options.replay.value_or("-") << (options.verify ? ", verify" : "") << "}";
 }
 
 void PrintTo(const Exit& exit, std::ostream* out)
@@ -42,6 +43,15 @@ Start read(const std::vector<std::string_view>& args, const ui::DisplayEnvironme
     return ui::read_command_line(args, env);
 }
 
+// The sides the computer plays and its skill, no match file.
+Options plays(ComputerSides sides, int skill)
+{
+    Options options;
+    options.computer = sides;
+    options.skill = skill;
+    return options;
+}
+
 Exit usage(const std::string& what)
 {
     return Exit{2, "zwackpliff: " + what + "; try 'zwackpliff --help'\n"};
@@ -63,22 +73,22 @@ struct Case {
 TEST(CommandLine, ReadsTheGameOptions)
 {
     const Case cases[] = {
-        {{}, Options{ComputerSides::none, 3}},
-        {{"--computer", "green"}, Options{ComputerSides::green, 3}},
-        {{"--computer", "red"}, Options{ComputerSides::red, 3}},
-        {{"--computer", "both"}, Options{ComputerSides::both, 3}},
-        {{"--computer=red"}, Options{ComputerSides::red, 3}},
-        {{"--skill", "1"}, Options{ComputerSides::none, 1}},
-        {{"--skill=5"}, Options{ComputerSides::none, 5}},
-        {{"--computer", "green", "--skill", "5"}, Options{ComputerSides::green, 5}},
-        {{"--skill=1", "--computer=both"}, Options{ComputerSides::both, 1}},
+        {{}, plays(ComputerSides::none, 3)},
+        {{"--computer", "green"}, plays(ComputerSides::green, 3)},
+        {{"--computer", "red"}, plays(ComputerSides::red, 3)},
+        {{"--computer", "both"}, plays(ComputerSides::both, 3)},
+        {{"--computer=red"}, plays(ComputerSides::red, 3)},
+        {{"--skill", "1"}, plays(ComputerSides::none, 1)},
+        {{"--skill=5"}, plays(ComputerSides::none, 5)},
+        {{"--computer", "green", "--skill", "5"}, plays(ComputerSides::green, 5)},
+        {{"--skill=1", "--computer=both"}, plays(ComputerSides::both, 1)},
         // A repeated option: the last one counts.
-        {{"--computer", "red", "--computer=green"}, Options{ComputerSides::green, 3}},
-        {{"--skill", "2", "--skill=4"}, Options{ComputerSides::none, 4}},
+        {{"--computer", "red", "--computer=green"}, plays(ComputerSides::green, 3)},
+        {{"--skill", "2", "--skill=4"}, plays(ComputerSides::none, 4)},
         // The sides are words: any case will do.
-        {{"--computer", "RED"}, Options{ComputerSides::red, 3}},
-        {{"--computer=Green"}, Options{ComputerSides::green, 3}},
-        {{"--computer", "bOtH"}, Options{ComputerSides::both, 3}},
+        {{"--computer", "RED"}, plays(ComputerSides::red, 3)},
+        {{"--computer=Green"}, plays(ComputerSides::green, 3)},
+        {{"--computer", "bOtH"}, plays(ComputerSides::both, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.args));
@@ -88,7 +98,7 @@ TEST(CommandLine, ReadsTheGameOptions)
 
 TEST(CommandLine, PassesQtsOwnOptionsAndTheirValuesOver)
 {
-    const Options red{ComputerSides::red, 3};
+    const Options red = plays(ComputerSides::red, 3);
     const Case cases[] = {
         {{"-platform", "offscreen", "--computer", "red"}, red},
         {{"--computer", "red", "-display", ":1"}, red},
@@ -149,9 +159,34 @@ TEST(CommandLine, RejectsWhatItDoesNotKnowInOneLine)
     }
 }
 
+// Qt takes a value after '=' only for -style, -stylesheet and (only so)
+// -qmljsdebugger; any other is not an option to it, so not to the game.
+TEST(CommandLine, TakesQtsOptionsOnlyAsQtSpellsThem)
+{
+    const Options red = plays(ComputerSides::red, 3);
+    const Case cases[] = {
+        {{"-platform=xcb", "--computer", "red"}, usage("unknown option '-platform=xcb'")},
+        {{"--visual=3"}, usage("unknown option '--visual'")},
+        {{"-reverse=1"}, usage("unknown option '-reverse=1'")},
+        {{"--reverse=1"}, usage("unknown option '--reverse'")},
+        {{"-qmljsdebugger", "port:1234"}, usage("unknown option '-qmljsdebugger'")},
+        {{"-h=2"}, usage("unknown option '-h=2'")},
+        {{"--h"}, usage("unknown option '--h'")},
+        {{"-help"}, usage("unknown option '-help'")},
+        {{"-computer", "red"}, usage("unknown option '-computer'")},
+        // Qt's own without the value they take are Qt's to make of.
+        {{"--computer", "red", "-style"}, red},
+        {{"--computer", "red", "-platform"}, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        EXPECT_EQ(read(c.args), c.expected);
+    }
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptions)
 {
-    const Options red{ComputerSides::red, 3};
+    const Options red = plays(ComputerSides::red, 3);
     const Case cases[] = {
         {{"--"}, Options{}},
         {{"--computer", "red", "--"}, red},
@@ -281,7 +316,7 @@ struct DisplayCase {
 TEST(CommandLine, FailsInOneLineOnlyWhenNothingNamesADisplay)
 {
     const Exit none{1, "zwackpliff: no display found: set DISPLAY, or run inside a graphical session\n"};
-    const Options red{ComputerSides::red, 3};
+    const Options red = plays(ComputerSides::red, 3);
     const DisplayCase cases[] = {
         {no_display, {}, none},
         {no_display, {"--computer", "red"}, none},
