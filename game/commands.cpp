@@ -35,6 +35,8 @@ void Game::fire_trigger(Side side)
     // then takes the shot.
     if (m_state.shot_in_flight)
         return;
+    const SideControls boxes = controls_of(side);
+    tell_event(ShotFired{side, m_window.text(boxes.angle), m_window.text(boxes.velocity)});
     set_entry_controls_enabled(false);
     fire(side);
 }
@@ -43,7 +45,13 @@ void Game::on_new()
 {
     m_window.set_text(Control::green_score, "0");
     m_window.set_text(Control::red_score, "0");
+    tell_event(NewGame{m_flight_step});
     start_round();
+}
+
+void Game::on_score_typed(Side side, std::string_view text)
+{
+    tell_event(ScoreTyped{side, std::string(text)});
 }
 
 void Game::on_quit()

@@ -7,6 +7,7 @@
 
 #include "game/clock.h"
 #include "game/impact.h"
+#include "game/match_event.h"
 #include "game/random_source.h"
 #include "game/round.h"
 #include "game/state.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace game {
@@ -37,6 +39,19 @@ public:
     // the turn the winning shot passes on.
     void set_turn_listener(std::function<void(Side)> listener) { m_turn_listener = std::move(listener); }
 
+    // Told of every event of the match as the game takes it in: a round
+    // begun from the random source, a shot fired, New, a score typed (see
+    // match_event.h). A round handed to the game is no event of the match.
+    void set_event_listener(std::function<void(const MatchEvent&)> listener)
+    {
+        m_event_listener = std::move(listener);
+    }
+    // The digest of what the next event meets: the round and both scores.
+    [[nodiscard]] std::uint64_t digest() const;
+    // Where the running shot stands: its flight's steps count from 1, and
+    // its explosion is the step after its last; none between shots.
+    [[nodiscard]] std::optional<int> flight_step() const { return m_flight_step; }
+
     // Events of the main window. Each runs its action to the end; a shot's
     // yields may run other events in between.
 
@@ -48,6 +63,8 @@ public:
     void on_enter(Side side);
     // A click on a side's "X" button.
     void on_fire_click(Side side);
+    // A player typed into a score box, which now holds `text`.
+    void on_score_typed(Side side, std::string_view text);
     // The menu commands.
     void on_new();
     void on_quit();
@@ -95,6 +112,7 @@ private:
     bool explosion_pause(int round);
     void fire_trigger(Side side);
     void tell_turn();
+    void tell_event(const MatchEvent& event);
 
     Window& m_window;
     RandomSource& m_random;
@@ -103,6 +121,8 @@ private:
     Round m_round;
     std::array<TwipPoint, control_count> m_places{};
     std::function<void(Side)> m_turn_listener;
+    std::function<void(const MatchEvent&)> m_event_listener;
+    std::optional<int> m_flight_step;
 };
 
 } // namespace game

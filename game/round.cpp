@@ -9,7 +9,9 @@ namespace game {
 void Game::start_round()
 {
     m_random.reseed(m_clock.time_of_day());
-    show_round(make_round(m_round.number + 1, draw_round(m_random)));
+    const RoundDraws draws = draw_round(m_random);
+    show_round(make_round(m_round.number + 1, draws));
+    tell_event(RoundBegun{draws});
 }
 
 void Game::start_round(Round round)

@@ -10,24 +10,33 @@ namespace {
 constexpr double explosion_seconds = 0.3;
 constexpr float crater_radius = 210;
 
-// Marks a shot as running for as long as it runs, also when the end of the
-// program unwinds it.
+// Marks a shot as running, at step 0 of its flight, for as long as it
+// runs, also when the end of the program unwinds it.
 class ShotRunning {
 public:
-    explicit ShotRunning(bool& running) : m_running(running) { m_running = true; }
-    ~ShotRunning() { m_running = false; }
+    ShotRunning(bool& running, std::optional<int>& step) : m_running(running), m_step(step)
+    {
+        m_running = true;
+        m_step = 0;
+    }
+    ~ShotRunning()
+    {
+        m_running = false;
+        m_step.reset();
+    }
     ShotRunning(const ShotRunning&) = delete;
     ShotRunning& operator=(const ShotRunning&) = delete;
 
 private:
     bool& m_running;
+    std::optional<int>& m_step;
 };
 
 } // namespace
 
 void Game::fire(Side side)
 {
-    const ShotRunning running(m_state.shot_in_flight);
+    const ShotRunning running(m_state.shot_in_flight, m_flight_step);
     const int round = m_round.number;
     const SideControls boxes = controls_of(side);
     m_window.set_persistent_drawing(false);
@@ -45,8 +54,12 @@ void Game::fire(Side side)
     if (end == FlightEnd::round_gone)
         return;
     // A won round shows no explosion: the next battlefield is already drawn.
-    if (end == FlightEnd::landed && !show_explosion(side, round))
-        return;
+    if (end == FlightEnd::landed) {
+        // The explosion is the shot's step after its flight's last.
+        ++*m_flight_step;
+        if (!show_explosion(side, round))
+            return;
+    }
 
     pass_turn();
     m_window.set_persistent_drawing(true);
@@ -57,6 +70,7 @@ Game::FlightEnd Game::fly(Side side, const Arc& arc, int round)
     m_window.set_visible(Control::ball, true);
     Flight flight(arc);
     while (const auto place = flight.next()) {
+        ++*m_flight_step;
         m_window.yield();
         // New at the yield: the new round has hidden the ball, and this one
         // must not touch its battlefield.

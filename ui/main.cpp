@@ -7,9 +7,12 @@
 #include "ui/computer_opponent.h"
 #include "ui/font_warm_up.h"
 #include "ui/main_window.h"
+#include "ui/match_recording.h"
+#include "ui/replay_check.h"
 #include "ui/qt_start_guard.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,21 @@ int main(int argc, char* argv[])
         return exit->status;
     }
     const ui::Options options = std::get<ui::Options>(start);
+    if (options.replay && options.verify) {
+        const ui::ReplayCheck check = ui::check_replay(*options.replay);
+        std::fputs(check.line.c_str(), check.status == 0 ? stdout : stderr);
+        return check.status;
+    }
+    std::optional<record::MatchWriter> record;
+    if (options.record) {
+        std::string error;
+        record = record::MatchWriter::open(QFile::decodeName(QByteArray::fromStdString(*options.record)),
+                                           ui::this_game_header(), error);
+        if (!record) {
+            std::fputs(ui::cannot_write_match(*options.record, error).text.c_str(), stderr);
+            return ui::exit_usage;
+        }
+    }
 
     ui::FontWarmUp fonts;
     // Before the window is built: a platform without a screen would crash
@@ -62,6 +80,9 @@ int main(int argc, char* argv[])
     game::SystemClock clock;
     fonts.wait();
     ui::MainWindow form(random, clock);
+    std::optional<ui::MatchRecording> recording;
+    if (record)
+        recording.emplace(form.game(), std::move(*record), form);
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)
         computer.emplace(form, options.computer, options.skill, std::random_device{}());

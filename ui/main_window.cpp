@@ -286,6 +286,15 @@ void MainWindow::connect_events()
                          [this, side] { guarded([this, side] { m_game.on_fire_click(side); }); });
     }
 
+    // What a player types into a score box is part of the match: a win
+    // counts on from it.
+    for (game::Side side : {game::Side::green, game::Side::red}) {
+        auto* score = static_cast<QLineEdit*>(control(game::controls_of(side).score));
+        QObject::connect(score, &QLineEdit::textEdited, this, [this, side](const QString& text) {
+            guarded([this, side, &text] { m_game.on_score_typed(side, text.toStdString()); });
+        });
+    }
+
     for (Control c : {Control::title, Control::subtitle})
         static_cast<ClickLabel*>(control(c))->on_click = [this] {
             guarded([this] { m_game.on_title_click(); });

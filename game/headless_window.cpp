@@ -1,0 +1,36 @@
+#include "game/headless_window.h"
+
+#include "game/layout.h"
+
+namespace game {
+
+HeadlessWindow::HeadlessWindow()
+{
+    for (const ControlLayout& control : window_layout())
+        m_texts[static_cast<std::size_t>(control.control)] = control.text;
+}
+
+std::string HeadlessWindow::text(Control control) const
+{
+    return m_texts[static_cast<std::size_t>(control)];
+}
+
+void HeadlessWindow::set_text(Control control, std::string_view text)
+{
+    m_texts[static_cast<std::size_t>(control)] = text;
+}
+
+void HeadlessWindow::yield()
+{
+    if (on_yield)
+        on_yield();
+    if (m_ended)
+        throw ProgramEnded{};
+}
+
+void HeadlessWindow::end_program()
+{
+    m_ended = true;
+}
+
+} // namespace game

@@ -1,0 +1,183 @@
+#include "game/match_replay.h"
+
+#include "game/clock.h"
+#include "game/game.h"
+#include "game/headless_window.h"
+#include "game/random_source.h"
+
+#include <string_view>
+
+namespace game {
+
+namespace {
+
+// Where the replay stops: the event, counted from 0, and what is wrong.
+struct Difference {
+    std::size_t event;
+    std::string what;
+};
+
+std::string_view name_of(const MatchEvent& event)
+{
+    constexpr std::string_view names[] = {"a round begun", "a shot", "New", "a score typed"};
+    return names[event.index()];
+}
+
+// A record cut off by a crash or a kill ends inside its last event: here,
+// a won round whose next round was never written.
+struct RecordEnded {};
+
+// The draws of the record's rounds, each round's when the game reseeds for it.
+class RecordedDraws final : public RandomSource {
+public:
+    RecordedDraws(std::span<const RecordedEvent> events, std::size_t& next) : m_events(events), m_next(next) {}
+
+    void reseed(float) override
+    {
+        if (m_next == m_events.size())
+            throw RecordEnded{};
+        const auto* round = m_next < m_events.size() ? std::get_if<RoundBegun>(&m_events[m_next].event) : nullptr;
+        if (round == nullptr)
+            throw Difference{m_next, "the game begins a round where the record has "
+                                         + std::string(name_of(m_events[m_next].event))};
+        m_draws = round->draws;
+        m_taken = 0;
+        ++m_next;
+    }
+
+    float next() override
+    {
+        if (m_taken >= m_draws.size())
+            throw Difference{m_next, "the game draws more than a round's draws"};
+        return m_draws[m_taken++];
+    }
+
+private:
+    std::span<const RecordedEvent> m_events;
+    std::size_t& m_next;
+    RoundDraws m_draws{};
+    std::size_t m_taken = 0;
+};
+
+// Time that moves on a tenth of a second each time it is read, so every
+// pause ends after a few yields.
+class SteppingClock final : public Clock {
+public:
+    [[nodiscard]] float time_of_day() const override { return 0; }
+    [[nodiscard]] double elapsed() const override { return m_now += 0.1; }
+
+private:
+    mutable double m_now = 0;
+};
+
+class Replay {
+public:
+    explicit Replay(std::span<const RecordedEvent> events)
+        : m_events(events), m_draws(events, m_next), m_game(m_window, m_draws, m_clock)
+    {
+        m_game.set_event_listener([this](const MatchEvent& event) { check(event); });
+        m_window.on_yield = [this] { new_in_flight(); };
+    }
+
+    void run()
+    {
+        while (m_next < m_events.size())
+            feed(m_events[m_next]);
+        if (m_checked < m_events.size())
+            throw Difference{m_checked, "the game did not do what the record has next"};
+    }
+
+    [[nodiscard]] std::size_t checked() const { return m_checked; }
+
+private:
+    // What the game emitted against what the record has there.
+    void check(const MatchEvent& event)
+    {
+        const std::size_t n = m_checked;
+        if (n >= m_events.size())
+            throw Difference{n, "the game goes on past the record's end with " + std::string(name_of(event))};
+        if (!(event == m_events[n].event))
+            throw Difference{n, "the game did " + std::string(name_of(event)) + " unlike the record's "
+                                    + std::string(name_of(m_events[n].event))};
+        if (m_game.digest() != m_events[n].digest)
+            throw Difference{n, "the game's state after " + std::string(name_of(event))
+                                    + " differs from the record's digest"};
+        ++m_checked;
+    }
+
+    void feed(const RecordedEvent& recorded)
+    {
+        std::visit([this](const auto& event) { play(event); }, recorded.event);
+    }
+
+    void play(const RoundBegun&)
+    {
+        // Only the title screen begins a round by itself; the game's own
+        // rounds (New, a win) take their draws as they begin.
+        if (m_game.state().round_started)
+            throw Difference{m_next, "a round begun with nothing that begins one"};
+        m_game.on_window_key();
+    }
+
+    void play(const ShotFired& shot)
+    {
+        if (!m_game.state().round_started || shot.side != m_game.round().turn)
+            throw Difference{m_next, "a shot for the side not on turn"};
+        const SideControls boxes = controls_of(shot.side);
+        m_window.set_text(boxes.angle, shot.angle);
+        m_window.set_text(boxes.velocity, shot.velocity);
+        ++m_next;
+        m_game.on_fire_click(shot.side);
+    }
+
+    void play(const NewGame& new_game)
+    {
+        if (new_game.flight_step)
+            throw Difference{m_next, "a New during a flight, with no flight at that step"};
+        ++m_next;
+        m_game.on_new();
+    }
+
+    void play(const ScoreTyped& score)
+    {
+        m_window.set_text(controls_of(score.side).score, score.text);
+        ++m_next;
+        m_game.on_score_typed(score.side, score.text);
+    }
+
+    // At each yield of a shot: the record's New, if it came at this step.
+    void new_in_flight()
+    {
+        if (m_next >= m_events.size())
+            return;
+        const auto* new_game = std::get_if<NewGame>(&m_events[m_next].event);
+        if (new_game == nullptr || !new_game->flight_step || new_game->flight_step != m_game.flight_step())
+            return;
+        ++m_next;
+        m_game.on_new();
+    }
+
+    std::span<const RecordedEvent> m_events;
+    std::size_t m_next = 0;
+    std::size_t m_checked = 0;
+    HeadlessWindow m_window;
+    RecordedDraws m_draws;
+    SteppingClock m_clock;
+    Game m_game;
+};
+
+} // namespace
+
+ReplayVerdict replay_match(std::span<const RecordedEvent> events)
+{
+    Replay replay(events);
+    try {
+        replay.run();
+    } catch (const RecordEnded&) {
+    } catch (const Difference& difference) {
+        return {replay.checked(), difference.event, difference.what};
+    }
+    return {replay.checked(), std::nullopt, {}};
+}
+
+} // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+// A recorded match played again on a fresh game with no screen, at full
+// speed. The record's events drive it: a round begun supplies the draws the
+// game asks for, a shot types its texts and fires, New and score edits come
+// where they came, a New during a flight at the step it came at. Every
+// event the game then emits must be the recorded one, with the recorded
+// digest; the first that is not ends the replay.
+
+#include "game/match_event.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace game {
+
+struct ReplayVerdict {
+    std::size_t events_checked = 0;
+    // The first event that differs, counted from 0, and how, in one line.
+    std::optional<std::size_t> first_difference;
+    std::string difference;
+};
+
+[[nodiscard]] ReplayVerdict replay_match(std::span<const RecordedEvent> events);
+
+} // namespace game
