@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace game {
@@ -42,6 +43,13 @@ struct ScoreTyped {
 };
 
 using MatchEvent = std::variant<RoundBegun, ShotFired, NewGame, ScoreTyped>;
+
+// What an event is, as a message names it.
+inline std::string_view event_name(const MatchEvent& event)
+{
+    constexpr std::string_view names[] = {"a round begun", "a shot", "New", "a score typed"};
+    return names[event.index()];
+}
 
 // An event with the digest of the game's state once it was applied.
 struct RecordedEvent {

@@ -3,61 +3,13 @@
 #include "game/clock.h"
 #include "game/game.h"
 #include "game/headless_window.h"
-#include "game/random_source.h"
+#include "game/recorded_draws.h"
 
 #include <string_view>
 
 namespace game {
 
 namespace {
-
-// Where the replay stops: the event, counted from 0, and what is wrong.
-struct Difference {
-    std::size_t event;
-    std::string what;
-};
-
-std::string_view name_of(const MatchEvent& event)
-{
-    constexpr std::string_view names[] = {"a round begun", "a shot", "New", "a score typed"};
-    return names[event.index()];
-}
-
-// A record cut off by a crash or a kill ends inside its last event: here,
-// a won round whose next round was never written.
-struct RecordEnded {};
-
-// The draws of the record's rounds, each round's when the game reseeds for it.
-class RecordedDraws final : public RandomSource {
-public:
-    RecordedDraws(std::span<const RecordedEvent> events, std::size_t& next) : m_events(events), m_next(next) {}
-
-    void reseed(float) override
-    {
-        if (m_next == m_events.size())
-            throw RecordEnded{};
-        const auto* round = m_next < m_events.size() ? std::get_if<RoundBegun>(&m_events[m_next].event) : nullptr;
-        if (round == nullptr)
-            throw Difference{m_next, "the game begins a round where the record has "
-                                         + std::string(name_of(m_events[m_next].event))};
-        m_draws = round->draws;
-        m_taken = 0;
-        ++m_next;
-    }
-
-    float next() override
-    {
-        if (m_taken >= m_draws.size())
-            throw Difference{m_next, "the game draws more than a round's draws"};
-        return m_draws[m_taken++];
-    }
-
-private:
-    std::span<const RecordedEvent> m_events;
-    std::size_t& m_next;
-    RoundDraws m_draws{};
-    std::size_t m_taken = 0;
-};
 
 // Time that moves on a tenth of a second each time it is read, so every
 // pause ends after a few yields.
@@ -84,7 +36,7 @@ public:
         while (m_next < m_events.size())
             feed(m_events[m_next]);
         if (m_checked < m_events.size())
-            throw Difference{m_checked, "the game did not do what the record has next"};
+            throw ReplayDifference{m_checked, "the game did not do what the record has next"};
     }
 
     [[nodiscard]] std::size_t checked() const { return m_checked; }
@@ -95,12 +47,12 @@ private:
     {
         const std::size_t n = m_checked;
         if (n >= m_events.size())
-            throw Difference{n, "the game goes on past the record's end with " + std::string(name_of(event))};
+            throw ReplayDifference{n, "the game goes on past the record's end with " + std::string(event_name(event))};
         if (!(event == m_events[n].event))
-            throw Difference{n, "the game did " + std::string(name_of(event)) + " unlike the record's "
-                                    + std::string(name_of(m_events[n].event))};
+            throw ReplayDifference{n, "the game did " + std::string(event_name(event)) + " unlike the record's "
+                                    + std::string(event_name(m_events[n].event))};
         if (m_game.digest() != m_events[n].digest)
-            throw Difference{n, "the game's state after " + std::string(name_of(event))
+            throw ReplayDifference{n, "the game's state after " + std::string(event_name(event))
                                     + " differs from the record's digest"};
         ++m_checked;
     }
@@ -115,14 +67,14 @@ private:
         // Only the title screen begins a round by itself; the game's own
         // rounds (New, a win) take their draws as they begin.
         if (m_game.state().round_started)
-            throw Difference{m_next, "a round begun with nothing that begins one"};
+            throw ReplayDifference{m_next, "a round begun with nothing that begins one"};
         m_game.on_window_key();
     }
 
     void play(const ShotFired& shot)
     {
         if (!m_game.state().round_started || shot.side != m_game.round().turn)
-            throw Difference{m_next, "a shot for the side not on turn"};
+            throw ReplayDifference{m_next, "a shot for the side not on turn"};
         const SideControls boxes = controls_of(shot.side);
         m_window.set_text(boxes.angle, shot.angle);
         m_window.set_text(boxes.velocity, shot.velocity);
@@ -133,7 +85,7 @@ private:
     void play(const NewGame& new_game)
     {
         if (new_game.flight_step)
-            throw Difference{m_next, "a New during a flight, with no flight at that step"};
+            throw ReplayDifference{m_next, "a New during a flight, with no flight at that step"};
         ++m_next;
         m_game.on_new();
     }
@@ -174,7 +126,7 @@ ReplayVerdict replay_match(std::span<const RecordedEvent> events)
     try {
         replay.run();
     } catch (const RecordEnded&) {
-    } catch (const Difference& difference) {
+    } catch (const ReplayDifference& difference) {
         return {replay.checked(), difference.event, difference.what};
     }
     return {replay.checked(), std::nullopt, {}};
