@@ -1,0 +1,63 @@
+// A recorded match played again with no window, as --replay FILE --verify
+// does: a thousand shots of two players' entries, rounds won and begun,
+// every digest checked. Judged in shots a second on one core.
+
+#include "game/game.h"
+#include "game/headless_window.h"
+#include "game/match_replay.h"
+#include "game/numbers.h"
+#include "game/uniform_random.h"
+#include "fake_clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using namespace game;
+
+constexpr int shots = 1000;
+
+// The match: entries spread over the angles and velocities people type.
+std::vector<RecordedEvent> thousand_shots()
+{
+    HeadlessWindow window;
+    UniformRandom random;
+    test::FakeClock clock;
+    Game game(window, random, clock);
+    std::vector<RecordedEvent> events;
+    game.set_event_listener([&](const MatchEvent& event) { events.push_back({event, game.digest()}); });
+    game.on_window_key();
+    for (int n = 0; n < shots; ++n) {
+        const SideControls boxes = controls_of(game.round().turn);
+        window.set_text(boxes.angle, number_text(20 + (n * 7) % 71));
+        window.set_text(boxes.velocity, number_text(30 + (n * 13) % 70));
+        clock.set_time_of_day(static_cast<float>(n));
+        game.on_fire_click(game.round().turn);
+    }
+    return events;
+}
+
+void verify_a_thousand_shots(benchmark::State& state)
+{
+    const std::vector<RecordedEvent> events = thousand_shots();
+    std::size_t rounds = 0;
+    for (const RecordedEvent& e : events)
+        rounds += std::holds_alternative<RoundBegun>(e.event);
+    for (auto _ : state) {
+        const ReplayVerdict verdict = replay_match(events);
+        if (verdict.first_difference)
+            state.SkipWithError(verdict.difference.c_str());
+        benchmark::DoNotOptimize(verdict);
+    }
+    state.counters["shots"] = shots;
+    state.counters["rounds"] = static_cast<double>(rounds);
+    state.counters["shots_per_second"] =
+        benchmark::Counter(shots, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(verify_a_thousand_shots)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
