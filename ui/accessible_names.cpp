@@ -1,4 +1,5 @@
 #include "ui/accessible_names.h"
+#include "ui/qt_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,11 +14,6 @@ namespace ui {
 namespace {
 
 using game::Control;
-
-QString to_qstring(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // clang-format off
 // The title is one name over two labels; either starts the game.

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/qt_text.h"
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
@@ -33,11 +34,6 @@ namespace ui {
 namespace {
 
 using game::Control;
-
-QString to_qstring(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void set_back(QWidget& widget, game::Back back)
 {

@@ -1,4 +1,5 @@
 #include "ui/widget_window.h"
+#include "ui/qt_text.h"
 
 #include "ui/accessible_names.h"
 #include "ui/message_box.h"
@@ -19,11 +20,6 @@
 namespace ui {
 
 namespace {
-
-QString to_qstring(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // frame. The game's record of sprite places starts from the same table.
 
 #include "fake_clock.h"
+#include "ui/qt_text.h"
 #include "scripted_random.h"
 #include "shown.h"
 #include "game/layout.h"
@@ -44,11 +45,6 @@ QString text_of(QWidget* w)
     if (auto* panel = qobject_cast<QGroupBox*>(w))
         return panel->title();
     return {};
-}
-
-QString to_qstring(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Where a control stands in its parent, in whole pixels.
@@ -108,7 +104,7 @@ private:
 void FormDesign::check_placed(const game::ControlLayout& design, QWidget* w)
 {
     QVERIFY(w != nullptr);
-    QCOMPARE(w->objectName(), to_qstring(game::object_name(design.control)));
+    QCOMPARE(w->objectName(), ui::to_qstring(game::object_name(design.control)));
     QWidget* expected_parent = design.panel ? m_form->control(*design.panel) : &m_form->surface();
     QCOMPARE(w->parentWidget(), expected_parent);
     QCOMPARE(w->geometry(), pixels(design.box));
@@ -157,11 +153,11 @@ void FormDesign::controls()
         QFAIL("a sprite among the controls");
     }
 
-    QCOMPARE(text_of(w), to_qstring(design.text));
+    QCOMPARE(text_of(w), ui::to_qstring(design.text));
     if (control == Control::wind_label) {
         // The wind label's joke: one line, lower case, and it fits.
         const QString text = text_of(w);
-        QCOMPARE(text, to_qstring(game::wind_label_start_text));
+        QCOMPARE(text, ui::to_qstring(game::wind_label_start_text));
         QCOMPARE(text, text.toLower());
         QVERIFY(!text.contains('\n'));
         QVERIFY(w->fontMetrics().horizontalAdvance(text) <= w->width() - 4);
@@ -206,7 +202,7 @@ void FormDesign::sprites()
     QVERIFY(sprite != nullptr);
     const assets::SpritePicture* picture = ui::sprite_picture(control);
     QVERIFY(picture != nullptr);
-    const QImage original(to_qstring(picture->resource));
+    const QImage original(ui::to_qstring(picture->resource));
     QVERIFY2(!original.isNull(), "the sprite picture is not compiled in");
     // Natural size, never stretched, and the table's size is the picture's.
     QCOMPARE(sprite->picture().size(), original.size());
@@ -311,7 +307,7 @@ void FormDesign::focus_order()
 
 void FormDesign::frame()
 {
-    QCOMPARE(m_form->windowTitle(), to_qstring(game::window_caption));
+    QCOMPARE(m_form->windowTitle(), ui::to_qstring(game::window_caption));
     QCOMPARE(m_form->objectName(), QString("Form1"));
     QCOMPARE(m_form->centralWidget(), &m_form->surface());
     QCOMPARE(m_form->surface().size(), QSize(ui::to_pixel(game::client_width_twips), ui::to_pixel(game::client_height_twips)));
