@@ -1,14 +1,15 @@
 #include "ui/main_window.h"
-#include "ui/qt_text.h"
 
 #include "assets/assets.h"
 #include "assets/sprite_pictures.h"
+#include "game/layout.h"
 #include "ui/accessible_names.h"
 #include "ui/ball_shape.h"
 #include "ui/click_label.h"
-#include "game/layout.h"
-#include "ui/sprite_picture.h"
 #include "ui/fire_button.h"
+#include "ui/icon_set.h"
+#include "ui/qt_text.h"
+#include "ui/sprite_picture.h"
 #include "ui/fonts.h"
 #include "ui/input_panel.h"
 #include "ui/sprite.h"
@@ -27,7 +28,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <limits>
 
 namespace ui {
 
@@ -89,16 +89,6 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
     return nullptr;
 }
 
-// The window's icon in the sizes up to `largest` pixels, or in all.
-QIcon window_icon(int largest = std::numeric_limits<int>::max())
-{
-    QIcon icon;
-    for (const auto& picture : assets::window_icons)
-        if (picture.size <= largest)
-            icon.addFile(to_qstring(picture.resource), QSize(picture.size, picture.size));
-    return icon;
-}
-
 // Enough for a title bar and a task bar; the large sizes, which take
 // milliseconds to decode, follow once the window has shown its first frame.
 constexpr int start_icon_size = 48;
@@ -130,7 +120,7 @@ MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace
     assets::init();
     setObjectName("Form1");
     setWindowTitle(to_qstring(game::window_caption));
-    setWindowIcon(window_icon(start_icon_size));
+    setWindowIcon(icon_set(assets::window_icons, start_icon_size));
     build_client_area();
     build_controls();
     build_sprites();
@@ -159,7 +149,7 @@ void MainWindow::build_client_area()
     // The font of every control that sets none.
     surface->setFont(make_font(game::default_font));
     surface->on_first_paint = [this] {
-        QTimer::singleShot(0, this, [this] { setWindowIcon(window_icon()); });
+        QTimer::singleShot(0, this, [this] { setWindowIcon(icon_set(assets::window_icons)); });
     };
     setCentralWidget(surface);
     m_window.attach_surface(*surface);
