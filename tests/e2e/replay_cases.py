@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""A match recorded through the window and played back in it, one case per run:
+
+    replay_cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
+
+Two people play a few shots (craters, a score typed) with --record; then
+--replay FILE --verify checks the file with no window, and --replay FILE
+plays it back in a window of its own, whose screen must match the
+recording's at every rest point: the round's first turn and each turn
+handed over after a shot. Screenshots are left in the shots folder as
+CASE-NN-what.png. Exit status 0 on success, 1 on a failed check, 77 when a
+needed X tool is missing."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import playfield as pf  # noqa: E402
+from driver import Session, check, run_cases  # noqa: E402
+
+# One file for both runs of the case, in this driver's own name.
+MATCH = os.path.join(tempfile.gettempdir(), f"zwack-e2e-replay-{os.getpid()}.zp")
+
+# The blinking cursor of a focused box may stand in one picture and not
+# the other: a column of a box's height, with room to spare.
+CURSOR_PIXELS = 60
+
+SHOTS = [("45", "50"), ("60", "45"), ("30", "70"), ("75", "40"), ("50", "55")]
+
+
+def pointer_aside(session):
+    """Where the pointer stands when the game opens: nothing under it
+    changes its look, in the recording as in the playback."""
+    session.xdo("mousemove", str(session.window_x + 400), str(session.window_y + 150))
+
+
+def differing_pixels(a, b):
+    left, right = a.region(pf.PLAYFIELD), b.region(pf.PLAYFIELD)
+    return sum(1 for i in range(0, len(left), 3) if left[i:i + 3] != right[i:i + 3])
+
+
+def record(session):
+    """The rest points of the match as played, after the first turn's."""
+    session.key("Return")
+    rests = [session.wait_for(lambda s: pf.ground_at_bottom(s) and len(pf.shown_panels(s)) == 1,
+                              "the first round's panel")]
+    session.shot("recorded-round", rests[0])
+    for n, (angle, velocity) in enumerate(SHOTS):
+        panel, _ = pf.the_one_panel(session)
+        if n == 2:
+            # A score typed: the next win would count on from it.
+            pf.set_box(session, pf.SCOR1, "7")
+        pf.enter_shot(session, panel, angle, velocity)
+        pointer_aside(session)
+        session.key("Return")
+        shot = pf.watch_shot(session, panel, f"recorded-{n}")
+        rests.append(shot.after)
+        session.shot(f"recorded-rest-{n}", shot.after)
+    return rests
+
+
+def case_replay_matches_recording(session):
+    rests = record(session)
+    session.close_window()
+    session.expect(session.wait_exit() == 0, "the recording game did not end with status 0")
+
+    verify = subprocess.run([session.binary, "--replay", MATCH, "--verify"], capture_output=True,
+                            text=True, timeout=60)
+    session.expect(verify.returncode == 0, f"--verify of the recording: {verify.stderr.strip()}")
+
+    playback = Session(session.binary, session.shots_dir, f"{session.name}-playback",
+                       options=("--replay", MATCH))
+    with playback:
+        for n, rest in enumerate(rests):
+            closest = [None]
+
+            def matches(screen, rest=rest):
+                d = differing_pixels(screen, rest)
+                closest[0] = d if closest[0] is None else min(closest[0], d)
+                return d <= CURSOR_PIXELS
+
+            try:
+                seen = playback.wait_for(matches, f"rest point {n} as recorded", timeout=30)
+            except AssertionError:
+                raise AssertionError(f"rest point {n} never came as recorded: at best "
+                                     f"{closest[0]} pixels differed") from None
+            playback.shot(f"played-rest-{n}", seen)
+        # Once the record has ended the window stays open for people.
+        time.sleep(1)
+        check(playback.game.poll() is None, "the playback's window closed after the record ended")
+        with open(playback.log_path, encoding="utf-8", errors="replace") as log:
+            said = log.read()
+        playback.expect("every digest as recorded" in said, f"the playback said: {said.strip()!r}")
+    os.remove(MATCH)
+
+
+CASES = {"replay_matches_recording": case_replay_matches_recording}
+OPTIONS = {"replay_matches_recording": ("--record", MATCH)}
+
+if __name__ == "__main__":
+    sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS))
