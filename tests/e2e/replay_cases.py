@@ -3,11 +3,12 @@
 
     replay_cases.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
 
-Two people play a few shots (craters, a score typed) with --record; then
+Two people play a few shots (craters, a score typed), or the computer
+plays both sides until it wins a round, with --record; then
 --replay FILE --verify checks the file with no window, and --replay FILE
 plays it back in a window of its own, whose screen must match the
 recording's at every rest point: the round's first turn and each turn
-handed over after a shot. Screenshots are left in the shots folder as
+handed over after a shot, the next round's after a win. Screenshots are left in the shots folder as
 CASE-NN-what.png. Exit status 0 on success, 1 on a failed check, 77 when a
 needed X tool is missing."""
 
@@ -20,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import Session, check, run_cases  # noqa: E402
+from driver import Rect, Session, check, run_cases  # noqa: E402
 
 # One file for both runs of the case, in this driver's own name.
 MATCH = os.path.join(tempfile.gettempdir(), f"zwack-e2e-replay-{os.getpid()}.zp")
@@ -29,7 +30,8 @@ MATCH = os.path.join(tempfile.gettempdir(), f"zwack-e2e-replay-{os.getpid()}.zp"
 # the other: a column of a box's height, with room to spare.
 CURSOR_PIXELS = 60
 
-SHOTS = [("45", "50"), ("60", "45"), ("30", "70"), ("75", "40"), ("50", "55")]
+# Low enough that most come down on the hill between the cannons.
+SHOTS = [("55", "30"), ("55", "30"), ("45", "35"), ("60", "32"), ("50", "28")]
 
 
 def pointer_aside(session):
@@ -38,9 +40,23 @@ def pointer_aside(session):
     session.xdo("mousemove", str(session.window_x + 400), str(session.window_y + 150))
 
 
-def differing_pixels(a, b):
+def differing_pixels(a, b, skip=()):
+    """Pixels of the playfield that differ, outside the rectangles `skip`."""
     left, right = a.region(pf.PLAYFIELD), b.region(pf.PLAYFIELD)
-    return sum(1 for i in range(0, len(left), 3) if left[i:i + 3] != right[i:i + 3])
+    width = pf.PLAYFIELD.w
+    differ = 0
+    for i in range(0, len(left), 3):
+        if left[i:i + 3] == right[i:i + 3]:
+            continue
+        x, y = (i // 3) % width, (i // 3) // width
+        differ += not any(r.x <= x < r.x + r.w and r.y <= y < r.y + r.h for r in skip)
+    return differ
+
+
+def panel_captions():
+    """Where the recording's panels said the computer played them; the
+    playback's do not say so."""
+    return [Rect(p.rect.x, p.rect.y - 2, p.rect.w, 14) for p in pf.PANELS]
 
 
 def record(session):
@@ -63,8 +79,24 @@ def record(session):
     return rests
 
 
-def case_replay_matches_recording(session):
-    rests = record(session)
+def record_computer_win(session):
+    """The rest points of the computer's match against itself, up to the
+    first turn of the round after its first win."""
+    rests = [session.wait_for(lambda s: pf.ground_at_bottom(s) and len(pf.shown_panels(s)) == 1,
+                              "the first round's panel", timeout=30)]
+    session.shot("recorded-round", rests[0])
+    for n in range(60):
+        panel, _ = pf.the_one_panel(session)
+        shot = pf.watch_shot(session, panel, f"recorded-{n}", timeout=60)
+        rests.append(shot.after)
+        session.shot(f"recorded-rest-{n}", shot.after)
+        if shot.messages:
+            return rests
+    raise AssertionError("no round was won in 60 shots")
+
+
+def case_replay_matches_recording(session, play, skip=lambda: ()):
+    rests = play(session)
     session.close_window()
     session.expect(session.wait_exit() == 0, "the recording game did not end with status 0")
 
@@ -79,7 +111,7 @@ def case_replay_matches_recording(session):
             closest = [None]
 
             def matches(screen, rest=rest):
-                d = differing_pixels(screen, rest)
+                d = differing_pixels(screen, rest, skip())
                 closest[0] = d if closest[0] is None else min(closest[0], d)
                 return d <= CURSOR_PIXELS
 
@@ -98,8 +130,14 @@ def case_replay_matches_recording(session):
     os.remove(MATCH)
 
 
-CASES = {"replay_matches_recording": case_replay_matches_recording}
-OPTIONS = {"replay_matches_recording": ("--record", MATCH)}
+CASES = {
+    "replay_matches_recording": lambda s: case_replay_matches_recording(s, record),
+    "replay_matches_computer_win": lambda s: case_replay_matches_recording(s, record_computer_win, panel_captions),
+}
+OPTIONS = {
+    "replay_matches_recording": ("--record", MATCH),
+    "replay_matches_computer_win": ("--computer", "both", "--skill", "5", "--record", MATCH),
+}
 
 if __name__ == "__main__":
     sys.exit(run_cases(__doc__, CASES, options_of=OPTIONS))
