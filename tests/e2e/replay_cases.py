@@ -104,6 +104,16 @@ def case_replay_matches_recording(session, play, skip=lambda: ()):
                             text=True, timeout=60)
     session.expect(verify.returncode == 0, f"--verify of the recording: {verify.stderr.strip()}")
 
+    # A file that is no match is refused in one line before any window opens.
+    garbled = MATCH + ".garbled"
+    with open(garbled, "w", encoding="utf-8") as f:
+        f.write("not a match\n")
+    refused = subprocess.run([session.binary, "--replay", garbled], capture_output=True, text=True,
+                             timeout=30, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    os.remove(garbled)
+    session.expect(refused.returncode == 1 and len(refused.stderr.splitlines()) == 1,
+                   f"--replay of a garbled file: status {refused.returncode}, said {refused.stderr!r}")
+
     playback = Session(session.binary, session.shots_dir, f"{session.name}-playback",
                        options=("--replay", MATCH))
     with playback:
