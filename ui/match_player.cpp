@@ -218,8 +218,11 @@ void MatchPlayer::new_in_flight()
 void MatchPlayer::take_new_game()
 {
     // The menu's own command, as a person's click on it runs it.
-    if (auto* command = m_window.findChild<QAction*>(QStringLiteral("m_new")); command != nullptr)
+    if (auto* command = m_window.findChild<QAction*>(QStringLiteral("m_new")); command != nullptr) {
+        m_taking_new = true;
         command->trigger();
+        m_taking_new = false;
+    }
 }
 
 void MatchPlayer::after_action()
@@ -234,6 +237,11 @@ void MatchPlayer::check(const game::MatchEvent& event)
     if (!m_playing || draws_failed())
         return;
     const std::size_t n = m_checked;
+    if (std::holds_alternative<game::NewGame>(event) && !m_taking_new) {
+        // The menu stays the person's: their New ends the playback, the record is not at fault.
+        stop_at(n, "New from the menu: the playback stops here");
+        return;
+    }
     const std::string name(game::event_name(event));
     if (n >= m_events.size()) {
         stop_at(n, "the game goes on past the record's end with " + name);

@@ -8,8 +8,9 @@
 // event and digest; on the first difference, or once the record has ended,
 // the playback stops and says so once, and the window plays on for people.
 // While it plays, the person's keys and clicks on the boxes, the "X"
-// buttons, the title and the window do nothing. Only timers of the event
-// loop and the window's yields drive it.
+// buttons, the title and the window do nothing; the menu stays theirs, and
+// their New ends the playback there. Only timers of the event loop and the
+// window's yields drive it.
 
 #include "game/match_event.h"
 #include "game/match_replay.h"
@@ -96,6 +97,8 @@ private:
     bool m_typing_velocity = false;
     std::size_t m_typed = 0;
     std::vector<const QEvent*> m_own_events;
+    // While its own New runs: any other comes from the person's menu.
+    bool m_taking_new = false;
 };
 
 // The one line that says how the playback of `file` ended.

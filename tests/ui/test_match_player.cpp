@@ -3,7 +3,8 @@
 // an explosion) and score edits where they came, every digest as recorded,
 // the scores at the end as the recording's. A record that goes wrong stops
 // the playback at its first difference, and the window then plays on for
-// people; while it plays, the person's keys do nothing.
+// people; while it plays, the person's keys do nothing, and their New from
+// the menu ends it.
 
 #include "ui/match_player.h"
 #include "ui/main_window.h"
@@ -14,6 +15,7 @@
 #include "fake_clock.h"
 #include "memory_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -222,6 +224,19 @@ private slots:
         QVERIFY(!angle.text().contains(QStringLiteral("99")));
         QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 60000);
         QVERIFY2(!playback.verdict->first_difference, playback.verdict->difference.c_str());
+    }
+
+    void the_persons_new_ends_the_playback()
+    {
+        Playback playback(a_match().events);
+        QTRY_VERIFY(playback.window.game().state().round_started);
+        const int round = playback.window.game().round().number;
+        playback.window.findChild<QAction*>(QStringLiteral("m_new"))->trigger();
+        QVERIFY(playback.verdict.has_value());
+        QCOMPARE(playback.verdict->difference, std::string("New from the menu: the playback stops here"));
+        // Their new round, on ordinary draws.
+        QCOMPARE(playback.window.game().round().number, round + 1);
+        QCOMPARE(playback.box(Control::green_score).text(), QStringLiteral("0"));
     }
 
     void a_record_cut_off_after_a_win_ends_where_it_was_cut()
