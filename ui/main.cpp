@@ -7,9 +7,12 @@
 #include "ui/computer_opponent.h"
 #include "ui/font_warm_up.h"
 #include "ui/main_window.h"
+#include "ui/match_player.h"
 #include "ui/match_recording.h"
 #include "ui/replay_check.h"
+#include "ui/playback_draws.h"
 #include "ui/qt_start_guard.h"
+#include "ui/quoted.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,6 +51,17 @@ int main(int argc, char* argv[])
         std::fputs(check.line.c_str(), check.status == 0 ? stdout : stderr);
         return check.status;
     }
+    // A match to play back is read whole before any window opens.
+    std::optional<record::Match> playback;
+    if (options.replay) {
+        record::ReadMatch read = record::read_match_file(
+            QFile::decodeName(QByteArray::fromStdString(*options.replay)), ui::this_game_header());
+        if (!read.match) {
+            std::fputs(("zwackpliff: " + ui::quoted(*options.replay) + ": " + read.error + "\n").c_str(), stderr);
+            return 1;
+        }
+        playback = std::move(read.match);
+    }
     std::optional<record::MatchWriter> record;
     if (options.record) {
         std::string error;
@@ -79,13 +93,21 @@ int main(int argc, char* argv[])
     game::UniformRandom random;
     game::SystemClock clock;
     fonts.wait();
-    ui::MainWindow form(random, clock);
+    std::optional<ui::PlaybackDraws> playback_draws;
+    if (playback)
+        playback_draws.emplace(playback->events, random);
+    ui::MainWindow form(playback_draws ? static_cast<game::RandomSource&>(*playback_draws) : random, clock);
     std::optional<ui::MatchRecording> recording;
     if (record)
         recording.emplace(form.game(), std::move(*record), form);
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)
         computer.emplace(form, options.computer, options.skill, std::random_device{}());
+    std::optional<ui::MatchPlayer> player;
+    if (playback_draws)
+        player.emplace(form, *playback_draws, [file = *options.replay](const game::ReplayVerdict& verdict) {
+            std::fputs(ui::playback_line(file, verdict).c_str(), stderr);
+        });
     form.show();
     form.centre_on_screen();
     return QApplication::exec();

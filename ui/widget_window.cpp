@@ -161,6 +161,10 @@ void WidgetWindow::yield()
     throw_if_ended();
     m_pacer.yield([this] { return m_ended; });
     throw_if_ended();
+    if (m_yield_listener) {
+        m_yield_listener();
+        throw_if_ended();
+    }
 }
 
 void WidgetWindow::end_program()

@@ -43,6 +43,8 @@ public:
     // What ending the program must close besides the window: the sockets.
     void set_end_handler(std::function<void()> handler) { m_end_handler = std::move(handler); }
     [[nodiscard]] bool ended() const { return m_ended; }
+    // Told at every yield of a shot, once its pending events have run.
+    void set_yield_listener(std::function<void()> listener) { m_yield_listener = std::move(listener); }
 
     void set_persistent_drawing(bool on) override;
     void clear_surface() override;
@@ -77,6 +79,7 @@ private:
     MessageListener m_message_listener;
     std::optional<game::MessageKind> m_message_up;
     std::function<void()> m_end_handler;
+    std::function<void()> m_yield_listener;
     bool m_ended = false;
 };
 

@@ -1,0 +1,285 @@
+// A recorded match played back in the real window: the record's rounds, its
+// texts typed into the boxes key by key, its News (one in a flight, one in
+// an explosion) and score edits where they came, every digest as recorded,
+// the scores at the end as the recording's. A record that goes wrong stops
+// the playback at its first difference, and the window then plays on for
+// people; while it plays, the person's keys do nothing, and their New from
+// the menu ends it.
+
+#include "ui/match_player.h"
+#include "ui/main_window.h"
+
+#include "game/aim_search.h"
+#include "game/numbers.h"
+#include "game/uniform_random.h"
+#include "fake_clock.h"
+#include "memory_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+using game::Control;
+using game::Side;
+using std::chrono::milliseconds;
+
+namespace {
+
+// A match played on an in-memory window, written down as the game emits it.
+class Recorder {
+public:
+    Recorder() : m_game(m_window, m_random, m_clock)
+    {
+        m_window.logging = false;
+        m_game.set_event_listener(
+            [this](const game::MatchEvent& event) { events.push_back({event, m_game.digest()}); });
+        m_window.on_yield = [this](int) {
+            if (m_new_at && m_game.flight_step() == m_new_at) {
+                m_new_at.reset();
+                m_game.on_new();
+            }
+        };
+    }
+
+    void title_key() { m_game.on_window_key(); }
+    void shoot(std::string_view angle, std::string_view velocity)
+    {
+        const Side side = m_game.round().turn;
+        m_window.type(game::controls_of(side).angle, angle);
+        m_window.type(game::controls_of(side).velocity, velocity);
+        m_game.on_fire_click(side);
+    }
+    void shoot_to_hit()
+    {
+        const game::Round& round = m_game.round();
+        const auto hit = game::find_hit(round.battlefield, round.cannons, round.turn);
+        QVERIFY(hit.has_value());
+        shoot(game::number_text(hit->angle), game::number_text(hit->velocity));
+    }
+    void new_at_flight_step(int step) { m_new_at = step; }
+    void type_score(Side side, std::string_view text)
+    {
+        m_window.type(game::controls_of(side).score, text);
+        m_game.on_score_typed(side, text);
+    }
+    [[nodiscard]] std::string score(Side side) const { return m_window.text(game::controls_of(side).score); }
+
+    std::vector<game::RecordedEvent> events;
+
+private:
+    test::MemoryWindow m_window;
+    game::UniformRandom m_random;
+    test::FakeClock m_clock;
+    game::Game m_game;
+    std::optional<int> m_new_at;
+};
+
+struct Recording {
+    std::vector<game::RecordedEvent> events;
+    std::string green_score;
+    std::string red_score;
+};
+
+// Every kind of event: rounds begun from the title, a win and New; shots
+// that crater and land; a New in a flight and one in an explosion; both
+// score boxes typed into, and a win counting on from there.
+Recording a_match()
+{
+    Recorder match;
+    match.title_key();
+    match.shoot("45", "50");
+    match.shoot("35.5", "  80abc");
+    match.type_score(Side::green, "41");
+    match.type_score(Side::red, "x7");
+    match.shoot_to_hit();
+    match.new_at_flight_step(12);
+    match.shoot("50", "70");
+    match.new_at_flight_step(3); // in the explosion of a shot that lands at once
+    match.shoot("90", "5");
+    match.shoot_to_hit();
+    match.shoot("60", "");
+    return {match.events, match.score(Side::green), match.score(Side::red)};
+}
+
+// Quick, so a whole match plays in a second or two.
+constexpr ui::PlaybackPace quick{milliseconds{20}, milliseconds{5}, milliseconds{2}, milliseconds{5},
+                                 milliseconds{20}};
+
+// A window playing a record back, and how its playback ended.
+struct Playback {
+    explicit Playback(std::vector<game::RecordedEvent> record, const ui::PlaybackPace& pace = quick)
+        : events(std::move(record)), draws(events, afterwards), window(draws, clock, ui::Pace::free),
+          player(window, draws, [this](const game::ReplayVerdict& v) { verdict = v; }, pace)
+    {
+        clock.set_step_per_reading(0.05);
+        window.show();
+    }
+
+    QLineEdit& box(Control control) const { return *static_cast<QLineEdit*>(window.control(control)); }
+
+    std::vector<game::RecordedEvent> events;
+    game::UniformRandom afterwards;
+    test::FakeClock clock;
+    ui::PlaybackDraws draws;
+    ui::MainWindow window;
+    ui::MatchPlayer player;
+    std::optional<game::ReplayVerdict> verdict;
+};
+
+bool is_shot(const game::RecordedEvent& e) { return std::holds_alternative<game::ShotFired>(e.event); }
+
+} // namespace
+
+class MatchPlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plays_every_event_as_recorded()
+    {
+        const Recording recording = a_match();
+        int news_in_flight = 0;
+        for (const auto& e : recording.events)
+            if (const auto* n = std::get_if<game::NewGame>(&e.event))
+                news_in_flight += n->flight_step.has_value();
+        QCOMPARE(news_in_flight, 2);
+
+        Playback playback(recording.events);
+        // Every text each entry box showed, in order.
+        std::map<Control, QStringList> shown;
+        for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
+            QObject::connect(&playback.box(c), &QLineEdit::textChanged,
+                             [&shown, c](const QString& text) { shown[c].append(text); });
+
+        QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 30000);
+        QVERIFY2(!playback.verdict->first_difference, playback.verdict->difference.c_str());
+        QCOMPARE(playback.verdict->events_checked, recording.events.size());
+        QVERIFY(!playback.player.playing());
+        QCOMPARE(playback.box(Control::green_score).text().toStdString(), recording.green_score);
+        QCOMPARE(playback.box(Control::red_score).text().toStdString(), recording.red_score);
+
+        // Each shot's texts came key by key into its side's boxes, and fired as typed.
+        for (const auto& e : recording.events) {
+            if (!is_shot(e))
+                continue;
+            const auto& shot = std::get<game::ShotFired>(e.event);
+            const game::SideControls own = game::controls_of(shot.side);
+            for (const auto& [control, text] : {std::pair{own.angle, shot.angle}, std::pair{own.velocity, shot.velocity}}) {
+                QStringList& log = shown[control];
+                const QString whole = QString::fromStdString(text);
+                // From its first key to the whole text, each key adding one.
+                for (qsizetype n = 1; n <= whole.size(); ++n) {
+                    const qsizetype at = log.indexOf(whole.left(n));
+                    QVERIFY2(at >= 0, qPrintable("never showed " + whole.left(n)));
+                    log = log.mid(at + 1);
+                }
+            }
+        }
+        // Set whole, the keys leave no undo history.
+        QVERIFY(!playback.box(Control::green_angle).isUndoAvailable());
+    }
+
+    void stops_at_the_first_difference_and_leaves_the_window_to_people()
+    {
+        std::vector<game::RecordedEvent> record = a_match().events;
+        const auto shot = static_cast<std::size_t>(std::find_if(record.begin(), record.end(), is_shot) - record.begin());
+        // Another velocity: the shot fires as recorded, the state it leaves differs.
+        std::get<game::ShotFired>(record[shot].event).velocity = "51";
+        Playback playback(record);
+        QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 30000);
+        QCOMPARE(playback.verdict->first_difference, std::optional<std::size_t>{shot + 1});
+        QCOMPARE(playback.verdict->events_checked, shot + 1);
+
+        // A person's keys now reach the boxes; the shot they fire comes on
+        // ordinary draws past the record.
+        const Side turn = playback.window.game().round().turn;
+        QLineEdit& angle = playback.box(game::controls_of(turn).angle);
+        QTRY_VERIFY(angle.isEnabled() && angle.isVisible());
+        angle.setFocus();
+        angle.selectAll();
+        QTest::keyClicks(&angle, "33");
+        QCOMPARE(angle.text(), QStringLiteral("33"));
+    }
+
+    void the_persons_keys_do_nothing_while_it_plays()
+    {
+        ui::PlaybackPace slow = quick;
+        slow.title_key = milliseconds{300};
+        slow.key_gap = milliseconds{200};
+        Playback playback(a_match().events, slow);
+        // The title screen's key would start a round of its own.
+        QTest::keyClick(&playback.window, Qt::Key_A);
+        QVERIFY(!playback.window.game().state().round_started);
+        QTRY_VERIFY(playback.window.game().state().round_started);
+        // Typing into the box the record is typing into.
+        const Side turn = playback.window.game().round().turn;
+        QLineEdit& angle = playback.box(game::controls_of(turn).angle);
+        QTRY_VERIFY(!angle.text().isEmpty() && angle.text() != QStringLiteral("20"));
+        QTest::keyClicks(&angle, "99");
+        QVERIFY(!angle.text().contains(QStringLiteral("99")));
+        QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 60000);
+        QVERIFY2(!playback.verdict->first_difference, playback.verdict->difference.c_str());
+    }
+
+    void the_persons_new_ends_the_playback()
+    {
+        Playback playback(a_match().events);
+        QTRY_VERIFY(playback.window.game().state().round_started);
+        const int round = playback.window.game().round().number;
+        playback.window.findChild<QAction*>(QStringLiteral("m_new"))->trigger();
+        QVERIFY(playback.verdict.has_value());
+        QCOMPARE(playback.verdict->difference, std::string("New from the menu: the playback stops here"));
+        // Their new round, on ordinary draws.
+        QCOMPARE(playback.window.game().round().number, round + 1);
+        QCOMPARE(playback.box(Control::green_score).text(), QStringLiteral("0"));
+    }
+
+    void a_record_cut_off_after_a_win_ends_where_it_was_cut()
+    {
+        std::vector<game::RecordedEvent> record = a_match().events;
+        // The winning shot is followed by its next round's beginning.
+        std::size_t cut = 0;
+        for (std::size_t n = 1; n < record.size(); ++n)
+            if (std::holds_alternative<game::RoundBegun>(record[n].event) && is_shot(record[n - 1]))
+                cut = n;
+        QVERIFY(cut > 0);
+        record.resize(cut);
+        Playback playback(record);
+        // The win's message waits for the person once the record has ended;
+        // they close it.
+        bool message_was_up = false;
+        int won_round = 0;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                QVERIFY(playback.verdict.has_value());
+                message_was_up = true;
+                won_round = playback.window.game().round().number;
+                box->accept();
+            }
+        });
+        person.start(50);
+        QTRY_VERIFY_WITH_TIMEOUT(message_was_up, 30000);
+        QVERIFY(!playback.verdict->first_difference);
+        QCOMPARE(playback.verdict->events_checked, cut);
+        // The round after the win comes from the ordinary draws, for people.
+        QTRY_VERIFY(playback.window.game().round().number == won_round + 1);
+        QTRY_VERIFY(playback.box(game::controls_of(playback.window.game().round().turn).angle).isVisible());
+    }
+
+    void says_how_it_ended_in_one_line()
+    {
+        QCOMPARE(ui::playback_line("m.zp", {12, std::nullopt, {}}),
+                 std::string("zwackpliff: 'm.zp': 12 events played back, every digest as recorded\n"));
+        QCOMPARE(ui::playback_line("m.zp", {3, 3, "a shot for the side not on turn"}),
+                 std::string("zwackpliff: 'm.zp': line 5: a shot for the side not on turn\n"));
+    }
+};
+
+QTEST_MAIN(MatchPlayerTest)
+#include "test_match_player.moc"
