@@ -1,6 +1,7 @@
 #include "ui/computer_opponent.h"
 
 #include "game/game.h"
+#include "ui/held_input.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -16,35 +17,6 @@ namespace ui {
 
 using game::Control;
 using game::Side;
-
-namespace {
-
-bool is_input(const QEvent& event)
-{
-    switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::ContextMenu:
-    case QEvent::Drop:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A box on screen (the credits) or an open menu: a person would wait too.
-bool move_held()
-{
-    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
-}
-
-} // namespace
 
 ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed,
                                    const PaceRanges& pace)

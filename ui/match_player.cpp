@@ -1,6 +1,7 @@
 #include "ui/match_player.h"
 
 #include "game/game.h"
+#include "ui/held_input.h"
 #include "ui/main_window.h"
 #include "ui/quoted.h"
 
@@ -18,31 +19,6 @@ namespace ui {
 using game::Control;
 
 namespace {
-
-bool is_input(const QEvent& event)
-{
-    switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::ContextMenu:
-    case QEvent::Drop:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A box on screen (the credits) or an open menu: the playback waits too.
-bool move_held()
-{
-    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
-}
 
 // What the person could start a round, a shot or a score with.
 constexpr Control guarded_controls[] = {Control::green_angle, Control::green_velocity, Control::green_fire,
