@@ -46,14 +46,14 @@ struct Turn {
 // computer's own, so it sees the Return first.
 class TurnWatch final : public QObject {
 public:
-    TurnWatch(ui::MainWindow& form, int turns) : m_form(form), m_wanted(turns)
+    TurnWatch(ui::MainWindow& main_window, int turns) : m_main_window(main_window), m_wanted(turns)
     {
         for (Side side : {Side::green, Side::red}) {
             const game::SideControls own = game::controls_of(side);
-            form.control(own.panel)->installEventFilter(this);
-            form.control(own.velocity)->installEventFilter(this);
+            main_window.control(own.panel)->installEventFilter(this);
+            main_window.control(own.velocity)->installEventFilter(this);
             for (Control c : {own.angle, own.velocity})
-                QObject::connect(static_cast<QLineEdit*>(form.control(c)), &QLineEdit::textChanged, this,
+                QObject::connect(static_cast<QLineEdit*>(main_window.control(c)), &QLineEdit::textChanged, this,
                                  [this, side] {
                                      if (m_open && m_open->side == side)
                                          ++m_open->keys;
@@ -70,9 +70,9 @@ protected:
             return false;
         for (Side side : {Side::green, Side::red}) {
             const game::SideControls own = game::controls_of(side);
-            if (watched == m_form.control(own.panel) && event->type() == QEvent::Show) {
+            if (watched == m_main_window.control(own.panel) && event->type() == QEvent::Show) {
                 m_open = Turn{side, Moment::now(), {}, 0};
-            } else if (watched == m_form.control(own.velocity) && event->type() == QEvent::KeyPress
+            } else if (watched == m_main_window.control(own.velocity) && event->type() == QEvent::KeyPress
                        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return && m_open
                        && m_open->side == side) {
                 m_open->enter = Moment::now();
@@ -86,7 +86,7 @@ protected:
     }
 
 private:
-    ui::MainWindow& m_form;
+    ui::MainWindow& m_main_window;
     int m_wanted;
     std::optional<Turn> m_open;
     std::vector<Turn> m_turns;
@@ -104,15 +104,15 @@ int main(int argc, char* argv[])
 
     bench::ScriptedDraws draws{bench::largest_battlefield()};
     game::SystemClock clock;
-    ui::MainWindow form(draws, clock);
-    ui::ComputerOpponent computer(form, ui::ComputerSides::both, game::default_skill, 7u);
-    TurnWatch watch(form, turns);
-    form.show();
-    form.centre_on_screen();
-    while (form.windowHandle() == nullptr || !form.windowHandle()->isExposed())
+    ui::MainWindow main_window(draws, clock);
+    ui::ComputerOpponent computer(main_window, ui::ComputerSides::both, game::default_skill, 7u);
+    TurnWatch watch(main_window, turns);
+    main_window.show();
+    main_window.centre_on_screen();
+    while (main_window.windowHandle() == nullptr || !main_window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
-    form.game().start_round();
+    main_window.game().start_round();
     QApplication::exec();
 
     // The ranges its pace draws from, in milliseconds.

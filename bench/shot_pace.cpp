@@ -168,20 +168,20 @@ int main(int argc, char* argv[])
 
     bench::ScriptedDraws draws{bench::example_shot_battlefield()};
     game::SystemClock clock;
-    ui::MainWindow form(draws, clock, pace);
-    form.show();
-    form.centre_on_screen();
-    while (form.windowHandle() == nullptr || !form.windowHandle()->isExposed())
+    ui::MainWindow main_window(draws, clock, pace);
+    main_window.show();
+    main_window.centre_on_screen();
+    while (main_window.windowHandle() == nullptr || !main_window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     idle(300);
 
-    ShotWatch watch(*form.control(Control::ball), *form.control(Control::explosion));
-    auto* fire = qobject_cast<QPushButton*>(form.control(Control::green_fire));
+    ShotWatch watch(*main_window.control(Control::ball), *main_window.control(Control::explosion));
+    auto* fire = qobject_cast<QPushButton*>(main_window.control(Control::green_fire));
     std::vector<ShotFigures> all;
     for (int s = 0; s < shots; ++s) {
         // A new round on the same battlefield, green to shoot, the entries
         // at their start values: the 253-step shot.
-        form.game().start_round();
+        main_window.game().start_round();
         idle(300);
         watch.clear();
         fire->click(); // the whole shot runs in here

@@ -33,7 +33,7 @@ ConnectingDialog::ConnectingDialog(net::Link& link, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Connecting"));
     setWindowIcon(icon_set(assets::dialog_icons));
-    // The form's own sans serif, at 8.25 pt.
+    // The window's own sans serif, at 8.25 pt.
     setFont(make_font(game::default_font));
 
     // Created first, so first in the focus order.

@@ -1,5 +1,5 @@
 #pragma once
-// The form's fonts in pixel sizes, so text keeps its size against the
+// The window's fonts in pixel sizes, so text keeps its size against the
 // 15-twips-a-pixel layout whatever the screen's DPI.
 
 #include "game/layout.h"

@@ -96,19 +96,19 @@ int main(int argc, char* argv[])
     std::optional<ui::PlaybackDraws> playback_draws;
     if (playback)
         playback_draws.emplace(playback->events, random);
-    ui::MainWindow form(playback_draws ? static_cast<game::RandomSource&>(*playback_draws) : random, clock);
+    ui::MainWindow main_window(playback_draws ? static_cast<game::RandomSource&>(*playback_draws) : random, clock);
     std::optional<ui::MatchRecording> recording;
     if (record)
-        recording.emplace(form.game(), std::move(*record), form);
+        recording.emplace(main_window.game(), std::move(*record), main_window);
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)
-        computer.emplace(form, options.computer, options.skill, std::random_device{}());
+        computer.emplace(main_window, options.computer, options.skill, std::random_device{}());
     std::optional<ui::MatchPlayer> player;
     if (playback_draws)
-        player.emplace(form, *playback_draws, [file = *options.replay](const game::ReplayVerdict& verdict) {
+        player.emplace(main_window, *playback_draws, [file = *options.replay](const game::ReplayVerdict& verdict) {
             std::fputs(ui::playback_line(file, verdict).c_str(), stderr);
         });
-    form.show();
-    form.centre_on_screen();
+    main_window.show();
+    main_window.centre_on_screen();
     return QApplication::exec();
 }

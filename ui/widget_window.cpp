@@ -23,13 +23,13 @@ namespace {
 
 } // namespace
 
-WidgetWindow::WidgetWindow(QWidget& form, Pace pace)
-    : m_form(form), m_pacer(pace),
+WidgetWindow::WidgetWindow(QWidget& main_window, Pace pace)
+    : m_main_window(main_window), m_pacer(pace),
       m_message_handler([this](const QString& text, const QString& title) {
-          const std::unique_ptr<QMessageBox> box = make_message_box(m_form, text, title);
+          const std::unique_ptr<QMessageBox> box = make_message_box(m_main_window, text, title);
           if (m_message_listener && m_message_up)
               m_message_listener(*m_message_up, *box);
-          run_message_box(m_form, *box);
+          run_message_box(m_main_window, *box);
       })
 {
 }
@@ -79,9 +79,9 @@ void WidgetWindow::keep_focus_off(const QWidget& leaving)
 {
     // The window itself takes the focus: its keys do nothing once the title
     // is gone, as on a fresh round with green picked.
-    const QWidget* focus = m_form.focusWidget();
+    const QWidget* focus = m_main_window.focusWidget();
     if (focus != nullptr && (focus == &leaving || leaving.isAncestorOf(focus)))
-        m_form.setFocus(Qt::OtherFocusReason);
+        m_main_window.setFocus(Qt::OtherFocusReason);
 }
 
 void WidgetWindow::move(game::Control control, game::TwipPoint top_left)
@@ -174,7 +174,7 @@ void WidgetWindow::end_program()
     m_ended = true;
     if (m_end_handler)
         m_end_handler();
-    m_form.hide();
+    m_main_window.hide();
     // Leaves every event loop, nested ones included: the shot's yields and
     // any open box.
     QCoreApplication::exit(0);

@@ -25,7 +25,7 @@ public:
     using MessageHandler = std::function<void(const QString& text, const QString& title)>;
     using MessageListener = std::function<void(game::MessageKind kind, QMessageBox& box)>;
 
-    WidgetWindow(QWidget& form, Pace pace);
+    WidgetWindow(QWidget& main_window, Pace pace);
 
     // The main window hands over each control and places it through here.
     void attach_surface(Surface& surface) { m_surface = &surface; }
@@ -71,7 +71,7 @@ private:
     void keep_focus_off(const QWidget& leaving);
     void throw_if_ended() const;
 
-    QWidget& m_form;
+    QWidget& m_main_window;
     Surface* m_surface = nullptr;
     std::array<QWidget*, game::control_count> m_widgets{};
     Pacer m_pacer;

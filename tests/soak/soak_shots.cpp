@@ -164,11 +164,11 @@ struct Figures {
 class Soak {
 public:
     explicit Soak(const Options& options)
-        : m_options(options), m_clock(1000), m_form(m_random, m_clock, ui::Pace::free), m_entries(options.seed)
+        : m_options(options), m_clock(1000), m_main_window(m_random, m_clock, ui::Pace::free), m_entries(options.seed)
     {
         // A won round's box must not wait for a click.
-        m_form.engine().set_message_handler([this](const QString&, const QString&) { ++m_boxes; });
-        m_new = m_form.findChild<QAction*>("m_new");
+        m_main_window.engine().set_message_handler([this](const QString&, const QString&) { ++m_boxes; });
+        m_new = m_main_window.findChild<QAction*>("m_new");
         m_watchdog.setSingleShot(true);
         m_watchdog.setInterval(shot_watchdog_ms);
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] { fail(m_shot, "did not end"); });
@@ -178,9 +178,9 @@ public:
     {
         if (m_new == nullptr)
             fail(0, "the window has no New command");
-        m_form.show();
+        m_main_window.show();
         // A key on the title screen starts the first round.
-        QTest::keyClick(&m_form, Qt::Key_Space);
+        QTest::keyClick(&m_main_window, Qt::Key_Space);
         if (m_random.rounds() != 1)
             fail(0, "the title screen did not start a round");
 
@@ -192,11 +192,11 @@ public:
     }
 
 private:
-    bool greens_turn() { return m_form.game().round().turn == game::Side::green; }
+    bool greens_turn() { return m_main_window.game().round().turn == game::Side::green; }
 
     void type_into(Control box, bool angle)
     {
-        auto* edit = static_cast<QLineEdit*>(m_form.control(box));
+        auto* edit = static_cast<QLineEdit*>(m_main_window.control(box));
         const auto [text, typeable] = m_entries.next(angle);
         edit->clear();
         if (typeable && m_entries.below(2) == 0)
@@ -214,20 +214,20 @@ private:
         const Control velocity = green ? Control::green_velocity : Control::red_velocity;
         const Control button = green ? Control::green_fire : Control::red_fire;
         for (Control c : {angle, velocity, button})
-            if (!m_form.control(c)->isVisible() || !m_form.control(c)->isEnabled())
+            if (!m_main_window.control(c)->isVisible() || !m_main_window.control(c)->isEnabled())
                 fail(m_shot, "the panel whose turn it is takes no input");
         type_into(angle, true);
         type_into(velocity, false);
         switch (m_entries.below(3)) {
-        case 0: QTest::keyClick(m_form.control(angle), Qt::Key_Return); break;
-        case 1: QTest::keyClick(m_form.control(velocity), Qt::Key_Return); break;
-        default: QTest::mouseClick(m_form.control(button), Qt::LeftButton); break;
+        case 0: QTest::keyClick(m_main_window.control(angle), Qt::Key_Return); break;
+        case 1: QTest::keyClick(m_main_window.control(velocity), Qt::Key_Return); break;
+        default: QTest::mouseClick(m_main_window.control(button), Qt::LeftButton); break;
         }
     }
 
     void shoot()
     {
-        const game::Terrain before = m_form.game().round().battlefield.terrain;
+        const game::Terrain before = m_main_window.game().round().battlefield.terrain;
         const bool green = greens_turn();
         const int boxes = m_boxes;
         const int rounds = m_random.rounds();
@@ -237,7 +237,7 @@ private:
         const int event = m_entries.below(100);
         bool event_ran = false;
         if (event < 2) {
-            QTimer::singleShot(0, &m_form, [this, event, &event_ran] {
+            QTimer::singleShot(0, &m_main_window, [this, event, &event_ran] {
                 event_ran = true;
                 m_new->trigger();
                 if (event == 1)
@@ -268,20 +268,20 @@ private:
         if (won) {
             ++m_figures.won;
         } else {
-            if (m_form.game().round().battlefield.terrain != before)
+            if (m_main_window.game().round().battlefield.terrain != before)
                 ++m_figures.cratered;
         }
     }
 
-    [[nodiscard]] bool shown(Control c) const { return !m_form.control(c)->isHidden(); }
-    [[nodiscard]] QString score(Control c) const { return static_cast<QLineEdit*>(m_form.control(c))->text(); }
+    [[nodiscard]] bool shown(Control c) const { return !m_main_window.control(c)->isHidden(); }
+    [[nodiscard]] QString score(Control c) const { return static_cast<QLineEdit*>(m_main_window.control(c))->text(); }
 
     // After a shot that passed the turn, or after a New that ended one.
     void check_at_rest()
     {
-        if (m_form.game().state().shot_in_flight)
+        if (m_main_window.game().state().shot_in_flight)
             fail(m_shot, "a shot still marked as running");
-        const std::size_t points = m_form.game().round().battlefield.terrain.points.size();
+        const std::size_t points = m_main_window.game().round().battlefield.terrain.points.size();
         if (points < 68 || points > 267)
             fail(m_shot, "a battlefield outside 68..267 points");
         if (shown(Control::ball) || shown(Control::explosion) || shown(Control::blast))
@@ -329,7 +329,7 @@ private:
     Options m_options;
     soak::RoundRandom m_random;
     soak::RunClock m_clock;
-    ui::MainWindow m_form;
+    ui::MainWindow m_main_window;
     Entries m_entries;
     QAction* m_new = nullptr;
     QTimer m_watchdog;

@@ -55,16 +55,16 @@ struct Snapshot {
     std::array<bool, game::control_count> shown{};
     std::array<QPoint, game::control_count> pixels{};
 
-    static Snapshot of(ui::MainWindow& form)
+    static Snapshot of(ui::MainWindow& main_window)
     {
-        Snapshot s{form.game().state(), form.game().round(), {}, {}, {}, {}};
+        Snapshot s{main_window.game().state(), main_window.game().round(), {}, {}, {}, {}};
         for (int i = 0; i < game::control_count; ++i) {
             const auto c = static_cast<Control>(i);
             const auto at = static_cast<std::size_t>(i);
-            s.places[at] = form.game().place(c);
-            s.texts[at] = form.engine().text(c);
-            s.shown[at] = !form.control(c)->isHidden();
-            s.pixels[at] = form.control(c)->pos();
+            s.places[at] = main_window.game().place(c);
+            s.texts[at] = main_window.engine().text(c);
+            s.shown[at] = !main_window.control(c)->isHidden();
+            s.pixels[at] = main_window.control(c)->pos();
         }
         return s;
     }
@@ -83,19 +83,19 @@ struct Snapshot {
 
 class Storms {
 public:
-    Storms() : m_clock(2000), m_form(m_random, m_clock, ui::Pace::free)
+    Storms() : m_clock(2000), m_main_window(m_random, m_clock, ui::Pace::free)
     {
-        m_form.engine().set_message_handler([](const QString&, const QString&) {});
-        m_host = m_form.findChild<QAction*>("host");
-        m_connect = m_form.findChild<QAction*>("connect");
+        m_main_window.engine().set_message_handler([](const QString&, const QString&) {});
+        m_host = m_main_window.findChild<QAction*>("host");
+        m_connect = m_main_window.findChild<QAction*>("connect");
     }
 
     int run()
     {
         if (m_host == nullptr || m_connect == nullptr)
             fail("the window has no Host... or Connect...");
-        m_form.show();
-        QTest::keyClick(&m_form, Qt::Key_Space);
+        m_main_window.show();
+        QTest::keyClick(&m_main_window, Qt::Key_Space);
         settle();
         m_start_descriptors = soak::open_descriptors();
         std::printf("soak: at start VmRSS %ld kB, %d descriptors\n", soak::resident_kilobytes(), m_start_descriptors);
@@ -149,7 +149,7 @@ private:
     void check_unchanged(const Snapshot& before, const char* storm_name)
     {
         settle();
-        if (!(Snapshot::of(m_form) == before)) {
+        if (!(Snapshot::of(m_main_window) == before)) {
             std::fprintf(stderr, "soak: %s changed the game\n", storm_name);
             m_failed = true;
         }
@@ -182,7 +182,7 @@ private:
     void connection_storm()
     {
         std::printf("soak: %d connection attempts while Host... is chosen again and again\n", connection_attempts);
-        const Snapshot before = Snapshot::of(m_form);
+        const Snapshot before = Snapshot::of(m_main_window);
         const long rss = soak::resident_kilobytes();
         // ListenSocket stops listening at each accepted connection and closes
         // when that peer hangs up; choosing Host... again opens it anew.
@@ -202,7 +202,7 @@ private:
         std::printf("soak: %d MB into ListenSocket while the game waits\n", idle_flood_megabytes);
         settle();
         m_host->trigger();
-        const Snapshot before = Snapshot::of(m_form);
+        const Snapshot before = Snapshot::of(m_main_window);
         const long rss = soak::resident_kilobytes();
         const long peak = storm({"flood", "2211", QString::number(idle_flood_megabytes)}, [] {});
         check_unchanged(before, "the flood into ListenSocket");
@@ -229,7 +229,7 @@ private:
     {
         std::printf("soak: %d MB into ConnectSocket while the game waits\n", connecting_flood_megabytes);
         settle();
-        const Snapshot before = Snapshot::of(m_form);
+        const Snapshot before = Snapshot::of(m_main_window);
         const long rss = soak::resident_kilobytes();
         QTimer::singleShot(0, m_connect, &QAction::trigger);
         const long peak = storm({"listen-flood", "2211", QString::number(connecting_flood_megabytes)}, [] {}, "ready");
@@ -242,24 +242,24 @@ private:
     // yields must change nothing of it.
     void shoot(int number)
     {
-        const bool green = m_form.game().round().turn == game::Side::green;
+        const bool green = m_main_window.game().round().turn == game::Side::green;
         const int rounds = m_random.rounds();
         static constexpr std::array<const char*, 4> angles{"45", "60", "30", "x"};
         static constexpr std::array<const char*, 4> velocities{"55", "40", "70", "1e9"};
         const auto pick = static_cast<std::size_t>(number % 4);
-        static_cast<QLineEdit*>(m_form.control(green ? Control::green_angle : Control::red_angle))->setText(angles[pick]);
-        static_cast<QLineEdit*>(m_form.control(green ? Control::green_velocity : Control::red_velocity))
+        static_cast<QLineEdit*>(m_main_window.control(green ? Control::green_angle : Control::red_angle))->setText(angles[pick]);
+        static_cast<QLineEdit*>(m_main_window.control(green ? Control::green_velocity : Control::red_velocity))
             ->setText(velocities[pick]);
-        QTest::mouseClick(m_form.control(green ? Control::green_fire : Control::red_fire), Qt::LeftButton);
+        QTest::mouseClick(m_main_window.control(green ? Control::green_fire : Control::red_fire), Qt::LeftButton);
         const bool won = m_random.rounds() != rounds;
         const bool green_next = won ? m_random.starting_side() != game::Side::green : !green;
-        if (m_form.game().state().shot_in_flight || (m_form.game().round().turn == game::Side::green) != green_next)
+        if (m_main_window.game().state().shot_in_flight || (m_main_window.game().round().turn == game::Side::green) != green_next)
             fail("a shot during the flood did not end as it should");
     }
 
     soak::RoundRandom m_random;
     soak::RunClock m_clock;
-    ui::MainWindow m_form;
+    ui::MainWindow m_main_window;
     QAction* m_host = nullptr;
     QAction* m_connect = nullptr;
     int m_start_descriptors = 0;

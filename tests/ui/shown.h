@@ -6,9 +6,9 @@
 
 namespace test {
 
-inline bool shown(const ui::MainWindow& form, game::Control control)
+inline bool shown(const ui::MainWindow& main_window, game::Control control)
 {
-    return !form.control(control)->isHidden();
+    return !main_window.control(control)->isHidden();
 }
 
 } // namespace test

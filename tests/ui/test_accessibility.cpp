@@ -38,12 +38,12 @@ class Accessibility : public QObject {
 private slots:
     void init()
     {
-        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-        m_form->engine().set_message_handler([](const QString&, const QString&) {});
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window->engine().set_message_handler([](const QString&, const QString&) {});
+        m_main_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_main_window.reset(); }
 
     void controls_data();
     void controls();
@@ -54,7 +54,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
 void Accessibility::controls_data()
@@ -93,7 +93,7 @@ void Accessibility::controls()
     QFETCH(QString, description);
     QFETCH(QString, value);
 
-    QAccessibleInterface* view = reader_view(m_form->control(control));
+    QAccessibleInterface* view = reader_view(m_main_window->control(control));
     QVERIFY(view != nullptr);
     QCOMPARE(view->role(), role);
     QCOMPARE(view->text(QAccessible::Name), name);
@@ -104,17 +104,17 @@ void Accessibility::controls()
 
 void Accessibility::wind_follows_the_round()
 {
-    QTest::keyClick(m_form.get(), Qt::Key_A);
-    const QString wind = QString::fromStdString(m_form->engine().text(Control::wind_label));
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
+    const QString wind = QString::fromStdString(m_main_window->engine().text(Control::wind_label));
     QVERIFY(wind.startsWith("Wind Speed"));
-    QAccessibleInterface* view = reader_view(m_form->control(Control::wind_label));
+    QAccessibleInterface* view = reader_view(m_main_window->control(Control::wind_label));
     QCOMPARE(view->text(QAccessible::Name), QString("Wind"));
     QCOMPARE(view->text(QAccessible::Description), wind);
 }
 
 void Accessibility::message_box()
 {
-    const std::unique_ptr<QMessageBox> box = ui::make_message_box(*m_form, "Red is history", "Zwack Pliff");
+    const std::unique_ptr<QMessageBox> box = ui::make_message_box(*m_main_window, "Red is history", "Zwack Pliff");
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     QAccessibleInterface* view = reader_view(box.get());
@@ -126,8 +126,8 @@ void Accessibility::message_box()
 void Accessibility::pictures_hidden()
 {
     // They used to be read out as sixteen unnamed fillers and a ball.
-    QTest::keyClick(m_form.get(), Qt::Key_A);
-    QAccessibleInterface* playfield = reader_view(&m_form->surface());
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
+    QAccessibleInterface* playfield = reader_view(&m_main_window->surface());
     QVERIFY(playfield != nullptr);
     QStringList seen;
     int unnamed = 0;
@@ -147,7 +147,7 @@ void Accessibility::pictures_hidden()
         QVERIFY2(seen.contains(name) != picture, qPrintable(name));
     }
     // Shown or hidden, a picture is never what a point on the playfield reads.
-    const QWidget* cannon = m_form->control(Control::green_cannon);
+    const QWidget* cannon = m_main_window->control(Control::green_cannon);
     const QPoint inside = cannon->mapToGlobal(cannon->rect().center());
     QAccessibleInterface* at = playfield->childAt(inside.x(), inside.y());
     QVERIFY(at == nullptr || at->object() != cannon);

@@ -37,12 +37,12 @@ class BattlefieldPicture : public QObject {
 private slots:
     void init()
     {
-        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        m_form->game().on_new();
+        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
+        m_main_window->game().on_new();
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_main_window.reset(); }
 
     void ground_and_sky();
     void ground_after_a_crater();
@@ -57,7 +57,7 @@ private:
 
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
 // The grabbed colour at a playfield point, or an invalid colour where a
@@ -65,15 +65,15 @@ private:
 QColor BattlefieldPicture::on_screen(QImage& grab, float x, float y) const
 {
     const QPoint p(ui::to_pixel(x), ui::to_pixel(y));
-    if (m_form->surface().childAt(p) != nullptr)
+    if (m_main_window->surface().childAt(p) != nullptr)
         return {};
     return grab.pixelColor(p * grab.devicePixelRatio());
 }
 
 void BattlefieldPicture::check_ground_and_sky()
 {
-    QImage grab = m_form->surface().grab().toImage();
-    const std::vector<game::LandPoint>& outline = m_form->game().round().battlefield.terrain.points;
+    QImage grab = m_main_window->surface().grab().toImage();
+    const std::vector<game::LandPoint>& outline = m_main_window->game().round().battlefield.terrain.points;
     QCOMPARE(outline.size(), std::size_t{155});
 
     int sampled = 0;
@@ -115,9 +115,9 @@ void BattlefieldPicture::ground_after_a_crater()
 {
     // A crater's disc in the left ground, where the next battlefield has
     // ground again: the new round's picture must not keep it.
-    m_form->engine().fill_disc({1500, 5780}, 210, game::sky_cyan);
-    m_form->engine().fill_disc({6521, 3550}, 210, game::sky_cyan);
-    m_form->game().on_new();
+    m_main_window->engine().fill_disc({1500, 5780}, 210, game::sky_cyan);
+    m_main_window->engine().fill_disc({6521, 3550}, 210, game::sky_cyan);
+    m_main_window->game().on_new();
     check_ground_and_sky();
 }
 
@@ -135,13 +135,13 @@ void BattlefieldPicture::cannons_on_their_ground()
     QFETCH(Control, cannon);
     QFETCH(float, left);
     QFETCH(float, top);
-    QCOMPARE(m_form->game().place(cannon), (game::TwipPoint{left, top}));
-    QCOMPARE(m_form->control(cannon)->pos(), QPoint(ui::to_pixel(left), ui::to_pixel(top)));
+    QCOMPARE(m_main_window->game().place(cannon), (game::TwipPoint{left, top}));
+    QCOMPARE(m_main_window->control(cannon)->pos(), QPoint(ui::to_pixel(left), ui::to_pixel(top)));
 
     // Under every column of the sprite, the ground begins on the row just
     // below its bottom edge.
-    const QRect place = m_form->control(cannon)->geometry();
-    const QImage& picture = m_form->surface().picture();
+    const QRect place = m_main_window->control(cannon)->geometry();
+    const QImage& picture = m_main_window->surface().picture();
     const qreal ratio = picture.devicePixelRatio();
     for (int x = place.left(); x <= place.right(); ++x) {
         QCOMPARE(picture.pixelColor((QPointF(x, place.bottom() + 1) * ratio).toPoint()), green);
@@ -160,17 +160,17 @@ void BattlefieldPicture::transparent_colour_shows_surface_data()
 void BattlefieldPicture::transparent_colour_shows_surface()
 {
     QFETCH(Control, sprite);
-    auto* widget = static_cast<ui::Sprite*>(m_form->control(sprite));
+    auto* widget = static_cast<ui::Sprite*>(m_main_window->control(sprite));
     const assets::SpritePicture* design = ui::sprite_picture(sprite);
     QVERIFY(design != nullptr);
     const QImage original(QString::fromUtf8(design->resource.data()));
     QVERIFY2(!original.isNull(), "the sprite picture is not compiled in");
 
     // Over the left ground, clear of the cannons and the score box.
-    m_form->engine().move(sprite, {1500, 7500});
-    m_form->engine().set_visible(sprite, true);
+    m_main_window->engine().move(sprite, {1500, 7500});
+    m_main_window->engine().set_visible(sprite, true);
     widget->raise();
-    QImage grab = m_form->surface().grab().toImage();
+    QImage grab = m_main_window->surface().grab().toImage();
     const QColor key = ui::to_qcolor(design->transparent);
     const qreal ratio = grab.devicePixelRatio();
     int keyed = 0;

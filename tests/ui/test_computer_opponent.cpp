@@ -118,10 +118,10 @@ constexpr int generous_ms = 20000;
 // Tells of every Enter key reaching a velocity box: each is a shot fired.
 class ShotCounter final : public QObject {
 public:
-    ShotCounter(const ui::MainWindow& form, std::function<void()> on_shot) : m_on_shot(std::move(on_shot))
+    ShotCounter(const ui::MainWindow& main_window, std::function<void()> on_shot) : m_on_shot(std::move(on_shot))
     {
         for (Control c : {Control::green_velocity, Control::red_velocity})
-            form.control(c)->installEventFilter(this);
+            main_window.control(c)->installEventFilter(this);
     }
 
 protected:
@@ -145,7 +145,7 @@ private slots:
     void cleanup()
     {
         m_computer.reset();
-        m_form.reset();
+        m_main_window.reset();
         m_random.set_script({}, 0.5f);
     }
 
@@ -170,31 +170,31 @@ private:
     void open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill = game::default_skill);
     void start_round();
     void try_to_play_red();
-    [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_form->control(c)); }
-    [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
-    [[nodiscard]] const game::Round& round() const { return m_form->game().round(); }
+    [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_main_window->control(c)); }
+    [[nodiscard]] const game::GameState& state() const { return m_main_window->game().state(); }
+    [[nodiscard]] const game::Round& round() const { return m_main_window->game().round(); }
     [[nodiscard]] QAction& menu_command(const char* name) const;
 
     // Every draw 0.5: red starts every round.
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
     QElapsedTimer m_since_start;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
     std::optional<ui::ComputerOpponent> m_computer;
 };
 
 void ComputerOpponentTest::open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill)
 {
-    m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-    m_computer.emplace(*m_form, sides, skill, 7u, pace);
+    m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+    m_computer.emplace(*m_main_window, sides, skill, 7u, pace);
     m_since_start.start();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_main_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
 }
 
 QAction& ComputerOpponentTest::menu_command(const char* name) const
 {
-    auto* command = m_form->menuBar()->findChild<QAction*>(name);
+    auto* command = m_main_window->menuBar()->findChild<QAction*>(name);
     Q_ASSERT(command != nullptr);
     return *command;
 }
@@ -217,7 +217,7 @@ void ComputerOpponentTest::try_to_play_red()
     QTest::mouseClick(&velocity, Qt::LeftButton);
     QTest::keyClicks(&velocity, "9");
     QTest::keyClick(&velocity, Qt::Key_Return);
-    QTest::mouseClick(m_form->control(Control::red_fire), Qt::LeftButton);
+    QTest::mouseClick(m_main_window->control(Control::red_fire), Qt::LeftButton);
 }
 
 void ComputerOpponentTest::types_then_fires()
@@ -382,9 +382,9 @@ void ComputerOpponentTest::a_menu_holds_the_move()
 
     const QString angle_at_open = angle.text();
     const QString velocity_at_open = velocity.text();
-    auto* game_menu = m_form->menuBar()->findChild<QMenu*>("m_game");
+    auto* game_menu = m_main_window->menuBar()->findChild<QMenu*>("m_game");
     QVERIFY(game_menu != nullptr);
-    game_menu->popup(m_form->mapToGlobal(QPoint(10, 10)));
+    game_menu->popup(m_main_window->mapToGlobal(QPoint(10, 10)));
     QTRY_VERIFY(QApplication::activePopupWidget() == game_menu);
 
     // Longer than its thinking and all its typing take.
@@ -437,12 +437,12 @@ void ComputerOpponentTest::panels_say_who_plays_them()
     if (sides) {
         open(*sides, brisk);
     } else {
-        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
     for (auto [control, caption] : {std::pair{Control::green_panel, green}, std::pair{Control::red_panel, red}}) {
-        auto* panel = static_cast<ui::InputPanel*>(m_form->control(control));
+        auto* panel = static_cast<ui::InputPanel*>(m_main_window->control(control));
         QCOMPARE(panel->title(), caption);
         // The caption stands within the frame's top edge, clear of its
         // right end.
@@ -489,8 +489,8 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
 
     // The next round is under way and a point was scored.
     QTRY_VERIFY_WITH_TIMEOUT(round().number >= rounds + 1, generous_ms);
-    const bool green_scored = m_form->engine().text(Control::green_score) == "1";
-    const bool red_scored = m_form->engine().text(Control::red_score) == "1";
+    const bool green_scored = m_main_window->engine().text(Control::green_score) == "1";
+    const bool red_scored = m_main_window->engine().text(Control::red_score) == "1";
     QVERIFY(green_scored != red_scored);
     QCOMPARE(green_scored, text == "Red is history");
 }
@@ -498,11 +498,11 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
 void ComputerOpponentTest::the_demo_starts_by_itself()
 {
     open(ui::ComputerSides::both, brisk);
-    QVERIFY(test::shown(*m_form, Control::title));
+    QVERIFY(test::shown(*m_main_window, Control::title));
     QTRY_VERIFY_WITH_TIMEOUT(round().number == 1, generous_ms);
     const qint64 started_at = m_since_start.elapsed();
     QVERIFY2(started_at >= at_least(ui::ComputerOpponent::demo_start_time), qPrintable(QString::number(started_at)));
-    QVERIFY(!test::shown(*m_form, Control::title));
+    QVERIFY(!test::shown(*m_main_window, Control::title));
     // And it plays the round it started.
     QTRY_VERIFY_WITH_TIMEOUT(round().last_landing[static_cast<std::size_t>(Side::red)].has_value()
                                  || round().number > 1,
@@ -516,7 +516,7 @@ void ComputerOpponentTest::a_key_starts_the_demo_at_once()
     ui::PaceRanges slow_start = brisk;
     slow_start.think_fresh = {milliseconds{5000}, milliseconds{5000}};
     open(ui::ComputerSides::both, slow_start);
-    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
     QCOMPARE(round().number, 1);
     // The demo's own start comes to nothing once the round is under way.
     QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 500);
@@ -528,7 +528,7 @@ void ComputerOpponentTest::without_the_demo_the_title_waits()
     open(ui::ComputerSides::red, brisk);
     QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 1000);
     QVERIFY(!state().round_started);
-    QVERIFY(test::shown(*m_form, Control::title));
+    QVERIFY(test::shown(*m_main_window, Control::title));
 }
 
 void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
@@ -537,7 +537,7 @@ void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
     open(ui::ComputerSides::both, brisk);
     // Every Enter reaching a velocity box is a shot of the computer's.
     std::map<int, int> shots_in_round;
-    ShotCounter counter(*m_form, [&] { ++shots_in_round[round().number]; });
+    ShotCounter counter(*m_main_window, [&] { ++shots_in_round[round().number]; });
     // The rounds that Game, New started, the menu's command run.
     std::vector<int> new_rounds;
     QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { new_rounds.push_back(round().number); });
@@ -548,8 +548,8 @@ void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
     // Round 1 ended by its New alone, after that many shots: no hit ended it.
     QCOMPARE(new_rounds, (std::vector<int>{1, 2}));
     QCOMPARE(shots_in_round[1], ui::ComputerOpponent::shots_before_new_game);
-    QCOMPARE(m_form->engine().text(Control::green_score), std::string("0"));
-    QCOMPARE(m_form->engine().text(Control::red_score), std::string("0"));
+    QCOMPARE(m_main_window->engine().text(Control::green_score), std::string("0"));
+    QCOMPARE(m_main_window->engine().text(Control::red_score), std::string("0"));
 }
 
 void ComputerOpponentTest::against_a_person_it_never_takes_new()
@@ -558,7 +558,7 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     m_random.set_script(unhittable_draws);
     open(ui::ComputerSides::red, brisk);
     std::map<int, int> red_shots_in_round;
-    ShotCounter counter(*m_form, [&] { ++red_shots_in_round[round().number]; });
+    ShotCounter counter(*m_main_window, [&] { ++red_shots_in_round[round().number]; });
     int news = 0;
     QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { ++news; });
     start_round();
@@ -567,7 +567,7 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     QTimer person;
     person.setInterval(10);
     QObject::connect(&person, &QTimer::timeout, [&] {
-        QWidget* fire = m_form->control(Control::green_fire);
+        QWidget* fire = m_main_window->control(Control::green_fire);
         if (clicking || state().shot_in_flight || round().turn != Side::green || !fire->isVisible()
             || !fire->isEnabled())
             return;

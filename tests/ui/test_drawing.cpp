@@ -173,22 +173,22 @@ void Drawing::geometry()
     QFETCH(float, left);
     QFETCH(float, top);
     QFETCH(QPoint, pixel);
-    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
-    const QSize size = form.control(control)->size();
-    form.engine().move(control, {left, top});
-    QCOMPARE(form.control(control)->pos(), pixel);
-    QCOMPARE(form.control(control)->size(), size);
+    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    const QSize size = main_window.control(control)->size();
+    main_window.engine().move(control, {left, top});
+    QCOMPARE(main_window.control(control)->pos(), pixel);
+    QCOMPARE(main_window.control(control)->size(), size);
 }
 
 void Drawing::texts()
 {
-    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
-    ui::WidgetWindow& w = form.engine();
+    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    ui::WidgetWindow& w = main_window.engine();
     // Captions are plain text, whatever they hold.
     const std::string wind = "Wind Speed 45 km per hour <---";
     w.set_text(Control::wind_label, wind);
     QCOMPARE(w.text(Control::wind_label), wind);
-    QCOMPARE(static_cast<QLabel*>(form.control(Control::wind_label))->textFormat(), Qt::PlainText);
+    QCOMPARE(static_cast<QLabel*>(main_window.control(Control::wind_label))->textFormat(), Qt::PlainText);
     // Nothing limits a text box.
     const std::string long_entry(100000, '7');
     w.set_text(Control::green_angle, long_entry);
@@ -221,12 +221,12 @@ void Drawing::message_box_title()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCoreApplication::setApplicationName("Zwack Pliff");
-    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
     QStringList seen;
-    form.engine().set_message_handler([&](const QString& text, const QString& caption) {
+    main_window.engine().set_message_handler([&](const QString& text, const QString& caption) {
         seen << text << caption;
     });
-    form.engine().show_message(static_cast<game::MessageKind>(kind));
+    main_window.engine().show_message(static_cast<game::MessageKind>(kind));
     QCOMPARE(seen, QStringList({text, shown}));
 }
 

@@ -57,14 +57,14 @@ class InputPanel : public QObject {
 private slots:
     void init()
     {
-        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
         // Both panels on show, as the game shows them in turn.
-        m_form->engine().set_visible(Control::green_panel, true);
-        m_form->engine().set_visible(Control::red_panel, true);
+        m_main_window->engine().set_visible(Control::green_panel, true);
+        m_main_window->engine().set_visible(Control::red_panel, true);
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_main_window.reset(); }
 
     void framed_panel_data();
     void framed_panel();
@@ -72,7 +72,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
 void InputPanel::framed_panel_data()
@@ -85,7 +85,7 @@ void InputPanel::framed_panel_data()
 void InputPanel::framed_panel()
 {
     QFETCH(Control, panel);
-    QWidget* w = m_form->control(panel);
+    QWidget* w = m_main_window->control(panel);
     QVERIFY(qobject_cast<QGroupBox*>(w) != nullptr);
     QCOMPARE(w->size(), QSize(194, 74));
     const Picture picture(*w);

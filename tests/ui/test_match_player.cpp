@@ -256,8 +256,10 @@ private slots:
         int won_round = 0;
         QTimer person;
         QObject::connect(&person, &QTimer::timeout, [&] {
+            // The boxes of the wins before it the playback closes itself.
+            if (!playback.verdict)
+                return;
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                QVERIFY(playback.verdict.has_value());
                 message_was_up = true;
                 won_round = playback.window.game().round().number;
                 box->accept();

@@ -35,26 +35,26 @@ private slots:
 private:
     void open_recording(const QString& path);
     void shoot(const char* angle, const char* velocity);
-    [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_form->control(c)); }
+    [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_main_window->control(c)); }
     [[nodiscard]] int warnings() const;
 
     QTemporaryDir m_dir;
     game::UniformRandom m_random;
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
     std::unique_ptr<ui::MatchRecording> m_recording;
 };
 
 void MatchRecordingTest::init()
 {
-    m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-    m_form->show();
+    m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+    m_main_window->show();
 }
 
 void MatchRecordingTest::cleanup()
 {
     m_recording.reset();
-    m_form.reset();
+    m_main_window.reset();
 }
 
 void MatchRecordingTest::open_recording(const QString& path)
@@ -62,15 +62,15 @@ void MatchRecordingTest::open_recording(const QString& path)
     std::string error;
     auto writer = record::MatchWriter::open(path, ui::this_game_header(), error);
     QVERIFY2(writer, error.c_str());
-    m_recording = std::make_unique<ui::MatchRecording>(m_form->game(), std::move(*writer), *m_form);
+    m_recording = std::make_unique<ui::MatchRecording>(m_main_window->game(), std::move(*writer), *m_main_window);
 }
 
 void MatchRecordingTest::shoot(const char* angle, const char* velocity)
 {
-    const game::SideControls own = game::controls_of(m_form->game().round().turn);
+    const game::SideControls own = game::controls_of(m_main_window->game().round().turn);
     box(own.angle).setText(angle);
     box(own.velocity).setText(velocity);
-    QTest::mouseClick(m_form->control(own.fire), Qt::LeftButton);
+    QTest::mouseClick(m_main_window->control(own.fire), Qt::LeftButton);
 }
 
 int MatchRecordingTest::warnings() const
@@ -86,7 +86,7 @@ void MatchRecordingTest::what_the_players_do_plays_again()
 {
     const QString path = m_dir.filePath("match.zpm");
     open_recording(path);
-    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
     shoot("45", "50");
     shoot("30", "35");
     // A player's own score, typed key by key; the round's next point counts on from it.
@@ -120,7 +120,7 @@ void MatchRecordingTest::a_failed_write_warns_once_and_the_game_goes_on()
     full.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
     setrlimit(RLIMIT_FSIZE, &full);
 
-    QTest::keyClick(m_form.get(), Qt::Key_A);
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
     shoot("45", "50");
     shoot("30", "35");
     QTRY_COMPARE(warnings(), 1);
@@ -129,10 +129,10 @@ void MatchRecordingTest::a_failed_write_warns_once_and_the_game_goes_on()
 
     QVERIFY(m_recording->failed());
     // The game went on: the round stands and shots pass the turn.
-    QVERIFY(m_form->game().state().round_started);
-    const Side before = m_form->game().round().turn;
+    QVERIFY(m_main_window->game().state().round_started);
+    const Side before = m_main_window->game().round().turn;
     shoot("50", "40");
-    QCOMPARE(m_form->game().round().turn, game::other(before));
+    QCOMPARE(m_main_window->game().round().turn, game::other(before));
     QTest::qWait(50);
     QCOMPARE(warnings(), 1);
     // Nothing written after the header.

@@ -80,7 +80,7 @@ private slots:
     }
     void cleanup()
     {
-        m_form.reset();
+        m_main_window.reset();
         m_messages.clear();
     }
 
@@ -103,37 +103,37 @@ private:
     [[nodiscard]] QAction* action(const char* name) const;
     // Opens the menu with the mouse and clicks the command, as a player does.
     void choose(const char* name);
-    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_form->control(c)); }
+    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_main_window->control(c)); }
     [[nodiscard]] bool all_entry_controls(bool enabled) const;
-    [[nodiscard]] std::string text(Control c) const { return m_form->engine().text(c); }
+    [[nodiscard]] std::string text(Control c) const { return m_main_window->engine().text(c); }
 
     std::unique_ptr<RoundRandom> m_random;
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
     std::vector<Message> m_messages;
 };
 
 void Menus::open(std::vector<float> rounds)
 {
     m_random = std::make_unique<RoundRandom>(std::move(rounds));
-    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_form->engine().set_message_handler([this](const QString& text, const QString& title) {
+    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
+    m_main_window->engine().set_message_handler([this](const QString& text, const QString& title) {
         m_messages.push_back({text, title});
     });
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_main_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
 }
 
 QAction* Menus::action(const char* name) const
 {
-    auto* found = m_form->menuBar()->findChild<QAction*>(name);
+    auto* found = m_main_window->menuBar()->findChild<QAction*>(name);
     Q_ASSERT(found != nullptr);
     return found;
 }
 
 void Menus::choose(const char* name)
 {
-    QMenuBar* bar = m_form->menuBar();
+    QMenuBar* bar = m_main_window->menuBar();
     QAction* command = action(name);
     if (bar->actions().contains(command)) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(command).center());
@@ -150,22 +150,22 @@ void Menus::choose(const char* name)
 bool Menus::all_entry_controls(bool enabled) const
 {
     return std::ranges::all_of(entry_controls,
-                               [&](Control c) { return m_form->control(c)->isEnabled() == enabled; });
+                               [&](Control c) { return m_main_window->control(c)->isEnabled() == enabled; });
 }
 
 void Menus::new_at_title()
 {
     open({red_starts});
-    QVERIFY(test::shown(*m_form, Control::title));
+    QVERIFY(test::shown(*m_main_window, Control::title));
     choose("m_new");
     // The first round, exactly as a key at the title starts it.
     QCOMPARE(m_random->draws(), 35);
-    QVERIFY(!test::shown(*m_form, Control::title));
-    QVERIFY(!test::shown(*m_form, Control::subtitle));
-    QVERIFY(test::shown(*m_form, Control::red_panel));
-    QCOMPARE(m_form->focusWidget(), m_form->control(Control::red_angle));
+    QVERIFY(!test::shown(*m_main_window, Control::title));
+    QVERIFY(!test::shown(*m_main_window, Control::subtitle));
+    QVERIFY(test::shown(*m_main_window, Control::red_panel));
+    QCOMPARE(m_main_window->focusWidget(), m_main_window->control(Control::red_angle));
     for (Control score : {Control::green_score, Control::red_score}) {
-        QVERIFY(m_form->control(score)->isVisible());
+        QVERIFY(m_main_window->control(score)->isVisible());
         QCOMPARE(text(score), std::string("0"));
     }
 }
@@ -185,7 +185,7 @@ void Menus::new_after_a_round()
         open({red_starts, red_starts, green_starts});
     else
         open({red_starts, green_starts});
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
     if (won) {
         box(Control::red_angle)->setText("25");
         box(Control::red_velocity)->setText("88");
@@ -212,8 +212,8 @@ void Menus::new_after_a_round()
     QCOMPARE(m_random->draws(), won ? 105 : 70);
     QVERIFY(text(Control::wind_label) != wind);
     // Every draw 0.25 picks green, whose panel shows with fresh entries.
-    QVERIFY(test::shown(*m_form, Control::green_panel));
-    QVERIFY(!test::shown(*m_form, Control::red_panel));
+    QVERIFY(test::shown(*m_main_window, Control::green_panel));
+    QVERIFY(!test::shown(*m_main_window, Control::red_panel));
     QCOMPARE(text(Control::green_angle), std::string("20"));
     QCOMPARE(text(Control::green_velocity), std::string("50"));
     QVERIFY(all_entry_controls(true));
@@ -231,14 +231,14 @@ void Menus::credits()
     QFETCH(bool, in_a_round);
     open({red_starts});
     if (in_a_round) {
-        QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+        QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
         QTest::keyClicks(box(Control::red_angle), "5");
     }
-    const QImage picture = m_form->surface().picture();
+    const QImage picture = m_main_window->surface().picture();
     const std::string wind = text(Control::wind_label);
     const std::string angle = text(Control::red_angle);
-    const game::Side turn = m_form->game().round().turn;
-    QWidget* focus = m_form->focusWidget();
+    const game::Side turn = m_main_window->game().round().turn;
+    QWidget* focus = m_main_window->focusWidget();
     const int draws = m_random->draws();
 
     for (int i = 0; i < 3; ++i)
@@ -256,12 +256,12 @@ void Menus::credits()
         QCOMPARE(m.title, m_messages[0].title);
     }
     QCOMPARE(m_random->draws(), draws);
-    QCOMPARE(test::shown(*m_form, Control::title), !in_a_round);
+    QCOMPARE(test::shown(*m_main_window, Control::title), !in_a_round);
     QCOMPARE(text(Control::wind_label), wind);
     QCOMPARE(text(Control::red_angle), angle);
-    QCOMPARE(m_form->game().round().turn, turn);
-    QCOMPARE(m_form->focusWidget(), focus);
-    QCOMPARE(m_form->surface().picture(), picture);
+    QCOMPARE(m_main_window->game().round().turn, turn);
+    QCOMPARE(m_main_window->focusWidget(), focus);
+    QCOMPARE(m_main_window->surface().picture(), picture);
     QCOMPARE(text(Control::green_score), std::string("0"));
 }
 
@@ -274,7 +274,7 @@ void Menus::network_submenu_disabled()
     QSignalSpy connect(action("connect"), &QAction::triggered);
 
     // Pointed at and clicked in the open Game menu, it opens nothing.
-    QMenuBar* bar = m_form->menuBar();
+    QMenuBar* bar = m_main_window->menuBar();
     auto* game_menu = bar->findChild<QMenu*>("m_game");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(game_menu->menuAction()).center());
     QVERIFY(QTest::qWaitForWindowExposed(game_menu));
@@ -287,7 +287,7 @@ void Menus::network_submenu_disabled()
 
     QCOMPARE(host.count(), 0);
     QCOMPARE(connect.count(), 0);
-    QVERIFY(test::shown(*m_form, Control::title));
+    QVERIFY(test::shown(*m_main_window, Control::title));
 }
 
 void Menus::new_hides_the_box_with_the_focus()
@@ -295,12 +295,12 @@ void Menus::new_hides_the_box_with_the_focus()
     // Red's turn with the focus in red's angle box; New picks green and
     // hides red's panel. The focus used to pass on to green's score box.
     open({red_starts, green_starts});
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
-    QCOMPARE(QApplication::focusWidget(), m_form->control(Control::red_angle));
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
+    QCOMPARE(QApplication::focusWidget(), m_main_window->control(Control::red_angle));
     choose("m_new");
-    QVERIFY(test::shown(*m_form, Control::green_panel));
-    QCOMPARE(QApplication::focusWidget(), m_form.get());
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    QVERIFY(test::shown(*m_main_window, Control::green_panel));
+    QCOMPARE(QApplication::focusWidget(), m_main_window.get());
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_7);
     QCOMPARE(text(Control::green_score), std::string("0"));
     QCOMPARE(text(Control::red_score), std::string("0"));
     QCOMPARE(text(Control::green_angle), std::string("20"));
@@ -320,11 +320,11 @@ void Menus::escape_gives_the_focus_back()
     // to it.
     QFETCH(float, draw);
     open({draw});
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
-    QWidget* had_focus = draw == red_starts ? m_form->control(Control::red_angle) : m_form.get();
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
+    QWidget* had_focus = draw == red_starts ? m_main_window->control(Control::red_angle) : m_main_window.get();
     QCOMPARE(QApplication::focusWidget(), had_focus);
 
-    QMenuBar* bar = m_form->menuBar();
+    QMenuBar* bar = m_main_window->menuBar();
     auto* game_menu = bar->findChild<QMenu*>("m_game");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(game_menu->menuAction()).center());
     QVERIFY(QTest::qWaitForWindowExposed(game_menu));
@@ -335,15 +335,15 @@ void Menus::escape_gives_the_focus_back()
 
     // The next keys go where they went before the menu: red's handed-over
     // angle is still marked, and typing replaces it.
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_7);
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_7);
     QVERIFY(!game_menu->isVisible());
     if (draw == red_starts) {
         QCOMPARE(text(Control::red_angle), std::string("7"));
-        QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
-        QCOMPARE(m_form->game().round().turn, game::Side::green);
+        QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Return);
+        QCOMPARE(m_main_window->game().round().turn, game::Side::green);
     } else {
-        QCOMPARE(m_form->game().round().turn, game::Side::green);
-        QCOMPARE(QApplication::focusWidget(), m_form.get());
+        QCOMPARE(m_main_window->game().round().turn, game::Side::green);
+        QCOMPARE(QApplication::focusWidget(), m_main_window.get());
     }
     QCOMPARE(text(Control::green_score), std::string("0"));
     QVERIFY(m_messages.empty());
@@ -361,43 +361,43 @@ void Menus::new_during_a_flight()
     QFETCH(bool, new_round_fired_at_once);
     // Red starts the first round; the round New starts picks green.
     open({red_starts, green_starts});
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
     box(Control::green_score)->setText("4");
     box(Control::red_score)->setText("2");
     const std::string wind = text(Control::wind_label);
-    const game::TwipPoint green_cannon = m_form->game().place(Control::green_cannon);
-    const QPoint green_cannon_at = m_form->control(Control::green_cannon)->pos();
-    const QImage picture = m_form->surface().picture();
+    const game::TwipPoint green_cannon = m_main_window->game().place(Control::green_cannon);
+    const QPoint green_cannon_at = m_main_window->control(Control::green_cannon)->pos();
+    const QImage picture = m_main_window->surface().picture();
 
     bool renewed = false;
     int explosions_after = 0;
     QImage picture_after_new;
     QPoint ball_at_new;
-    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { explosions_after += renewed; });
-    const test::ShowWatch ball(*m_form->control(Control::ball), [&] { QVERIFY(!renewed); });
+    const test::ShowWatch explo(*m_main_window->control(Control::explosion), [&] { explosions_after += renewed; });
+    const test::ShowWatch ball(*m_main_window->control(Control::ball), [&] { QVERIFY(!renewed); });
     {
         const test::AtYield probe([&] {
-            if (renewed || !test::shown(*m_form, Control::ball))
+            if (renewed || !test::shown(*m_main_window, Control::ball))
                 return;
             renewed = true;
             action("m_new")->trigger();
-            picture_after_new = m_form->surface().picture().copy();
-            ball_at_new = m_form->control(Control::ball)->pos();
+            picture_after_new = m_main_window->surface().picture().copy();
+            ball_at_new = m_main_window->control(Control::ball)->pos();
 
             QCOMPARE(text(Control::green_score), std::string("0"));
             QCOMPARE(text(Control::red_score), std::string("0"));
             QCOMPARE(m_random->draws(), 70);
             QVERIFY(text(Control::wind_label) != wind);
-            QVERIFY(m_form->game().place(Control::green_cannon) != green_cannon);
-            QVERIFY(m_form->control(Control::green_cannon)->pos() != green_cannon_at);
-            QVERIFY(m_form->surface().picture() != picture);
-            QVERIFY(!test::shown(*m_form, Control::ball));
-            QVERIFY(test::shown(*m_form, Control::green_panel));
+            QVERIFY(m_main_window->game().place(Control::green_cannon) != green_cannon);
+            QVERIFY(m_main_window->control(Control::green_cannon)->pos() != green_cannon_at);
+            QVERIFY(m_main_window->surface().picture() != picture);
+            QVERIFY(!test::shown(*m_main_window, Control::ball));
+            QVERIFY(test::shown(*m_main_window, Control::green_panel));
             QVERIFY(all_entry_controls(true));
             if (new_round_fired_at_once) {
                 // The old shot is still on its way out: one shot at a time.
-                QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
-                QCOMPARE(m_form->game().round().turn, game::Side::green);
+                QTest::mouseClick(m_main_window->control(Control::green_fire), Qt::LeftButton);
+                QCOMPARE(m_main_window->game().round().turn, game::Side::green);
                 QVERIFY(all_entry_controls(true));
             }
         });
@@ -407,19 +407,19 @@ void Menus::new_during_a_flight()
     // The old shot stopped at New: its ball moved no more, nothing exploded
     // or was blasted, and the turn is the new round's own pick.
     QVERIFY(renewed);
-    QVERIFY(!m_form->game().state().shot_in_flight);
+    QVERIFY(!m_main_window->game().state().shot_in_flight);
     QCOMPARE(explosions_after, 0);
-    QVERIFY(!test::shown(*m_form, Control::explosion));
-    QVERIFY(!test::shown(*m_form, Control::ball));
-    QCOMPARE(m_form->control(Control::ball)->pos(), ball_at_new);
-    QCOMPARE(m_form->surface().picture(), picture_after_new);
-    QCOMPARE(m_form->game().round().turn, game::Side::green);
-    QVERIFY(test::shown(*m_form, Control::green_panel));
-    QVERIFY(!test::shown(*m_form, Control::red_panel));
+    QVERIFY(!test::shown(*m_main_window, Control::explosion));
+    QVERIFY(!test::shown(*m_main_window, Control::ball));
+    QCOMPARE(m_main_window->control(Control::ball)->pos(), ball_at_new);
+    QCOMPARE(m_main_window->surface().picture(), picture_after_new);
+    QCOMPARE(m_main_window->game().round().turn, game::Side::green);
+    QVERIFY(test::shown(*m_main_window, Control::green_panel));
+    QVERIFY(!test::shown(*m_main_window, Control::red_panel));
     // As on a fresh round with green picked the window holds the keys, or
     // the X a click went to.
     QCOMPARE(QApplication::focusWidget(),
-             new_round_fired_at_once ? m_form->control(Control::green_fire) : m_form.get());
+             new_round_fired_at_once ? m_main_window->control(Control::green_fire) : m_main_window.get());
     QVERIFY(all_entry_controls(true));
     QCOMPARE(text(Control::green_score), std::string("0"));
     QCOMPARE(text(Control::red_score), std::string("0"));
@@ -428,10 +428,10 @@ void Menus::new_during_a_flight()
 
     // The new game's first shot flies and passes the turn.
     renewed = false;
-    QTest::mouseClick(m_form->control(Control::green_fire), Qt::LeftButton);
-    QCOMPARE(m_form->game().round().turn, game::Side::red);
-    QVERIFY(test::shown(*m_form, Control::red_panel));
-    QCOMPARE(QApplication::focusWidget(), m_form->control(Control::red_angle));
+    QTest::mouseClick(m_main_window->control(Control::green_fire), Qt::LeftButton);
+    QCOMPARE(m_main_window->game().round().turn, game::Side::red);
+    QVERIFY(test::shown(*m_main_window, Control::red_panel));
+    QCOMPARE(QApplication::focusWidget(), m_main_window->control(Control::red_angle));
 }
 
 void Menus::quit_during_a_flight_data()
@@ -445,7 +445,7 @@ void Menus::quit_during_a_flight()
 {
     QFETCH(int, at_step);
     open({red_starts});
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
 
     int step = 0;
     int steps_after = 0;
@@ -453,17 +453,17 @@ void Menus::quit_during_a_flight()
     bool explo_shown_after = false;
     game::TwipPoint ball{};
     QPoint ball_at;
-    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { explo_shown_after |= quit; });
+    const test::ShowWatch explo(*m_main_window->control(Control::explosion), [&] { explo_shown_after |= quit; });
     {
         const test::AtYield probe([&] {
             if (quit) {
                 ++steps_after;
                 return;
             }
-            if (!test::shown(*m_form, Control::ball) || ++step < at_step)
+            if (!test::shown(*m_main_window, Control::ball) || ++step < at_step)
                 return;
-            ball = m_form->game().place(Control::ball);
-            ball_at = m_form->control(Control::ball)->pos();
+            ball = m_main_window->game().place(Control::ball);
+            ball_at = m_main_window->control(Control::ball)->pos();
             quit = true;
             action("m_quit")->trigger();
         });
@@ -471,17 +471,17 @@ void Menus::quit_during_a_flight()
     }
 
     QVERIFY(quit);
-    QVERIFY(m_form->engine().ended());
-    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_main_window->engine().ended());
+    QVERIFY(!m_main_window->isVisible());
     // No step after the quit: the ball stands where it was, and the flight
     // never reached its explosion or the passing of the turn.
     QCOMPARE(steps_after, 0);
-    QCOMPARE(m_form->game().place(Control::ball), ball);
-    QCOMPARE(m_form->control(Control::ball)->pos(), ball_at);
-    QVERIFY(!m_form->game().state().shot_in_flight);
+    QCOMPARE(m_main_window->game().place(Control::ball), ball);
+    QCOMPARE(m_main_window->control(Control::ball)->pos(), ball_at);
+    QVERIFY(!m_main_window->game().state().shot_in_flight);
     QVERIFY(!explo_shown_after);
-    QVERIFY(!test::shown(*m_form, Control::explosion));
-    QCOMPARE(m_form->game().round().turn, game::Side::red);
+    QVERIFY(!test::shown(*m_main_window, Control::explosion));
+    QCOMPARE(m_main_window->game().round().turn, game::Side::red);
     QVERIFY(all_entry_controls(false));
     QVERIFY(m_messages.empty());
 }

@@ -32,12 +32,12 @@ struct Seen {
 };
 
 // The credits box from its menu command, or a round's box with `text`.
-void open_box(ui::MainWindow& form, Source source, const QString& text)
+void open_box(ui::MainWindow& main_window, Source source, const QString& text)
 {
     if (source == Source::credits)
-        form.menuBar()->findChild<QAction*>("m_credits")->trigger();
+        main_window.menuBar()->findChild<QAction*>("m_credits")->trigger();
     else
-        form.engine().show_message(text.toStdString() == game::texts::red_destroyed ? game::MessageKind::red_destroyed
+        main_window.engine().show_message(text.toStdString() == game::texts::red_destroyed ? game::MessageKind::red_destroyed
                                                                                     : game::MessageKind::green_destroyed);
 }
 
@@ -80,9 +80,9 @@ void MessageBoxes::wide_enough()
     QFETCH(QString, text);
     QFETCH(QString, title);
 
-    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    main_window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_window));
 
     // The box the window itself opens, measured once it is up, then closed.
     bool seen_box = false;
@@ -102,7 +102,7 @@ void MessageBoxes::wide_enough()
             }
             box.accept();
         });
-        open_box(form, source, text);
+        open_box(main_window, source, text);
     }
 
     QVERIFY(seen_box);
@@ -136,11 +136,11 @@ void MessageBoxes::window_active_again()
     // Without a window manager nothing handed the activation back once the
     // box had closed: no focus frame, no caret, no marked text after Tab.
     QFETCH(Source, source);
-    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
-    QTRY_VERIFY(form.isActiveWindow());
+    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    main_window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_window));
+    main_window.activateWindow();
+    QTRY_VERIFY(main_window.isActiveWindow());
 
     bool box_was_active = false;
     {
@@ -148,12 +148,12 @@ void MessageBoxes::window_active_again()
             box_was_active = box.isActiveWindow();
             QTest::keyClick(&box, Qt::Key_Return);
         });
-        open_box(form, source, QString::fromUtf8(game::texts::red_destroyed.data()));
+        open_box(main_window, source, QString::fromUtf8(game::texts::red_destroyed.data()));
     }
 
     QVERIFY(box_was_active);
-    QTRY_VERIFY(form.isActiveWindow());
-    QCOMPARE(QApplication::activeWindow(), &form);
+    QTRY_VERIFY(main_window.isActiveWindow());
+    QCOMPARE(QApplication::activeWindow(), &main_window);
 }
 
 void MessageBoxes::tells_its_kind_data()
@@ -170,28 +170,28 @@ void MessageBoxes::tells_its_kind()
     // with the box itself, and the kind up while it is open.
     QFETCH(int, kind);
     const auto asked = static_cast<game::MessageKind>(kind);
-    ui::MainWindow form(m_random, m_clock, ui::Pace::free);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    main_window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_window));
     std::optional<game::MessageKind> told;
     QString told_text;
-    form.engine().set_message_listener([&](game::MessageKind k, QMessageBox& box) {
+    main_window.engine().set_message_listener([&](game::MessageKind k, QMessageBox& box) {
         told = k;
         told_text = box.text();
     });
     std::optional<game::MessageKind> up;
     {
         const test::WhenBoxUp answer([&](QMessageBox& box) {
-            up = form.engine().message_up();
+            up = main_window.engine().message_up();
             box.accept();
         });
-        form.engine().show_message(asked);
+        main_window.engine().show_message(asked);
     }
     QCOMPARE(told, std::optional(asked));
     QCOMPARE(up, std::optional(asked));
     const std::string_view text = game::message_text(asked).text;
     QCOMPARE(told_text, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    QCOMPARE(form.engine().message_up(), std::nullopt);
+    QCOMPARE(main_window.engine().message_up(), std::nullopt);
 }
 
 QTEST_MAIN(MessageBoxes)

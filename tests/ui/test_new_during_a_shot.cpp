@@ -48,7 +48,7 @@ class NewDuringAShot : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_main_window.reset(); }
     void at_every_pass_of_the_shot_data();
     void at_every_pass_of_the_shot();
 
@@ -59,13 +59,13 @@ private:
     // The passes of the event loop while the shot runs, with New at pass
     // `new_at` (0: none); the number of passes.
     int fire_with_new_at(const Shot& shot, bool enter_in_velocity, int new_at, Side new_starter);
-    [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
-    [[nodiscard]] const game::Round& round() const { return m_form->game().round(); }
-    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_form->control(c)); }
+    [[nodiscard]] const game::GameState& state() const { return m_main_window->game().state(); }
+    [[nodiscard]] const game::Round& round() const { return m_main_window->game().round(); }
+    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_main_window->control(c)); }
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
     int m_explosions_after_new = 0;
     QPoint m_ball_at_new;
@@ -75,11 +75,11 @@ private:
 void NewDuringAShot::start()
 {
     m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_form->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
+    m_main_window->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
+    m_main_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 35);
     m_clock.set_step_per_reading(0.05);
 }
@@ -95,9 +95,9 @@ void NewDuringAShot::pull(Side side, bool enter_in_velocity)
 {
     const game::SideControls controls = game::controls_of(side);
     if (enter_in_velocity)
-        QTest::keyClick(m_form->control(controls.velocity), Qt::Key_Return);
+        QTest::keyClick(m_main_window->control(controls.velocity), Qt::Key_Return);
     else
-        QTest::mouseClick(m_form->control(controls.fire), Qt::LeftButton);
+        QTest::mouseClick(m_main_window->control(controls.fire), Qt::LeftButton);
 }
 
 int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, int new_at, Side new_starter)
@@ -108,11 +108,11 @@ int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, i
         pull(Side::red, false);
     }
     type_entries(shot);
-    QAction* new_game = m_form->findChild<QAction*>("m_new");
+    QAction* new_game = m_main_window->findChild<QAction*>("m_new");
     int passes = 0;
     bool renewed = false;
     m_explosions_after_new = 0;
-    const test::ShowWatch explo(*m_form->control(Control::explosion), [&] { m_explosions_after_new += renewed; });
+    const test::ShowWatch explo(*m_main_window->control(Control::explosion), [&] { m_explosions_after_new += renewed; });
     {
         const test::AtYield probe([&] {
             if (!state().shot_in_flight || renewed || ++passes != new_at)
@@ -121,8 +121,8 @@ int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, i
                                  test::starting_draw(new_starter));
             renewed = true;
             new_game->trigger();
-            m_ball_at_new = m_form->control(Control::ball)->pos();
-            m_picture_after_new = m_form->surface().picture().copy();
+            m_ball_at_new = m_main_window->control(Control::ball)->pos();
+            m_picture_after_new = m_main_window->surface().picture().copy();
         });
         pull(shot.side, enter_in_velocity);
     }
@@ -170,29 +170,29 @@ void NewDuringAShot::at_every_pass_of_the_shot()
             QVERIFY2(box(Control::red_score)->text() == "0", where.constData());
             QVERIFY2(m_random->draws() == 70, where.constData());
             QVERIFY2(m_explosions_after_new == 0, where.constData());
-            QVERIFY2(!test::shown(*m_form, Control::explosion), where.constData());
-            QVERIFY2(!test::shown(*m_form, Control::ball), where.constData());
-            QVERIFY2(m_form->control(Control::ball)->pos() == m_ball_at_new, where.constData());
-            QVERIFY2(m_form->surface().picture() == m_picture_after_new, where.constData());
+            QVERIFY2(!test::shown(*m_main_window, Control::explosion), where.constData());
+            QVERIFY2(!test::shown(*m_main_window, Control::ball), where.constData());
+            QVERIFY2(m_main_window->control(Control::ball)->pos() == m_ball_at_new, where.constData());
+            QVERIFY2(m_main_window->surface().picture() == m_picture_after_new, where.constData());
             QVERIFY2(m_messages.isEmpty(), where.constData());
             QVERIFY2(round().turn == starter, where.constData());
-            QVERIFY2(test::shown(*m_form, up.panel) && !test::shown(*m_form, waiting.panel), where.constData());
-            QVERIFY2(m_form->control(up.fire)->isEnabled() && m_form->control(waiting.angle)->isEnabled(),
+            QVERIFY2(test::shown(*m_main_window, up.panel) && !test::shown(*m_main_window, waiting.panel), where.constData());
+            QVERIFY2(m_main_window->control(up.fire)->isEnabled() && m_main_window->control(waiting.angle)->isEnabled(),
                      where.constData());
             // Red picked: typing goes into red's angle box. Green picked: the
             // window keeps the keys until green clicks into a box.
-            QWidget* focus = starter == Side::red ? m_form->control(up.angle) : m_form.get();
+            QWidget* focus = starter == Side::red ? m_main_window->control(up.angle) : m_main_window.get();
             QVERIFY2(QApplication::focusWidget() == focus, where.constData());
 
             // The new game's first shot flies and passes the turn.
             bool ball_seen = false;
-            const test::ShowWatch ball(*m_form->control(Control::ball), [&] { ball_seen = true; });
+            const test::ShowWatch ball(*m_main_window->control(Control::ball), [&] { ball_seen = true; });
             type_entries(starter == Side::green ? green_short : red_short);
             pull(starter, enter_in_velocity);
             QVERIFY2(ball_seen, where.constData());
             QVERIFY2(round().turn == game::other(starter), where.constData());
-            QVERIFY2(test::shown(*m_form, waiting.panel) && !test::shown(*m_form, up.panel), where.constData());
-            QVERIFY2(QApplication::focusWidget() == m_form->control(waiting.angle), where.constData());
+            QVERIFY2(test::shown(*m_main_window, waiting.panel) && !test::shown(*m_main_window, up.panel), where.constData());
+            QVERIFY2(QApplication::focusWidget() == m_main_window->control(waiting.angle), where.constData());
             QVERIFY2(m_messages.isEmpty(), where.constData());
         }
     }

@@ -29,11 +29,11 @@ private slots:
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
         m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-        m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
+        m_main_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_main_window.reset(); }
 
     void quit_data();
     void quit();
@@ -46,7 +46,7 @@ private slots:
 private:
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
 void ProgramEnd::quit_data()
@@ -60,25 +60,25 @@ void ProgramEnd::quit()
 {
     QFETCH(bool, close_box);
     if (close_box)
-        m_form->close();
+        m_main_window->close();
     else
-        m_form->menuBar()->findChild<QAction*>("m_quit")->trigger();
-    QVERIFY(m_form->engine().ended());
-    QVERIFY(!m_form->isVisible());
+        m_main_window->menuBar()->findChild<QAction*>("m_quit")->trigger();
+    QVERIFY(m_main_window->engine().ended());
+    QVERIFY(!m_main_window->isVisible());
 }
 
 void ProgramEnd::quit_during_a_shot()
 {
     // Every draw 0.5 gives red the first shot, with the focus in rangle.
-    QTest::keyClick(m_form.get(), Qt::Key_A);
-    QAction* quit = m_form->menuBar()->findChild<QAction*>("m_quit");
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
+    QAction* quit = m_main_window->menuBar()->findChild<QAction*>("m_quit");
     // Chosen while the ball flies: it runs at the flight's first yield.
     QTimer::singleShot(0, quit, &QAction::trigger);
-    QTest::keyClick(m_form->control(Control::red_angle), Qt::Key_Return);
-    QVERIFY(m_form->engine().ended());
+    QTest::keyClick(m_main_window->control(Control::red_angle), Qt::Key_Return);
+    QVERIFY(m_main_window->engine().ended());
     // The shot stopped at once: no explosion, and the turn never passed.
-    QVERIFY(!test::shown(*m_form, Control::explosion));
-    QCOMPARE(m_form->game().round().turn, game::Side::red);
+    QVERIFY(!test::shown(*m_main_window, Control::explosion));
+    QCOMPARE(m_main_window->game().round().turn, game::Side::red);
 }
 
 void ProgramEnd::close_while_a_box_is_up_data()
@@ -98,24 +98,24 @@ void ProgramEnd::close_while_a_box_is_up()
             if (closed)
                 return;
             closed = true;
-            QVERIFY(m_form->windowHandle()->close());
+            QVERIFY(m_main_window->windowHandle()->close());
         });
         if (credits) {
-            m_form->menuBar()->findChild<QAction*>("m_credits")->trigger();
+            m_main_window->menuBar()->findChild<QAction*>("m_credits")->trigger();
         } else {
             QVERIFY_THROWS_EXCEPTION(game::ProgramEnded,
-                                     m_form->engine().show_message(game::MessageKind::green_destroyed));
+                                     m_main_window->engine().show_message(game::MessageKind::green_destroyed));
         }
     }
     QVERIFY(closed);
-    QVERIFY(m_form->engine().ended());
-    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_main_window->engine().ended());
+    QVERIFY(!m_main_window->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void ProgramEnd::ended_window_stops_the_game()
 {
-    ui::WidgetWindow& w = m_form->engine();
+    ui::WidgetWindow& w = m_main_window->engine();
     w.end_program();
     QVERIFY_THROWS_EXCEPTION(game::ProgramEnded, w.yield());
     bool shown = false;
@@ -126,11 +126,11 @@ void ProgramEnd::ended_window_stops_the_game()
 
 void ProgramEnd::events_after_the_end_do_nothing()
 {
-    m_form->engine().end_program();
-    m_form->show();
-    QTest::keyClick(m_form.get(), Qt::Key_A);
+    m_main_window->engine().end_program();
+    m_main_window->show();
+    QTest::keyClick(m_main_window.get(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 0);
-    QVERIFY(test::shown(*m_form, Control::title));
+    QVERIFY(test::shown(*m_main_window, Control::title));
 }
 
 QTEST_MAIN(ProgramEnd)

@@ -54,7 +54,7 @@ class Shots : public QObject {
 private slots:
     void cleanup()
     {
-        m_form.reset();
+        m_main_window.reset();
         m_messages.clear();
     }
 
@@ -72,7 +72,7 @@ private slots:
 private:
     // The first round, started from the title with a key.
     void start(float draw);
-    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_form->control(c)); }
+    [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_main_window->control(c)); }
     [[nodiscard]] bool all_entry_controls(bool enabled) const;
     [[nodiscard]] bool in_flight() const;
     [[nodiscard]] bool waiting_for(const Panel& side) const;
@@ -82,44 +82,44 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
 };
 
 void Shots::start(float draw)
 {
     m_random = std::make_unique<test::ScriptedRandom>(draw);
-    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_form->engine().set_message_handler([this](const QString& text, const QString&) {
+    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
+    m_main_window->engine().set_message_handler([this](const QString& text, const QString&) {
         m_messages << text;
     });
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    m_main_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 35);
 }
 
 bool Shots::all_entry_controls(bool enabled) const
 {
     return std::ranges::all_of(entry_controls,
-                               [&](Control c) { return m_form->control(c)->isEnabled() == enabled; });
+                               [&](Control c) { return m_main_window->control(c)->isEnabled() == enabled; });
 }
 
 bool Shots::in_flight() const
 {
-    return test::shown(*m_form, Control::ball) || test::shown(*m_form, Control::explosion);
+    return test::shown(*m_main_window, Control::ball) || test::shown(*m_main_window, Control::explosion);
 }
 
 bool Shots::waiting_for(const Panel& side) const
 {
     const Panel& other = side.panel == green.panel ? red : green;
-    return test::shown(*m_form, side.panel) && !test::shown(*m_form, other.panel)
-        && m_form->focusWidget() == m_form->control(side.angle) && all_entry_controls(true);
+    return test::shown(*m_main_window, side.panel) && !test::shown(*m_main_window, other.panel)
+        && m_main_window->focusWidget() == m_main_window->control(side.angle) && all_entry_controls(true);
 }
 
 void Shots::fire(const Panel& side, Trigger trigger)
 {
-    QWidget* button = m_form->control(side.button);
+    QWidget* button = m_main_window->control(side.button);
     if (trigger == Trigger::click_on_x) {
         QTest::mouseClick(button, Qt::LeftButton);
         return;
@@ -127,24 +127,24 @@ void Shots::fire(const Panel& side, Trigger trigger)
     if (trigger == Trigger::return_on_x || trigger == Trigger::keypad_enter_on_x) {
         // The player tabs to the button, then presses Enter.
         button->setFocus(Qt::TabFocusReason);
-        QCOMPARE(m_form->focusWidget(), button);
+        QCOMPARE(m_main_window->focusWidget(), button);
         if (trigger == Trigger::return_on_x)
-            QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+            QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Return);
         else
-            QTest::keyClick(m_form->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
         return;
     }
-    QWidget* target = m_form->control(trigger == Trigger::enter_in_angle ? side.angle : side.velocity);
+    QWidget* target = m_main_window->control(trigger == Trigger::enter_in_angle ? side.angle : side.velocity);
     // The player clicks into the box, then presses Enter there.
     QTest::mouseClick(target, Qt::LeftButton);
-    QCOMPARE(m_form->focusWidget(), target);
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
+    QCOMPARE(m_main_window->focusWidget(), target);
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Return);
 }
 
 void Shots::type(const QString& keys)
 {
     for (QChar key : keys)
-        QTest::keyClick(m_form->windowHandle(), key.toLatin1());
+        QTest::keyClick(m_main_window->windowHandle(), key.toLatin1());
 }
 
 void Shots::fire_triggers_data()
@@ -168,7 +168,7 @@ void Shots::fire_triggers()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const bool green_fires = m_form->game().round().turn == game::Side::green;
+    const bool green_fires = m_main_window->game().round().turn == game::Side::green;
     QCOMPARE(green_fires, draw == green_starts);
     const Panel& side = green_fires ? green : red;
     const Panel& other = green_fires ? red : green;
@@ -191,7 +191,7 @@ void Shots::fire_triggers()
     QCOMPARE(enabled_during, 0);
     QVERIFY(!in_flight());
     QVERIFY(waiting_for(other));
-    QCOMPARE(m_form->game().round().turn, green_fires ? game::Side::red : game::Side::green);
+    QCOMPARE(m_main_window->game().round().turn, green_fires ? game::Side::red : game::Side::green);
     // The entries stay as they were; Enter typed nothing into them.
     QCOMPARE(box(side.angle)->text(), QString("20"));
     QCOMPARE(box(side.velocity)->text(), QString("50"));
@@ -227,10 +227,10 @@ void Shots::keys_in_a_box()
     int steps = 0;
     {
         const test::AtYield probe([&] { steps += in_flight(); });
-        QTest::keyClick(m_form->control(box), Qt::Key(key), modifiers);
+        QTest::keyClick(m_main_window->control(box), Qt::Key(key), modifiers);
     }
     QCOMPARE(steps > 0, fires);
-    QCOMPARE(m_form->game().round().turn, fires ? game::Side::green : game::Side::red);
+    QCOMPARE(m_main_window->game().round().turn, fires ? game::Side::green : game::Side::red);
 }
 
 void Shots::keys_during_a_flight_data()
@@ -250,8 +250,8 @@ void Shots::keys_during_a_flight()
     QFETCH(float, draw);
     QFETCH(Trigger, trigger);
     start(draw);
-    const Panel& side = m_form->game().round().turn == game::Side::green ? green : red;
-    const std::string wind = m_form->engine().text(Control::wind_label);
+    const Panel& side = m_main_window->game().round().turn == game::Side::green ? green : red;
+    const std::string wind = m_main_window->engine().text(Control::wind_label);
 
     QWidget* focus_in_flight = nullptr;
     QWidget* focus_after_tabs = nullptr;
@@ -261,19 +261,19 @@ void Shots::keys_during_a_flight()
             // Once in the flight and once in the explosion pause, with Tab
             // and Shift+Tab among the keys: Tab used to move the focus from
             // the window into a score box.
-            const bool flying = test::shown(*m_form, Control::ball);
-            const bool exploding = test::shown(*m_form, Control::explosion);
+            const bool flying = test::shown(*m_main_window, Control::ball);
+            const bool exploding = test::shown(*m_main_window, Control::explosion);
             if ((typed == 0 && flying) || (typed == 1 && exploding)) {
                 ++typed;
-                focus_in_flight = m_form->focusWidget();
-                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+                focus_in_flight = m_main_window->focusWidget();
+                QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Tab);
                 type("9z");
-                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+                QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
                 type(" 1");
-                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
-                QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+                QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Tab);
+                QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Tab);
                 type("7");
-                focus_after_tabs = m_form->focusWidget();
+                focus_after_tabs = m_main_window->focusWidget();
             }
         });
         fire(side, trigger);
@@ -282,15 +282,15 @@ void Shots::keys_during_a_flight()
     QCOMPARE(typed, 2);
     for (Control score : {Control::green_score, Control::red_score})
         QCOMPARE(box(score)->text(), QString("0"));
-    QCOMPARE(focus_in_flight, static_cast<QWidget*>(m_form.get()));
-    QCOMPARE(focus_after_tabs, static_cast<QWidget*>(m_form.get()));
+    QCOMPARE(focus_in_flight, static_cast<QWidget*>(m_main_window.get()));
+    QCOMPARE(focus_after_tabs, static_cast<QWidget*>(m_main_window.get()));
     for (Control entry : {Control::green_angle, Control::red_angle})
         QCOMPARE(box(entry)->text(), QString("20"));
     for (Control entry : {Control::green_velocity, Control::red_velocity})
         QCOMPARE(box(entry)->text(), QString("50"));
     // The window's own keys start nothing once the title is gone.
     QCOMPARE(m_random->draws(), 35);
-    QCOMPARE(m_form->engine().text(Control::wind_label), wind);
+    QCOMPARE(m_main_window->engine().text(Control::wind_label), wind);
     QVERIFY(waiting_for(side.panel == green.panel ? red : green));
 }
 

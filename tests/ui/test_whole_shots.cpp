@@ -70,7 +70,7 @@ class WholeShots : public QObject {
 private slots:
     void cleanup()
     {
-        m_form.reset();
+        m_main_window.reset();
         m_messages.clear();
     }
 
@@ -90,24 +90,24 @@ private:
     void red_passes();
     [[nodiscard]] bool waiting_for(const Panel& side) const;
     [[nodiscard]] std::vector<LandPoint> land() const;
-    [[nodiscard]] const game::GameState& state() const { return m_form->game().state(); }
-    [[nodiscard]] const game::Round& round() const { return m_form->game().round(); }
-    [[nodiscard]] const QImage& picture() const { return m_form->surface().picture(); }
+    [[nodiscard]] const game::GameState& state() const { return m_main_window->game().state(); }
+    [[nodiscard]] const game::Round& round() const { return m_main_window->game().round(); }
+    [[nodiscard]] const QImage& picture() const { return m_main_window->surface().picture(); }
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
 };
 
 void WholeShots::start()
 {
     m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-    m_form = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_form->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
+    m_main_window->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
+    m_main_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
     QCOMPARE(m_random->draws(), 35);
 
     const game::Battlefield& field = round().battlefield;
@@ -115,8 +115,8 @@ void WholeShots::start()
     QCOMPARE(field.terrain.points.size(), std::size_t{155});
     QCOMPARE(field.terrain.points.front(), (LandPoint{4001, 5750}));
     QCOMPARE(field.terrain.points.back(), (LandPoint{8622, 5625}));
-    QCOMPARE(m_form->game().place(Control::green_cannon).x, 2000.0f);
-    QCOMPARE(m_form->game().place(Control::red_cannon).x, 10120.0f);
+    QCOMPARE(m_main_window->game().place(Control::green_cannon).x, 2000.0f);
+    QCOMPARE(m_main_window->game().place(Control::red_cannon).x, 10120.0f);
     QCOMPARE(field.wind.speed, 45.0f);
     QCOMPARE(field.wind.direction, 2.5f);
     QVERIFY(waiting_for(red));
@@ -125,13 +125,13 @@ void WholeShots::start()
 void WholeShots::fire(const Panel& side, const char* angle, const char* velocity)
 {
     for (auto [box, text] : {std::pair{side.angle, angle}, std::pair{side.velocity, velocity}}) {
-        auto* edit = static_cast<QLineEdit*>(m_form->control(box));
+        auto* edit = static_cast<QLineEdit*>(m_main_window->control(box));
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
         QCOMPARE(edit->text(), QString(text));
     }
-    QTest::keyClick(m_form->control(side.velocity), Qt::Key_Return);
+    QTest::keyClick(m_main_window->control(side.velocity), Qt::Key_Return);
 }
 
 void WholeShots::red_passes()
@@ -144,7 +144,7 @@ void WholeShots::red_passes()
 
 bool WholeShots::waiting_for(const Panel& side) const
 {
-    return test::shown(*m_form, side.panel) && !test::shown(*m_form, other(side).panel) && m_form->control(side.angle)->isEnabled();
+    return test::shown(*m_main_window, side.panel) && !test::shown(*m_main_window, other(side).panel) && m_main_window->control(side.angle)->isEnabled();
 }
 
 std::vector<LandPoint> WholeShots::land() const
@@ -162,11 +162,11 @@ void WholeShots::crater_in_the_rising_flank()
     fire(green, crater_angle, crater_velocity);
 
     // The crater's centre: the ball's top-left corner where the flight ended.
-    const game::TwipPoint ball = m_form->game().place(Control::ball);
+    const game::TwipPoint ball = m_main_window->game().place(Control::ball);
     QVERIFY(ball.x < round().battlefield.terrain.peak.x - 150); // the flank that faces green
     const int cx = ui::to_pixel(ball.x);
     const int cy = ui::to_pixel(ball.y);
-    QCOMPARE(m_form->control(Control::ball)->pos(), QPoint(cx, cy));
+    QCOMPARE(m_main_window->control(Control::ball)->pos(), QPoint(cx, cy));
     QCOMPARE(at(picture_before, cx, cy), ground);
     QCOMPARE(at(picture(), cx, cy), sky);
 
@@ -239,11 +239,11 @@ void WholeShots::far_flat_ground()
     QPoint explo_at;
     {
         const test::AtYield probe([&] {
-            if (!test::shown(*m_form, Control::explosion))
+            if (!test::shown(*m_main_window, Control::explosion))
                 return;
             ++explosion_yields;
-            explo = m_form->game().place(Control::explosion);
-            explo_at = m_form->control(Control::explosion)->pos();
+            explo = m_main_window->game().place(Control::explosion);
+            explo_at = m_main_window->control(Control::explosion)->pos();
         });
         const QByteArray a = angle.toLatin1();
         const QByteArray v = velocity.toLatin1();
@@ -252,7 +252,7 @@ void WholeShots::far_flat_ground()
 
     // Where the ball came down: beyond the mountain, below the enemy
     // cannon's bottom and out of its reach.
-    const game::Game& game = m_form->game();
+    const game::Game& game = m_main_window->game();
     const std::vector<LandPoint>& outline = round().battlefield.terrain.points;
     const game::TwipPoint ball = game.place(Control::ball);
     if (green_fires)
@@ -269,8 +269,8 @@ void WholeShots::far_flat_ground()
 
     // The explosion was shown where the ball ended, and is hidden again.
     QVERIFY(explosion_yields > 0);
-    QVERIFY(!test::shown(*m_form, Control::explosion));
-    QVERIFY(!test::shown(*m_form, Control::ball));
+    QVERIFY(!test::shown(*m_main_window, Control::explosion));
+    QVERIFY(!test::shown(*m_main_window, Control::ball));
     QCOMPARE(explo.x, green_fires ? ball.x - 270 : ball.x - 255);
     QCOMPARE(explo.y, ball.y - 127.5f);
     QCOMPARE(explo_at, QPoint(ui::to_pixel(explo.x), ui::to_pixel(explo.y)));
@@ -303,14 +303,14 @@ void WholeShots::enemy_cannon_destroyed()
     const int draws_before = m_random->draws();
 
     bool blast_at_message = false;
-    m_form->engine().set_message_handler([&](const QString& text, const QString&) {
+    m_main_window->engine().set_message_handler([&](const QString& text, const QString&) {
         m_messages << text;
-        blast_at_message = test::shown(*m_form, Control::blast);
+        blast_at_message = test::shown(*m_main_window, Control::blast);
     });
     int explosion_yields = 0;
     {
         const test::AtYield probe([&] {
-            if (test::shown(*m_form, Control::explosion))
+            if (test::shown(*m_main_window, Control::explosion))
                 ++explosion_yields;
         });
         const QByteArray a = angle.toLatin1();
@@ -320,13 +320,13 @@ void WholeShots::enemy_cannon_destroyed()
 
     QCOMPARE(m_messages, QStringList{message});
     QVERIFY(blast_at_message);
-    const ui::WidgetWindow& w = m_form->engine();
+    const ui::WidgetWindow& w = m_main_window->engine();
     QCOMPARE(w.text(green_fires ? Control::green_score : Control::red_score), std::string("1"));
     QCOMPARE(w.text(green_fires ? Control::red_score : Control::green_score), std::string("0"));
     QCOMPARE(m_random->draws(), draws_before + 35); // a new battlefield and a new pick
     QCOMPARE(explosion_yields, 0);
-    QVERIFY(!test::shown(*m_form, Control::explosion));
-    QVERIFY(!test::shown(*m_form, Control::blast));
+    QVERIFY(!test::shown(*m_main_window, Control::explosion));
+    QVERIFY(!test::shown(*m_main_window, Control::blast));
     QVERIFY(!state().shot_in_flight);
 
     // The new round's pick (a draw of 0.5: red) and then the shot's own

@@ -69,17 +69,17 @@ void rows_of(bool sprites)
 
 } // namespace
 
-class FormDesign : public QObject {
+class WindowDesign : public QObject {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_form = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_main_window.reset(); }
 
     void controls_data() { rows_of(false); }
     void controls();
@@ -98,31 +98,31 @@ private:
 
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
-    std::unique_ptr<ui::MainWindow> m_form;
+    std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
-void FormDesign::check_placed(const game::ControlLayout& design, QWidget* w)
+void WindowDesign::check_placed(const game::ControlLayout& design, QWidget* w)
 {
     QVERIFY(w != nullptr);
     QCOMPARE(w->objectName(), ui::to_qstring(game::object_name(design.control)));
-    QWidget* expected_parent = design.panel ? m_form->control(*design.panel) : &m_form->surface();
+    QWidget* expected_parent = design.panel ? m_main_window->control(*design.panel) : &m_main_window->surface();
     QCOMPARE(w->parentWidget(), expected_parent);
     QCOMPARE(w->geometry(), pixels(design.box));
-    QCOMPARE(test::shown(*m_form, design.control), design.shown);
+    QCOMPARE(test::shown(*m_main_window, design.control), design.shown);
     // A panel's children are seen only while it is shown.
     QCOMPARE(w->isVisible(), design.shown && !design.panel);
 
-    const game::Game& game = m_form->game();
+    const game::Game& game = m_main_window->game();
     QCOMPARE(game.place(design.control), (game::TwipPoint{design.box.left, design.box.top}));
     QCOMPARE(game.sprite_box(design.control), design.box);
 }
 
-void FormDesign::controls()
+void WindowDesign::controls()
 {
     QFETCH(Control, control);
     const game::ControlLayout& design = game::layout_of(control);
     QCOMPARE(design.control, control);
-    QWidget* w = m_form->control(control);
+    QWidget* w = m_main_window->control(control);
     check_placed(design, w);
     if (QTest::currentTestFailed())
         return;
@@ -185,11 +185,11 @@ void FormDesign::controls()
     }
 }
 
-void FormDesign::sprites()
+void WindowDesign::sprites()
 {
     QFETCH(Control, control);
     const game::ControlLayout& design = game::layout_of(control);
-    QWidget* w = m_form->control(control);
+    QWidget* w = m_main_window->control(control);
     check_placed(design, w);
     if (QTest::currentTestFailed())
         return;
@@ -211,12 +211,12 @@ void FormDesign::sprites()
     QCOMPARE(float(original.height()) * 15, design.box.height);
 }
 
-void FormDesign::ball()
+void WindowDesign::ball()
 {
     // A disc 17 pixels across, dark grey inside, hidden until a shot.
-    QWidget* ball = m_form->control(Control::ball);
+    QWidget* ball = m_main_window->control(Control::ball);
     QCOMPARE(ball->size(), QSize(17, 17));
-    QVERIFY(!test::shown(*m_form, Control::ball));
+    QVERIFY(!test::shown(*m_main_window, Control::ball));
 
     ball->show();
     const QImage look = ball->grab().toImage();
@@ -224,13 +224,13 @@ void FormDesign::ball()
     QCOMPARE(look.pixelColor(8, 8), QColor(64, 64, 64));
 }
 
-void FormDesign::stacking()
+void WindowDesign::stacking()
 {
     // Back to front among the surface's children, which are all in it.
-    const QObjectList children = m_form->surface().children();
+    const QObjectList children = m_main_window->surface().children();
     qsizetype previous = -1;
     for (Control c : game::stacking_back_to_front()) {
-        const qsizetype at = children.indexOf(m_form->control(c));
+        const qsizetype at = children.indexOf(m_main_window->control(c));
         QVERIFY2(at > previous, game::object_name(c).data());
         previous = at;
     }
@@ -244,9 +244,9 @@ void FormDesign::stacking()
         QVERIFY(std::find(top.begin(), top.end(), c) != top.end());
 }
 
-void FormDesign::menu_bar()
+void WindowDesign::menu_bar()
 {
-    const QList<QAction*> top = m_form->menuBar()->actions();
+    const QList<QAction*> top = m_main_window->menuBar()->actions();
     QCOMPARE(top.size(), 2);
     QCOMPARE(top[0]->text(), QString("Game"));
     QVERIFY(top[0]->menu() != nullptr);
@@ -292,46 +292,46 @@ void FormDesign::menu_bar()
     }
 }
 
-void FormDesign::focus_order()
+void WindowDesign::focus_order()
 {
     const auto order = game::focus_order();
-    QWidget* w = m_form->control(order[0]);
+    QWidget* w = m_main_window->control(order[0]);
     for (Control expected : order) {
-        QVERIFY2(w == m_form->control(expected), game::object_name(expected).data());
+        QVERIFY2(w == m_main_window->control(expected), game::object_name(expected).data());
         do
             w = w->nextInFocusChain();
         while ((w->focusPolicy() & Qt::TabFocus) == 0);
     }
-    QCOMPARE(w, m_form->control(order[0]));
+    QCOMPARE(w, m_main_window->control(order[0]));
 }
 
-void FormDesign::frame()
+void WindowDesign::frame()
 {
-    QCOMPARE(m_form->windowTitle(), ui::to_qstring(game::window_caption));
-    QCOMPARE(m_form->objectName(), QString("Form1"));
-    QCOMPARE(m_form->centralWidget(), &m_form->surface());
-    QCOMPARE(m_form->surface().size(), QSize(ui::to_pixel(game::client_width_twips), ui::to_pixel(game::client_height_twips)));
-    QCOMPARE(m_form->surface().size(), QSize(800, 600));
-    QCOMPARE(m_form->surface().y(), m_form->menuBar()->height());
+    QCOMPARE(m_main_window->windowTitle(), ui::to_qstring(game::window_caption));
+    QCOMPARE(m_main_window->objectName(), QString("Form1"));
+    QCOMPARE(m_main_window->centralWidget(), &m_main_window->surface());
+    QCOMPARE(m_main_window->surface().size(), QSize(ui::to_pixel(game::client_width_twips), ui::to_pixel(game::client_height_twips)));
+    QCOMPARE(m_main_window->surface().size(), QSize(800, 600));
+    QCOMPARE(m_main_window->surface().y(), m_main_window->menuBar()->height());
     // Fixed size, and no minimise or maximise button.
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-    const Qt::WindowFlags flags = m_form->windowFlags();
+    QCOMPARE(m_main_window->minimumSize(), m_main_window->maximumSize());
+    const Qt::WindowFlags flags = m_main_window->windowFlags();
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowCloseButtonHint);
 
     // The surface opens empty: the back colour only.
-    const QImage picture = m_form->surface().grab().toImage();
+    const QImage picture = m_main_window->surface().grab().toImage();
     for (QPoint p : {QPoint(0, 0), QPoint(400, 300), QPoint(799, 599)})
         QCOMPARE(picture.pixelColor(p * picture.devicePixelRatio()), QColor(0, 255, 255));
 
     QVERIFY2(!QImage(":/icons/icon_16.png").isNull(), "the icons are not compiled in");
     // The large sizes follow the first frame, which grab() has painted.
-    QTRY_VERIFY(m_form->windowIcon().availableSizes().contains(QSize(256, 256)));
-    const QList<QSize> sizes = m_form->windowIcon().availableSizes();
+    QTRY_VERIFY(m_main_window->windowIcon().availableSizes().contains(QSize(256, 256)));
+    const QList<QSize> sizes = m_main_window->windowIcon().availableSizes();
     for (int side : {16, 32, 48, 64, 128, 256})
         QVERIFY(sizes.contains(QSize(side, side)));
 }
 
-QTEST_MAIN(FormDesign)
-#include "test_form_design.moc"
+QTEST_MAIN(WindowDesign)
+#include "test_window_design.moc"
