@@ -49,7 +49,7 @@ void check_calls(test::MemoryWindow& window)
             break;
         case Kind::focus:
             // The real window would silently leave the focus where it was.
-            if (game::layout_of(call.control).kind != game::Kind::text_box || !reachable(window, call.control))
+            if (game::layout_of(call.control).kind != game::ControlKind::text_box || !reachable(window, call.control))
                 fail("the focus handed to what cannot take it");
             break;
         default:

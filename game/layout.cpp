@@ -20,35 +20,35 @@ constexpr std::optional<Control> red_panel = Control::red_panel;
 
 constexpr ControlLayout sprite(Control control, float left, float top, float width, float height, bool shown)
 {
-    return {control, Kind::picture, window, {left, top, width, height}, "", default_font, Back::none,
+    return {control, ControlKind::picture, window, {left, top, width, height}, "", default_font, Back::none,
             false, false, shown};
 }
 
 // clang-format off
 constexpr std::array<ControlLayout, control_count> controls{{
     //  control                        kind            in           left   top    width  height  text                   font           back          centred bordered shown
-    {Control::green_panel,          Kind::panel,    window,      {75,    15,    2910,  1110},  "GREEN'S INPUT",       default_font,  Back::sky,    false, false, false},
-    {Control::green_angle,          Kind::text_box, green_panel, {945,   270,   1140,  285},   "20",                  default_font,  Back::white,  false, false, true},
-    {Control::green_velocity,       Kind::text_box, green_panel, {945,   660,   1140,  285},   "50",                  default_font,  Back::white,  false, false, true},
-    {Control::green_fire,           Kind::button,   green_panel, {2220,  270,   540,   675},   "X",                   button_font,   Back::system, false, false, true},
-    {Control::green_angle_label,    Kind::label,    green_panel, {210,   330,   570,   255},   "Angle",               label_font,    Back::none,   false, false, true},
-    {Control::green_velocity_label, Kind::label,    green_panel, {150,   675,   720,   300},   "Velocity",            label_font,    Back::none,   false, false, true},
-    {Control::red_panel,            Kind::panel,    window,      {9015,  15,    2910,  1110},  "RED'S INPUT",         default_font,  Back::sky,    false, false, false},
-    {Control::red_angle,            Kind::text_box, red_panel,   {945,   255,   1140,  285},   "20",                  default_font,  Back::white,  false, false, true},
-    {Control::red_velocity,         Kind::text_box, red_panel,   {945,   660,   1140,  285},   "50",                  default_font,  Back::white,  false, false, true},
-    {Control::red_fire,             Kind::button,   red_panel,   {2205,  270,   540,   675},   "X",                   button_font,   Back::system, false, false, true},
-    {Control::red_angle_label,      Kind::label,    red_panel,   {210,   330,   570,   255},   "Angle",               label_font,    Back::none,   false, false, true},
-    {Control::red_velocity_label,   Kind::label,    red_panel,   {150,   675,   720,   300},   "Velocity",            label_font,    Back::none,   false, false, true},
-    {Control::green_score,          Kind::text_box, window,      {435,   8475,  975,   300},   "0",                   score_font,    Back::system, true,  false, false},
-    {Control::red_score,            Kind::text_box, window,      {10560, 8490,  975,   300},   "0",                   score_font,    Back::system, true,  false, false},
-    {Control::wind_label,           Kind::label,    window,      {4305,  8475,  3375,  375},   wind_label_start_text, wind_font,     Back::system, true,  true,  true},
-    {Control::title,                Kind::label,    window,      {4665,  3075,  2895,  1215},  "ZWACK",               title_font,    Back::none,   true,  false, true},
-    {Control::subtitle,             Kind::label,    window,      {5130,  4140,  1935,  630},   "!! PLIFF !!",         subtitle_font, Back::none,   true,  false, true},
+    {Control::green_panel,          ControlKind::panel,    window,      {75,    15,    2910,  1110},  "GREEN'S INPUT",       default_font,  Back::sky,    false, false, false},
+    {Control::green_angle,          ControlKind::text_box, green_panel, {945,   270,   1140,  285},   "20",                  default_font,  Back::white,  false, false, true},
+    {Control::green_velocity,       ControlKind::text_box, green_panel, {945,   660,   1140,  285},   "50",                  default_font,  Back::white,  false, false, true},
+    {Control::green_fire,           ControlKind::button,   green_panel, {2220,  270,   540,   675},   "X",                   button_font,   Back::system, false, false, true},
+    {Control::green_angle_label,    ControlKind::label,    green_panel, {210,   330,   570,   255},   "Angle",               label_font,    Back::none,   false, false, true},
+    {Control::green_velocity_label, ControlKind::label,    green_panel, {150,   675,   720,   300},   "Velocity",            label_font,    Back::none,   false, false, true},
+    {Control::red_panel,            ControlKind::panel,    window,      {9015,  15,    2910,  1110},  "RED'S INPUT",         default_font,  Back::sky,    false, false, false},
+    {Control::red_angle,            ControlKind::text_box, red_panel,   {945,   255,   1140,  285},   "20",                  default_font,  Back::white,  false, false, true},
+    {Control::red_velocity,         ControlKind::text_box, red_panel,   {945,   660,   1140,  285},   "50",                  default_font,  Back::white,  false, false, true},
+    {Control::red_fire,             ControlKind::button,   red_panel,   {2205,  270,   540,   675},   "X",                   button_font,   Back::system, false, false, true},
+    {Control::red_angle_label,      ControlKind::label,    red_panel,   {210,   330,   570,   255},   "Angle",               label_font,    Back::none,   false, false, true},
+    {Control::red_velocity_label,   ControlKind::label,    red_panel,   {150,   675,   720,   300},   "Velocity",            label_font,    Back::none,   false, false, true},
+    {Control::green_score,          ControlKind::text_box, window,      {435,   8475,  975,   300},   "0",                   score_font,    Back::system, true,  false, false},
+    {Control::red_score,            ControlKind::text_box, window,      {10560, 8490,  975,   300},   "0",                   score_font,    Back::system, true,  false, false},
+    {Control::wind_label,           ControlKind::label,    window,      {4305,  8475,  3375,  375},   wind_label_start_text, wind_font,     Back::system, true,  true,  true},
+    {Control::title,                ControlKind::label,    window,      {4665,  3075,  2895,  1215},  "ZWACK",               title_font,    Back::none,   true,  false, true},
+    {Control::subtitle,             ControlKind::label,    window,      {5130,  4140,  1935,  630},   "!! PLIFF !!",         subtitle_font, Back::none,   true,  false, true},
     sprite(Control::green_cannon,  3495,  4320,  525,   1005,  true),
     sprite(Control::red_cannon,    8040,  4335,  540,   990,   true),
     sprite(Control::explosion,     11190, 2040,  540,   525,   false),
     sprite(Control::blast,         5490,  6060,  1200,  1065,  true),
-    {Control::ball,                 Kind::ball,     window,      {11325, 1455,  255,   255},   "",                    default_font,  Back::none,   false, false, false},
+    {Control::ball,                 ControlKind::ball,     window,      {11325, 1455,  255,   255},   "",                    default_font,  Back::none,   false, false, false},
     sprite(Control::sky_0,         840,   120,   1185,  1080,  true), // the sun
     sprite(Control::sky_1,         1920,  1440,  330,   210,   true), // birds
     sprite(Control::sky_2,         840,   1920,  330,   210,   true),

@@ -22,7 +22,8 @@ inline constexpr std::string_view window_caption = "ZWACK PLIFF 2004";
 // The wind label's text until the first round replaces it with the wind.
 inline constexpr std::string_view wind_label_start_text = "this beats kanonen krieg 3000 any day";
 
-enum class Kind : std::uint8_t { panel, text_box, button, label, picture, ball };
+// What kind of control a control of the window is.
+enum class ControlKind : std::uint8_t { panel, text_box, button, label, picture, ball };
 
 // The two faces of the window: its sans serif and the comic title face.
 enum class Face : std::uint8_t { sans, comic };
@@ -47,7 +48,7 @@ enum class Back : std::uint8_t {
 
 struct ControlLayout {
     Control control;
-    Kind kind;
+    ControlKind kind;
     std::optional<Control> panel; // placed relative to this panel's top-left corner
     SpriteBox box;                // a picture's size is its picture's, 15 twips a pixel
     std::string_view text;

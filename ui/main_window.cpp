@@ -53,9 +53,9 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
 {
     const QString text = to_qstring(design.text);
     switch (design.kind) {
-    case game::Kind::panel:
+    case game::ControlKind::panel:
         return new InputPanel(text, parent);
-    case game::Kind::text_box: {
+    case game::ControlKind::text_box: {
         auto* box = new QLineEdit(text, parent);
         // Nothing limits what can be typed.
         box->setMaxLength(std::numeric_limits<int>::max());
@@ -63,12 +63,12 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
             box->setAlignment(Qt::AlignCenter);
         return box;
     }
-    case game::Kind::button: {
+    case game::ControlKind::button: {
         auto* button = new FireButton(text, parent);
         button->setAutoDefault(false);
         return button;
     }
-    case game::Kind::label: {
+    case game::ControlKind::label: {
         const bool title = design.control == Control::title || design.control == Control::subtitle;
         QLabel* label = title ? new ClickLabel(parent) : new QLabel(parent);
         // Captions are shown as they are: "<---" is not markup.
@@ -82,8 +82,8 @@ QWidget* make_control(const game::ControlLayout& design, QWidget* parent)
         }
         return label;
     }
-    case game::Kind::picture:
-    case game::Kind::ball:
+    case game::ControlKind::picture:
+    case game::ControlKind::ball:
         break;
     }
     return nullptr;
@@ -158,7 +158,7 @@ void MainWindow::build_client_area()
 void MainWindow::build_controls()
 {
     for (const game::ControlLayout& design : game::window_layout()) {
-        if (design.kind == game::Kind::picture || design.kind == game::Kind::ball)
+        if (design.kind == game::ControlKind::picture || design.kind == game::ControlKind::ball)
             continue;
         QWidget* parent = design.panel ? m_window.widget(*design.panel) : &surface();
         QWidget* widget = make_control(design, parent);
@@ -185,10 +185,10 @@ void MainWindow::build_sprites()
     for (const game::ControlLayout& design : game::window_layout()) {
         const QSize size(to_pixel(design.box.width), to_pixel(design.box.height));
         QWidget* sprite = nullptr;
-        if (design.kind == game::Kind::picture)
+        if (design.kind == game::ControlKind::picture)
             // A sprite is as large as its picture, which the layout's size matches.
             sprite = new Sprite(*sprite_picture(design.control), size, &surface());
-        else if (design.kind == game::Kind::ball)
+        else if (design.kind == game::ControlKind::ball)
             sprite = new BallShape(size, game::ball_outline, game::ball_fill, &surface());
         else
             continue;

@@ -19,20 +19,20 @@
 
 namespace {
 
-std::string_view kind_name(game::Kind kind)
+std::string_view kind_name(game::ControlKind kind)
 {
     switch (kind) {
-    case game::Kind::panel:
+    case game::ControlKind::panel:
         return "panel";
-    case game::Kind::text_box:
+    case game::ControlKind::text_box:
         return "text_box";
-    case game::Kind::button:
+    case game::ControlKind::button:
         return "button";
-    case game::Kind::label:
+    case game::ControlKind::label:
         return "label";
-    case game::Kind::picture:
+    case game::ControlKind::picture:
         return "picture";
-    case game::Kind::ball:
+    case game::ControlKind::ball:
         return "ball";
     }
     return "unknown";

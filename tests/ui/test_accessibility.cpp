@@ -141,7 +141,7 @@ void Accessibility::pictures_hidden()
     QCOMPARE(unnamed, 0);
     for (const game::ControlLayout& design : game::window_layout()) {
         const QString name = QString::fromUtf8(game::object_name(design.control).data());
-        const bool picture = design.kind == game::Kind::picture || design.kind == game::Kind::ball;
+        const bool picture = design.kind == game::ControlKind::picture || design.kind == game::ControlKind::ball;
         if (design.panel)
             continue; // inside a panel, a child of the panel
         QVERIFY2(seen.contains(name) != picture, qPrintable(name));

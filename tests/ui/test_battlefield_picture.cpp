@@ -153,7 +153,7 @@ void BattlefieldPicture::transparent_colour_shows_surface_data()
 {
     QTest::addColumn<Control>("sprite");
     for (const game::ControlLayout& design : game::window_layout())
-        if (design.kind == game::Kind::picture)
+        if (design.kind == game::ControlKind::picture)
             QTest::newRow(game::object_name(design.control).data()) << design.control;
 }
 

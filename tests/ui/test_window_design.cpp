@@ -55,7 +55,7 @@ QRect pixels(const game::SpriteBox& box)
 
 bool is_sprite(const game::ControlLayout& design)
 {
-    return design.kind == game::Kind::picture || design.kind == game::Kind::ball;
+    return design.kind == game::ControlKind::picture || design.kind == game::ControlKind::ball;
 }
 
 // One data row per control of the table, named as the window names it.
@@ -128,19 +128,19 @@ void WindowDesign::controls()
         return;
 
     switch (design.kind) {
-    case game::Kind::panel:
+    case game::ControlKind::panel:
         QVERIFY(qobject_cast<QGroupBox*>(w) != nullptr);
         break;
-    case game::Kind::text_box: {
+    case game::ControlKind::text_box: {
         auto* box = qobject_cast<QLineEdit*>(w);
         QVERIFY(box != nullptr);
         QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, design.centred ? Qt::AlignHCenter : Qt::AlignLeft);
         break;
     }
-    case game::Kind::button:
+    case game::ControlKind::button:
         QVERIFY(qobject_cast<QPushButton*>(w) != nullptr);
         break;
-    case game::Kind::label: {
+    case game::ControlKind::label: {
         auto* label = qobject_cast<QLabel*>(w);
         QVERIFY(label != nullptr);
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, design.centred ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -148,8 +148,8 @@ void WindowDesign::controls()
         QCOMPARE(label->textFormat(), Qt::PlainText);
         break;
     }
-    case game::Kind::picture:
-    case game::Kind::ball:
+    case game::ControlKind::picture:
+    case game::ControlKind::ball:
         QFAIL("a sprite among the controls");
     }
 
@@ -193,7 +193,7 @@ void WindowDesign::sprites()
     check_placed(design, w);
     if (QTest::currentTestFailed())
         return;
-    if (design.kind == game::Kind::ball) {
+    if (design.kind == game::ControlKind::ball) {
         QVERIFY(dynamic_cast<ui::BallShape*>(w) != nullptr);
         return;
     }
