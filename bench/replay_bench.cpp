@@ -1,6 +1,8 @@
 // A recorded match played again with no window, as --replay FILE --verify
 // does: a thousand shots of two players' entries, rounds won and begun,
-// every digest checked. Judged in shots a second on one core.
+// every digest checked. Judged in shots a second on one core. Beside it,
+// what --record adds to a shot: its digest and its line, written and
+// flushed.
 
 #include "game/game.h"
 #include "game/headless_window.h"
@@ -8,6 +10,9 @@
 #include "game/numbers.h"
 #include "game/uniform_random.h"
 #include "fake_clock.h"
+#include "record/match_file.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +62,28 @@ void verify_a_thousand_shots(benchmark::State& state)
         benchmark::Counter(shots, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(verify_a_thousand_shots)->Unit(benchmark::kMillisecond);
+
+// A shot's event as --record writes it, on the largest battlefield of the
+// thousand-shot match's rounds: the digest, the line, the write and flush.
+void record_a_shot(benchmark::State& state)
+{
+    HeadlessWindow window;
+    UniformRandom random;
+    test::FakeClock clock;
+    Game game(window, random, clock);
+    game.on_window_key();
+    QTemporaryDir dir;
+    std::string error;
+    auto writer = record::MatchWriter::open(dir.filePath("bench.zpm"), {record::format_version, "bench", "bench"}, error);
+    if (!writer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const MatchEvent shot = ShotFired{Side::green, "45", "62.5"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writer->write({shot, game.digest()}));
+}
+BENCHMARK(record_a_shot)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
