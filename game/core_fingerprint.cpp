@@ -1,10 +1,10 @@
 #include "game/core_fingerprint.h"
 
-#include "game/clock.h"
 #include "game/digest.h"
 #include "game/game.h"
 #include "game/headless_window.h"
 #include "game/random_source.h"
+#include "game/stepping_clock.h"
 
 #include <array>
 #include <cstdio>
@@ -32,22 +32,13 @@ private:
     int m_taken = 0;
 };
 
-class StillClock final : public Clock {
-public:
-    [[nodiscard]] float time_of_day() const override { return 0; }
-    [[nodiscard]] double elapsed() const override { return m_now += 0.1; }
-
-private:
-    mutable double m_now = 0;
-};
-
 } // namespace
 
 std::string core_fingerprint()
 {
     HeadlessWindow window;
     PatternDraws draws;
-    StillClock clock;
+    SteppingClock clock;
     Game game(window, draws, clock);
     Digest fingerprint;
     game.set_event_listener([&](const MatchEvent&) { fingerprint.add(game.digest()); });

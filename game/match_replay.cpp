@@ -1,26 +1,15 @@
 #include "game/match_replay.h"
 
-#include "game/clock.h"
 #include "game/game.h"
 #include "game/headless_window.h"
 #include "game/recorded_draws.h"
+#include "game/stepping_clock.h"
 
 #include <string_view>
 
 namespace game {
 
 namespace {
-
-// Time that moves on a tenth of a second each time it is read, so every
-// pause ends after a few yields.
-class SteppingClock final : public Clock {
-public:
-    [[nodiscard]] float time_of_day() const override { return 0; }
-    [[nodiscard]] double elapsed() const override { return m_now += 0.1; }
-
-private:
-    mutable double m_now = 0;
-};
 
 class Replay {
 public:
