@@ -1,0 +1,192 @@
+"""Two real games in one match, each on its own X server (the end-to-end
+driver's Session), over loopback or between two namespaces a case made.
+Each writes its match with --record; the checks read those files.
+
+    with TwoGames(binary, shots, "name", host=[...], joiner=[...]) as games:
+        games.wait_events(lambda events: rounds(events) >= 3, timeout=240)"""
+
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+from driver import Failure, Session, check  # noqa: E402,F401
+
+CODE = "123456"
+
+
+def free_port():
+    """A TCP port nobody on loopback uses now (never the game's default)."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def read_events(path):
+    """The header and the events of a match file as written so far; a last
+    line without its end is still being written and left out."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return None, []
+    lines = data.split(b"\n")[:-1]
+    if not lines:
+        return None, []
+    return json.loads(lines[0]), [json.loads(line) for line in lines[1:]]
+
+
+def rounds(events):
+    return sum(1 for e in events if e.get("event") == "round")
+
+
+def shots(events):
+    return [e for e in events if e.get("event") == "shot"]
+
+
+def verify(binary, path):
+    """--replay FILE --verify: (exit status, its line)."""
+    result = subprocess.run([binary, "--replay", path, "--verify"], capture_output=True, text=True,
+                            timeout=120, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    return result.returncode, (result.stdout + result.stderr).strip()
+
+
+class Game:
+    """One game: its Session, its record file, and the namespace it runs in
+    (None: this machine's own, for loopback)."""
+
+    def __init__(self, binary, shots_dir, name, options, record, namespace=None):
+        self.binary = binary
+        self.record = record
+        self.options = list(options)
+        self.namespace = namespace
+        self.name = name
+        self.shots_dir = shots_dir
+        self.session = None
+
+    def start(self):
+        options = [*self.options, "--record", self.record]
+        if self.namespace is None:
+            program, arguments = self.binary, options
+        else:
+            program, arguments = "ip", ["netns", "exec", self.namespace, self.binary, *options]
+        self.session = Session(program, self.shots_dir, self.name, options=arguments)
+        self.session.__enter__()
+        return self
+
+    def stop(self, failed=False):
+        if self.session is not None:
+            kind = Failure if failed else None
+            self.session.__exit__(kind, None, None)
+
+    def running(self):
+        return self.session is not None and self.session.game.poll() is None
+
+    def events(self):
+        return read_events(self.record)[1]
+
+    def header(self):
+        return read_events(self.record)[0]
+
+    def kill(self):
+        """As a crash or a pulled plug would end it: no bye."""
+        self.session.game.kill()
+        self.session.game.wait(10)
+
+    def log(self):
+        try:
+            with open(self.session.log_path, "rb") as f:
+                return f.read().decode(errors="replace")
+        except (OSError, AttributeError):
+            return ""
+
+
+class TwoGames:
+    """The host (green) and the joiner (red). The joiner starts once the
+    host's window is up, so the host already listens."""
+
+    def __init__(self, binary, shots_dir, name, host, joiner, namespaces=(None, None),
+                 start_joiner=True):
+        self.folder = tempfile.mkdtemp(prefix=f"zwack-netplay-{name}-")
+        self.host = Game(binary, shots_dir, f"{name}-host", host,
+                         os.path.join(self.folder, "host.zpm"), namespaces[0])
+        self.joiner = Game(binary, shots_dir, f"{name}-joiner", joiner,
+                           os.path.join(self.folder, "joiner.zpm"), namespaces[1])
+        self.start_joiner = start_joiner
+
+    def __enter__(self):
+        try:
+            self.host.start()
+            if self.start_joiner:
+                self.joiner.start()
+        except BaseException:
+            self.__exit__(Failure, None, None)
+            raise
+        return self
+
+    def __exit__(self, kind, *_):
+        for game in (self.joiner, self.host):
+            try:
+                game.stop(failed=kind is not None)
+            except Exception:
+                pass
+
+    def restart_joiner(self, options=None):
+        """The joiner again, on its own new X server, with the same record
+        file name moved aside so the first run's file stays to be read."""
+        self.joiner.stop()
+        if options is not None:
+            self.joiner.options = list(options)
+        first = self.joiner.record
+        self.joiner.record = first.replace(".zpm", f"-{int(time.monotonic() * 1000)}.zpm")
+        self.joiner.name += "-again"
+        self.joiner.start()
+        return first
+
+    def wait_events(self, test, timeout, what="the match to go on"):
+        """Until test(host events, joiner events) holds, while both run."""
+        deadline = time.monotonic() + timeout
+        while True:
+            host, joiner = self.host.events(), self.joiner.events()
+            if test(host, joiner):
+                return host, joiner
+            for game in (self.host, self.joiner):
+                check(game.session is None or game.running(),
+                      f"the {game.name} game ended: {game.log()[-400:]}")
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for {what}: host {len(host)} events "
+                              f"({rounds(host)} rounds), joiner {len(joiner)} ({rounds(joiner)})")
+            time.sleep(0.1)
+
+    def quit_both(self):
+        """Both players close their windows, the joiner first."""
+        for game in (self.joiner, self.host):
+            if game.running():
+                game.session.close_window()
+        for game in (self.joiner, self.host):
+            if game.session is not None:
+                try:
+                    game.session.wait_exit(15)
+                except Failure:
+                    pass
+
+
+def same_events(host, joiner, at_least):
+    """Both files hold the same events in the same order, digests and all;
+    the one that stopped later may hold a few more (applied as the other
+    quit). Returns a failure message or None."""
+    common = min(len(host), len(joiner))
+    if common < at_least:
+        return f"only {common} events in both files, {at_least} expected"
+    for i in range(common):
+        if host[i] != joiner[i]:
+            return f"event {i} differs: host {host[i]} joiner {joiner[i]}"
+    if abs(len(host) - len(joiner)) > 2:
+        return f"host has {len(host)} events, joiner {len(joiner)}"
+    return None
