@@ -107,6 +107,7 @@ void SharedMatch::receive_input(std::int64_t number, const MatchInput& input)
                      "input " + std::to_string(number) + " came where input " + std::to_string(m_count)
                          + " was due"});
     ++m_count;
+    m_log.push_back(input);
     // Whatever the host numbers first answers the move sent: either it is
     // the move, or the move comes back as stale.
     if (m_proposed && !std::holds_alternative<RoundBegun>(input) && !std::holds_alternative<MatchBegins>(input))

@@ -114,8 +114,8 @@ public:
 
     // Inputs numbered so far (host) or received (joiner).
     [[nodiscard]] std::int64_t inputs() const { return static_cast<std::int64_t>(m_count); }
-    // Host: the inputs from `from` on, for a joiner resuming there; none
-    // when `from` is past the inputs numbered.
+    // The inputs from `from` on: for a joiner resuming there, or the match
+    // written down; none when `from` is past the inputs so far.
     [[nodiscard]] std::optional<std::vector<MatchInput>> inputs_from(std::int64_t from) const;
     // Joiner, resuming: the digests it sent and has not seen answered.
     void resend_digests();
@@ -151,7 +151,7 @@ private:
     std::function<void(const MatchStopped&)> m_stopped;
 
     std::size_t m_count = 0;
-    // Host: every input numbered, for a joiner resuming.
+    // Every input numbered (host) or received (joiner), in order.
     std::vector<MatchInput> m_log;
     // Host: proposals (its own player's and the joiner's) to number; joiner:
     // numbered inputs to apply, with their numbers in `seen`.

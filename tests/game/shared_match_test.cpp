@@ -5,6 +5,8 @@
 
 #include "game/computer_player.h"
 #include "game/headless_window.h"
+#include "game/match_from_inputs.h"
+#include "game/match_replay.h"
 #include "game/shared_match.h"
 #include "game/stepping_clock.h"
 #include "game/uniform_random.h"
@@ -325,6 +327,10 @@ TEST_F(SharedMatchTest, a_joiner_started_again_catches_up_from_the_first_input)
         fresh.match.receive_input(static_cast<std::int64_t>(n), (*inputs)[n]);
     EXPECT_EQ(fresh.game.digest(), host.game.digest());
     EXPECT_EQ(fresh.events, joiner.events);
+    // Written down, the match replays as any recorded match does.
+    const std::vector<RecordedEvent> written = events_of(*inputs);
+    EXPECT_EQ(written, host.events);
+    EXPECT_FALSE(replay_match(written).first_difference);
     EXPECT_FALSE(host.match.inputs_from(host.match.inputs() + 1));
     EXPECT_EQ(host.match.inputs_from(host.match.inputs())->size(), 0U);
 }
