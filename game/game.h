@@ -81,6 +81,9 @@ public:
     // tests and replays hand the game the round to play. The game numbers
     // it itself, one after the round before.
     void start_round(Round round);
+    // The match starts over, as two games playing one match over the network
+    // begin it: both scores "0", the round count from 0, then start_round().
+    void start_match();
     // Shows the panel of the round's starting player.
     void choose_starting_side();
     // The six entry controls of both panels.

@@ -14,6 +14,14 @@ void Game::start_round()
     tell_event(RoundBegun{draws});
 }
 
+void Game::start_match()
+{
+    m_window.set_text(Control::green_score, "0");
+    m_window.set_text(Control::red_score, "0");
+    m_round.number = 0;
+    start_round();
+}
+
 void Game::start_round(Round round)
 {
     round.number = m_round.number + 1;

@@ -127,7 +127,11 @@ MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace
     build_menu();
     stack_and_order();
     connect_events();
-    m_window.set_end_handler([this] { m_link.close_all(); });
+    m_window.set_end_handler([this] {
+        for (const auto& action : m_end_actions)
+            action();
+        m_link.close_all();
+    });
 
     // Fixed size: the client area is the playfield, exactly.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -212,8 +216,9 @@ void MainWindow::build_menu()
     QMenu* network = game_menu->addMenu("Network");
     network->setObjectName("network");
     network->menuAction()->setObjectName("network");
-    // Present, and never enabled.
+    // Present, and enabled only for network play.
     network->menuAction()->setEnabled(false);
+    m_network_menu = network->menuAction();
     QAction* host = network->addAction("Host...");
     host->setObjectName("host");
     QAction* connect = network->addAction("Connect...");
@@ -234,17 +239,28 @@ void MainWindow::build_menu()
     QObject::connect(game_menu, &QMenu::aboutToShow, this,
                      [this, bar] { m_menu_opened_by_keyboard = bar->hasFocus(); });
 
-    QObject::connect(new_game, &QAction::triggered, this, [this] { guarded([this] { m_game.on_new(); }); });
+    QObject::connect(new_game, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (m_gate)
+                m_gate->new_game();
+            else
+                m_game.on_new();
+        });
+    });
     QObject::connect(quit, &QAction::triggered, this, [this] { guarded([this] { m_game.on_quit(); }); });
     QObject::connect(credits, &QAction::triggered, this, [this] { guarded([this] { m_game.on_credits(); }); });
     QObject::connect(host, &QAction::triggered, this, [this] {
         guarded([this] {
+            if (m_network_host)
+                return m_network_host();
             m_link.host();
             m_game.on_host();
         });
     });
     QObject::connect(connect, &QAction::triggered, this, [this] {
         guarded([this] {
+            if (m_network_connect)
+                return m_network_connect();
             m_game.on_connect();
             m_link.connect();
         });
@@ -269,7 +285,7 @@ void MainWindow::connect_events()
     for (game::Side side : {game::Side::green, game::Side::red}) {
         auto* button = static_cast<QPushButton*>(control(game::controls_of(side).fire));
         QObject::connect(button, &QPushButton::clicked, this,
-                         [this, side] { guarded([this, side] { m_game.on_fire_click(side); }); });
+                         [this, side] { guarded([this, side] { fire_trigger(side, &game::Game::on_fire_click); }); });
     }
 
     // What a player types into a score box is part of the match: a win
@@ -294,9 +310,26 @@ void MainWindow::guarded(Action&& action)
         return;
     try {
         action();
+        if (m_gate != nullptr)
+            m_gate->after_event();
     } catch (const game::ProgramEnded&) {
         // The program has ended; the shot that was running stops here.
     }
+}
+
+void MainWindow::fire_trigger(game::Side side, void (game::Game::*trigger)(game::Side))
+{
+    if (m_gate != nullptr)
+        m_gate->fire(side);
+    else
+        (m_game.*trigger)(side);
+}
+
+void MainWindow::enable_network_menu(std::function<void()> host, std::function<void()> connect)
+{
+    m_network_host = std::move(host);
+    m_network_connect = std::move(connect);
+    m_network_menu->setEnabled(true);
 }
 
 void MainWindow::centre_on_screen()
@@ -339,7 +372,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const game::SideControls own = game::controls_of(side);
         if (watched != control(own.angle) && watched != control(own.velocity))
             continue;
-        guarded([this, side] { m_game.on_enter(side); });
+        guarded([this, side] { fire_trigger(side, &game::Game::on_enter); });
         // Enter has no other use in a box; every other key is typed into it as usual.
         return true;
     }

@@ -9,10 +9,14 @@
 #include "game/game.h"
 #include "net/link.h"
 #include "ui/blocked_close.h"
+#include "ui/move_gate.h"
 #include "ui/widget_window.h"
 #include "ui/pacer.h"
 
 #include <QMainWindow>
+
+#include <functional>
+#include <vector>
 
 class QKeyEvent;
 class QMenu;
@@ -35,6 +39,15 @@ public:
     // Centred on the screen the window is on.
     void centre_on_screen();
 
+    // Network play, when the player asked for it: the Network submenu is
+    // enabled, and Host... and Connect... run these instead of the two
+    // sockets that otherwise sit behind it.
+    void enable_network_menu(std::function<void()> host, std::function<void()> connect);
+    // While set, fire triggers and New go to `gate` (none: to the game).
+    void set_move_gate(MoveGate* gate) { m_gate = gate; }
+    // Run once as the program ends (Quit, the close box), before the sockets close.
+    void on_program_end(std::function<void()> action) { m_end_actions.push_back(std::move(action)); }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -52,12 +65,19 @@ private:
     // Runs one event's action in the game; ending the program unwinds to here.
     template <typename Action>
     void guarded(Action&& action);
+    // A fire trigger, into the gate while one is set.
+    void fire_trigger(game::Side side, void (game::Game::*trigger)(game::Side));
 
     WidgetWindow m_window;
     game::Game m_game;
     net::Link m_link;
     BlockedCloseWatch m_blocked_close;
     QMenu* m_game_menu = nullptr;
+    QAction* m_network_menu = nullptr;
+    std::function<void()> m_network_host;
+    std::function<void()> m_network_connect;
+    MoveGate* m_gate = nullptr;
+    std::vector<std::function<void()>> m_end_actions;
     bool m_menu_opened_by_keyboard = false;
 };
 

@@ -1,0 +1,298 @@
+#include "game/shared_match.h"
+
+#include <cstddef>
+
+namespace game {
+
+namespace {
+
+// Characters, not bytes: what the player sees in the box.
+std::size_t characters(const std::string& utf8)
+{
+    std::size_t count = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+bool fits(const ShotFired& shot)
+{
+    return characters(shot.angle) <= max_shared_entry_text && characters(shot.velocity) <= max_shared_entry_text;
+}
+
+// Clears a flag however the scope is left: a Quit during a flight unwinds
+// through the match.
+class Applying {
+public:
+    explicit Applying(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Applying() { m_flag = false; }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+SharedMatch::SharedMatch(MatchRole role, Game& game, Window& window, FedDraws& draws, const Clock& clock,
+                         MatchOutbox& outbox, std::function<bool()> busy)
+    : m_role(role), m_game(game), m_window(window), m_draws(draws), m_clock(clock), m_outbox(outbox),
+      m_busy(std::move(busy))
+{
+    if (m_role == MatchRole::host)
+        m_draws.set_taken_listener([this](float seed) {
+            // The round after this one, dealt while this one begins.
+            if (!m_detached && !m_stop)
+                deal(RoundBegun{m_draws.draw_fresh(seed)});
+        });
+}
+
+SharedMatch::~SharedMatch()
+{
+    m_draws.set_taken_listener({});
+}
+
+void SharedMatch::begin()
+{
+    if (m_role != MatchRole::host)
+        return;
+    m_pending.push_back({static_cast<std::int64_t>(m_count), MatchBegins{}, true});
+    pump();
+}
+
+LocalMove SharedMatch::local_shot(Side side)
+{
+    if (side != local_side())
+        return LocalMove::not_yours;
+    if (m_paused || m_stop || waiting_for_answer())
+        return LocalMove::waiting;
+    const SideControls boxes = controls_of(side);
+    ShotFired shot{side, m_window.text(boxes.angle), m_window.text(boxes.velocity)};
+    if (!fits(shot))
+        return LocalMove::too_long;
+    if (!m_game.state().round_started || m_game.round().turn != side || m_game.state().shot_in_flight)
+        return LocalMove::not_yours;
+    return move(std::move(shot));
+}
+
+LocalMove SharedMatch::local_new()
+{
+    if (m_paused || m_stop || waiting_for_answer())
+        return LocalMove::waiting;
+    return move(NewGame{});
+}
+
+LocalMove SharedMatch::move(MatchInput input)
+{
+    if (m_role == MatchRole::host) {
+        m_pending.push_back({static_cast<std::int64_t>(m_count), std::move(input), true});
+        pump();
+    } else {
+        m_proposed = static_cast<std::int64_t>(m_count);
+        m_outbox.send_proposal(*m_proposed, input);
+    }
+    return LocalMove::taken;
+}
+
+void SharedMatch::receive_input(std::int64_t number, const MatchInput& input)
+{
+    if (m_stop || m_detached)
+        return;
+    if (m_role == MatchRole::host)
+        return stop({MatchStopped::Why::broken_rule, m_shots, "the joiner sent a numbered input"});
+    if (number != static_cast<std::int64_t>(m_count))
+        return stop({MatchStopped::Why::broken_rule, m_shots,
+                     "input " + std::to_string(number) + " came where input " + std::to_string(m_count)
+                         + " was due"});
+    ++m_count;
+    m_log.push_back(input);
+    // Whatever the host numbers first answers the move sent: either it is
+    // the move, or the move comes back as stale.
+    if (m_proposed && !std::holds_alternative<RoundBegun>(input) && !std::holds_alternative<MatchBegins>(input))
+        m_proposed.reset();
+    m_pending.push_back({number, input, false});
+    pump();
+}
+
+void SharedMatch::receive_proposal(std::int64_t seen, const MatchInput& input)
+{
+    if (m_stop || m_detached)
+        return;
+    if (m_role == MatchRole::joiner)
+        return stop({MatchStopped::Why::broken_rule, m_shots, "the host sent a proposal"});
+    if (seen < 0 || seen > static_cast<std::int64_t>(m_count))
+        return stop({MatchStopped::Why::broken_rule, m_shots, "a proposal after inputs never sent"});
+    m_pending.push_back({seen, input, false});
+    pump();
+}
+
+void SharedMatch::receive_stale(std::int64_t seen)
+{
+    if (m_proposed == seen)
+        m_proposed.reset();
+}
+
+void SharedMatch::receive_digest(std::int64_t number, std::uint64_t digest)
+{
+    if (m_stop || m_detached)
+        return;
+    if (number < 0 || number >= static_cast<std::int64_t>(m_count))
+        return stop({MatchStopped::Why::broken_rule, m_shots, "a digest for an input never sent"});
+    m_theirs[number] = digest;
+    check_digest(number);
+}
+
+bool SharedMatch::idle() const
+{
+    return !m_game.state().shot_in_flight && !m_busy();
+}
+
+void SharedMatch::pump()
+{
+    if (m_applying)
+        return;
+    const Applying applying(m_applying);
+    while (!m_pending.empty() && !m_stop && idle()) {
+        const Pending next = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (m_role == MatchRole::host) {
+            if (!m_detached)
+                take_proposal(next);
+        } else if (const auto broken = rule_broken(next.input)) {
+            stop({MatchStopped::Why::broken_rule, m_shots, *broken});
+        } else {
+            apply(next.seen, next.input);
+        }
+    }
+}
+
+std::optional<std::string> SharedMatch::rule_broken(const MatchInput& input) const
+{
+    if (const auto* shot = std::get_if<ShotFired>(&input)) {
+        if (!m_game.state().round_started || shot->side != m_game.round().turn)
+            return "a shot for the side not on turn";
+        if (!fits(*shot))
+            return "an entry longer than " + std::to_string(max_shared_entry_text) + " characters";
+    }
+    if (const auto* new_game = std::get_if<NewGame>(&input); new_game && new_game->flight_step)
+        return "a New during a flight";
+    return std::nullopt;
+}
+
+void SharedMatch::take_proposal(const Pending& pending)
+{
+    if (!pending.local) {
+        if (pending.seen < static_cast<std::int64_t>(m_count)) {
+            m_outbox.send_stale(pending.seen);
+            return;
+        }
+        if (std::holds_alternative<RoundBegun>(pending.input) || std::holds_alternative<MatchBegins>(pending.input))
+            return stop({MatchStopped::Why::broken_rule, m_shots, "a round from the joiner"});
+        if (const auto* shot = std::get_if<ShotFired>(&pending.input); shot && shot->side != Side::red)
+            return stop({MatchStopped::Why::broken_rule, m_shots, "a shot for green from the joiner"});
+    }
+    if (const auto broken = rule_broken(pending.input)) {
+        // The local player's move has simply been overtaken; the joiner's
+        // breaks the match.
+        if (!pending.local)
+            stop({MatchStopped::Why::broken_rule, m_shots, *broken});
+        return;
+    }
+    if (std::holds_alternative<MatchBegins>(pending.input))
+        deal(RoundBegun{m_draws.draw_fresh(m_clock.time_of_day())});
+    deal(pending.input);
+}
+
+void SharedMatch::deal(const MatchInput& input)
+{
+    const auto number = static_cast<std::int64_t>(m_count++);
+    m_log.push_back(input);
+    m_outbox.send_input(number, input);
+    apply(number, input);
+}
+
+void SharedMatch::apply(std::int64_t number, const MatchInput& input)
+{
+    if (const auto* round = std::get_if<RoundBegun>(&input)) {
+        m_draws.feed(round->draws);
+        return;
+    }
+    if (std::holds_alternative<MatchBegins>(input)) {
+        m_game.start_match();
+    } else if (const auto* shot = std::get_if<ShotFired>(&input)) {
+        const SideControls boxes = controls_of(shot->side);
+        m_window.set_text(boxes.angle, shot->angle);
+        m_window.set_text(boxes.velocity, shot->velocity);
+        ++m_shots;
+        m_game.on_fire_click(shot->side);
+    } else {
+        m_game.on_new();
+    }
+    if (m_detached || m_stop)
+        return;
+    const std::uint64_t digest = m_game.digest();
+    m_own[number] = {digest, m_shots};
+    m_outbox.send_digest(number, digest);
+    check_digest(number);
+}
+
+void SharedMatch::check_digest(std::int64_t number)
+{
+    const auto own = m_own.find(number);
+    const auto theirs = m_theirs.find(number);
+    if (own == m_own.end() || theirs == m_theirs.end())
+        return;
+    const Digest mine = own->second;
+    const bool same = mine.value == theirs->second;
+    m_own.erase(own);
+    m_theirs.erase(theirs);
+    if (!same)
+        stop({MatchStopped::Why::out_of_step, mine.shot, "out of step at shot " + std::to_string(mine.shot)});
+}
+
+void SharedMatch::set_paused(bool paused)
+{
+    m_paused = paused;
+    // A move sent before the link dropped comes back with the inputs the
+    // host resends, or not at all; either way the player may move again.
+    if (!paused)
+        m_proposed.reset();
+}
+
+void SharedMatch::detach()
+{
+    m_detached = true;
+    m_proposed.reset();
+    m_draws.set_taken_listener({});
+    if (m_role == MatchRole::host)
+        m_pending.clear();
+}
+
+std::optional<std::vector<MatchInput>> SharedMatch::inputs_from(std::int64_t from) const
+{
+    if (from < 0 || from > static_cast<std::int64_t>(m_log.size()))
+        return std::nullopt;
+    return std::vector<MatchInput>(m_log.begin() + static_cast<std::ptrdiff_t>(from), m_log.end());
+}
+
+void SharedMatch::resend_digests()
+{
+    for (const auto& [number, digest] : m_own)
+        m_outbox.send_digest(number, digest.value);
+}
+
+void SharedMatch::stop(MatchStopped stopped)
+{
+    if (m_stop)
+        return;
+    m_stop = stopped;
+    m_pending.clear();
+    m_proposed.reset();
+    m_draws.set_taken_listener({});
+    if (m_stopped)
+        m_stopped(*m_stop);
+}
+
+} // namespace game

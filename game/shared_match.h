@@ -1,0 +1,174 @@
+#pragma once
+// One match played by two games, each at its own keyboard: the order both
+// apply its inputs in, and the check that they stay in step.
+//
+// One game, the host, numbers every input as it applies it: its own player's
+// shots and New, the other's proposals, and the draws of each round, dealt
+// one round ahead so that neither game waits for the other's round box. The
+// joiner applies the inputs in the host's order, its own shot too only once
+// the host has numbered it. A proposal made before inputs its maker had not
+// seen is dropped (the maker is told), and one the rules forbid breaks the
+// match. Each game applies an input only while it is idle: no flight
+// running, no message box open. After beginning the match, a shot or New
+// both games compare their digests; a difference stops the match.
+//
+// Nothing here touches a socket or a window's widgets: the link carries what
+// the match sends, and hands in what arrives.
+
+#include "game/clock.h"
+#include "game/controls.h"
+#include "game/fed_draws.h"
+#include "game/game.h"
+#include "game/match_input.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+enum class MatchRole : std::uint8_t { host, joiner };
+
+// The host plays green, the joiner red.
+[[nodiscard]] constexpr Side side_of(MatchRole role) { return role == MatchRole::host ? Side::green : Side::red; }
+
+// The longest angle or velocity text that crosses to the other game.
+inline constexpr std::size_t max_shared_entry_text = 64;
+
+// What the match sends to the other game.
+class MatchOutbox {
+public:
+    virtual ~MatchOutbox() = default;
+    // Host: input `number`, counted from 0.
+    virtual void send_input(std::int64_t number, const MatchInput& input) = 0;
+    // Joiner: a shot or New for the host to number, made after `seen` inputs.
+    virtual void send_proposal(std::int64_t seen, const MatchInput& input) = 0;
+    // Host: the proposal made after `seen` inputs came too late and was dropped.
+    virtual void send_stale(std::int64_t seen) = 0;
+    virtual void send_digest(std::int64_t number, std::uint64_t digest) = 0;
+};
+
+// Why the match stopped: the games differ after a shot (counted from 1 in
+// the match, 0 before the first), or the other game broke a rule.
+struct MatchStopped {
+    enum class Why : std::uint8_t { out_of_step, broken_rule };
+    Why why = Why::broken_rule;
+    int shot = 0;
+    std::string reason;
+};
+
+// What became of a shot or New the local player asked for.
+enum class LocalMove : std::uint8_t {
+    taken,       // applied (host) or sent to be numbered (joiner)
+    not_yours,   // the other game's side, or not its turn
+    too_long,    // an entry text longer than max_shared_entry_text
+    waiting,     // paused, or still waiting for an earlier move's answer
+};
+
+class SharedMatch {
+public:
+    // `game` plays on `window` and draws its rounds from `draws`; `busy`
+    // says whether the window has a message box open. The match does
+    // nothing until begin() (host) or the first inputs (joiner).
+    SharedMatch(MatchRole role, Game& game, Window& window, FedDraws& draws, const Clock& clock,
+                MatchOutbox& outbox, std::function<bool()> busy);
+    ~SharedMatch();
+    SharedMatch(const SharedMatch&) = delete;
+    SharedMatch& operator=(const SharedMatch&) = delete;
+
+    [[nodiscard]] MatchRole role() const { return m_role; }
+    [[nodiscard]] Side local_side() const { return side_of(m_role); }
+
+    // Host: deals the first round and begins the match.
+    void begin();
+
+    // The local player fired on `side`'s panel, with the texts in its boxes.
+    LocalMove local_shot(Side side);
+    // The local player chose New.
+    LocalMove local_new();
+
+    // Joiner: input `number` from the host.
+    void receive_input(std::int64_t number, const MatchInput& input);
+    // Host: the joiner's proposal, made after `seen` inputs.
+    void receive_proposal(std::int64_t seen, const MatchInput& input);
+    // Joiner: the host dropped the proposal made after `seen` inputs.
+    void receive_stale(std::int64_t seen);
+    void receive_digest(std::int64_t number, std::uint64_t digest);
+
+    // Applies what waits, as far as the game is idle. Call it whenever the
+    // game may have become idle: after every window event, after a box closes.
+    void pump();
+
+    // While paused the local player's moves wait for the link; inputs
+    // already numbered still apply.
+    void set_paused(bool paused);
+    [[nodiscard]] bool paused() const { return m_paused; }
+    // The other game has gone: nothing more is sent or expected, what was
+    // numbered still applies, and the game goes on at its own keyboard.
+    void detach();
+    [[nodiscard]] bool detached() const { return m_detached; }
+
+    // Inputs numbered so far (host) or received (joiner).
+    [[nodiscard]] std::int64_t inputs() const { return static_cast<std::int64_t>(m_count); }
+    // The inputs from `from` on: for a joiner resuming there, or the match
+    // written down; none when `from` is past the inputs so far.
+    [[nodiscard]] std::optional<std::vector<MatchInput>> inputs_from(std::int64_t from) const;
+    // Joiner, resuming: the digests it sent and has not seen answered.
+    void resend_digests();
+
+    // Told once, when the match stops.
+    void set_stop_listener(std::function<void(const MatchStopped&)> listener) { m_stopped = std::move(listener); }
+    [[nodiscard]] bool stopped() const { return m_stop.has_value(); }
+
+private:
+    struct Pending {
+        std::int64_t seen = 0;
+        MatchInput input;
+        bool local = false;
+    };
+    [[nodiscard]] bool idle() const;
+    [[nodiscard]] bool waiting_for_answer() const { return m_role == MatchRole::joiner && m_proposed.has_value(); }
+    [[nodiscard]] std::optional<std::string> rule_broken(const MatchInput& input) const;
+    LocalMove move(MatchInput input);
+    // Host: numbers `input`, sends it and applies it.
+    void deal(const MatchInput& input);
+    void take_proposal(const Pending& pending);
+    void apply(std::int64_t number, const MatchInput& input);
+    void check_digest(std::int64_t number);
+    void stop(MatchStopped stopped);
+
+    MatchRole m_role;
+    Game& m_game;
+    Window& m_window;
+    FedDraws& m_draws;
+    const Clock& m_clock;
+    MatchOutbox& m_outbox;
+    std::function<bool()> m_busy;
+    std::function<void(const MatchStopped&)> m_stopped;
+
+    std::size_t m_count = 0;
+    // Every input numbered (host) or received (joiner), in order.
+    std::vector<MatchInput> m_log;
+    // Host: proposals (its own player's and the joiner's) to number; joiner:
+    // numbered inputs to apply, with their numbers in `seen`.
+    std::deque<Pending> m_pending;
+    // Joiner: the move sent to be numbered, until it comes back or is dropped.
+    std::optional<std::int64_t> m_proposed;
+    int m_shots = 0;
+    struct Digest {
+        std::uint64_t value = 0;
+        int shot = 0;
+    };
+    std::map<std::int64_t, Digest> m_own;
+    std::map<std::int64_t, std::uint64_t> m_theirs;
+    std::optional<MatchStopped> m_stop;
+    bool m_applying = false;
+    bool m_paused = false;
+    bool m_detached = false;
+};
+
+} // namespace game
