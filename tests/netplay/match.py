@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Two real games playing one match over the network, one case per run:
+
+    match.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
+
+The host plays green, the joiner red, each on its own X server; both write
+the match with --record. Every case ends by checking that both files hold
+the same events with the same digests and that --replay FILE --verify
+passes on each. Over loopback, or between two namespaces the case makes
+(a delayed, jittery link; a partition; a joiner killed and started again).
+The bad-peer cases set the fake peer on a hosting game, or on a running
+match, and then check that it goes on.
+
+Exit status 0 on success, 1 on a failed check, 77 when a tool is missing
+or namespaces cannot be made here. Screenshots and the games' output stay
+in the shots folder."""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import bad_peers  # noqa: E402
+import netns  # noqa: E402
+import playfield as pf  # noqa: E402
+from driver import REQUIRED_TOOLS, Failure, check  # noqa: E402
+from two_games import (CODE, TwoGames, free_port, rounds, same_events, shots,  # noqa: E402
+                       verify)
+
+LOOPBACK = "127.0.0.1"
+
+
+def host_options(address, port, computer=True):
+    return [*(["--computer", "green", "--skill", "5"] if computer else []),
+            "--host", f"{address}:{port}", "--code", CODE]
+
+
+def joiner_options(address, port, computer=True):
+    return [*(["--computer", "red", "--skill", "5"] if computer else []),
+            "--connect", f"{address}:{port}", "--code", CODE]
+
+
+class Case:
+    """Where the two games play and what they are started with."""
+
+    def __init__(self, args, name):
+        self.binary = args.binary
+        self.shots = args.shots
+        self.name = name
+        self.port = free_port()
+
+    def games(self, host=None, joiner=None, namespaces=(None, None), address=LOOPBACK,
+              start_joiner=True):
+        return TwoGames(self.binary, self.shots, self.name,
+                        host if host is not None else host_options(address, self.port),
+                        joiner if joiner is not None else joiner_options(address, self.port),
+                        namespaces=namespaces, start_joiner=start_joiner)
+
+    def finish(self, games, at_least):
+        """Quit both and compare what they wrote."""
+        games.quit_both()
+        host, joiner = games.host.events(), games.joiner.events()
+        problem = same_events(host, joiner, at_least)
+        check(problem is None, problem or "")
+        check(games.host.header() == games.joiner.header(),
+              f"the headers differ: {games.host.header()} {games.joiner.header()}")
+        for game in (games.host, games.joiner):
+            status, line = verify(self.binary, game.record)
+            check(status == 0, f"--verify of the {game.name} file failed: {line}")
+        return host, joiner
+
+
+def both(test):
+    return lambda host, joiner: test(host) and test(joiner)
+
+
+def shots_at_least(n):
+    return both(lambda events: len(shots(events)) >= n)
+
+
+def rounds_at_least(n):
+    return both(lambda events: rounds(events) >= n)
+
+
+# --- whole matches ---------------------------------------------------------------
+
+def computers_over_loopback(case):
+    """The computer on both sides plays several rounds unattended."""
+    with case.games() as games:
+        games.wait_events(rounds_at_least(3), timeout=300, what="three rounds on both sides")
+        host, _ = case.finish(games, at_least=6)
+    print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots")
+
+
+def person_against_computer(case):
+    """Red is a person at the joiner's keyboard (xdotool), green the host's
+    computer: each of red's shots typed into red's panel and fired with
+    Enter arrives at the host with the same texts."""
+    typed = [("45", str(40 + 7 * i)) for i in range(4)]
+    with case.games(joiner=joiner_options(LOOPBACK, case.port, computer=False)) as games:
+        person = games.joiner.session
+        main_windows = set(person.visible_windows())
+        fired = []
+        deadline = time.monotonic() + 240
+        while len(fired) < len(typed):
+            check(time.monotonic() < deadline, f"red fired only {len(fired)} shots in 240 s")
+            check(games.host.running() and games.joiner.running(), "a game ended")
+            extra = [w for w in person.visible_windows() if w not in main_windows]
+            if extra:
+                # A won round's box: red dismisses their own.
+                person.xdo("windowfocus", "--sync", str(extra[0]))
+                person.key("Return")
+                continue
+            screen = person.screenshot()
+            red_shots = len([s for s in shots(games.joiner.events()) if s["side"] == "red"])
+            if pf.RED in pf.shown_panels(screen) and red_shots == len(fired):
+                angle, velocity = typed[len(fired)]
+                pf.enter_shot(person, pf.RED, angle, velocity)
+                person.key("Return")
+                fired.append((angle, velocity))
+                person.shot(f"red-{angle}-{velocity}")
+            time.sleep(0.2)
+        games.wait_events(both(lambda e: len([s for s in shots(e) if s["side"] == "red"]) >= 4),
+                          timeout=60, what="red's shots on both sides")
+        host, _ = case.finish(games, at_least=5)
+    red = [(s["angle"], s["velocity"]) for s in shots(host) if s["side"] == "red"]
+    check(red[:len(typed)] == typed, f"red's shots as the host has them: {red}, typed {typed}")
+
+
+def delayed_link(case):
+    """200 ms round trip with 50 ms of jitter between two namespaces."""
+    with netns.Pair(delay_ms=100, jitter_ms=25) as pair:
+        with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b)) as games:
+            games.wait_events(rounds_at_least(2), timeout=300, what="two rounds on both sides")
+            host, _ = case.finish(games, at_least=4)
+    print(f"{len(host)} events over the delayed link")
+
+
+PARTITION_SECONDS = 30
+
+
+def partition_mid_round(case):
+    """30 s without a packet either way in the middle of a round: both
+    pause, then resume on their own once healed and finish the round, with
+    no event lost or doubled."""
+    with netns.Pair(partitions=True) as pair:
+        with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b)) as games:
+            games.wait_events(shots_at_least(2), timeout=120, what="two shots on both sides")
+            pair.partition()
+            cut = time.monotonic()
+            time.sleep(PARTITION_SECONDS - 8)
+            # Paused by now: neither side goes on alone.
+            host_then, joiner_then = len(games.host.events()), len(games.joiner.events())
+            time.sleep(cut + PARTITION_SECONDS - time.monotonic())
+            check((len(games.host.events()), len(games.joiner.events())) == (host_then, joiner_then),
+                  "a game went on playing while the link was cut")
+            for game in (games.host, games.joiner):
+                game.session.shot("partitioned")
+            pair.heal()
+            count = max(host_then, joiner_then)
+            games.wait_events(both(lambda e: len(e) >= count + 4), timeout=180,
+                              what="four more events after healing")
+            host, _ = case.finish(games, at_least=count + 4)
+    print(f"paused at {count} events, {len(host)} in the end")
+
+
+def joiner_killed_in_flight(case):
+    """The joiner's process killed just after a shot started flying, then
+    started again with --connect: it resumes and the match goes on."""
+    with netns.Pair() as pair:
+        with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b)) as games:
+            games.wait_events(shots_at_least(1), timeout=120, what="a shot on both sides")
+            before = len(shots(games.joiner.events()))
+            games.wait_events(lambda h, j: len(shots(j)) > before, timeout=60,
+                              what="another shot at the joiner")
+            games.joiner.kill()
+            killed_at = len(games.host.events())
+            time.sleep(2)
+            games.restart_joiner()
+            games.wait_events(lambda h, j: len(j) >= killed_at + 3 and len(h) >= killed_at + 3,
+                              timeout=180, what="three more events after the restart")
+            host, joiner = case.finish(games, at_least=killed_at + 3)
+    print(f"killed at {killed_at} events; the restarted joiner holds {len(joiner)}")
+
+
+# --- bad peers ---------------------------------------------------------------------
+
+def bad_peer_before_match(misbehave, match_follows=True):
+    """The fake peer tries its trick on a game that hosts and waits; then
+    (unless the trick stops the hosting) a real joiner pairs and plays."""
+    def run(case):
+        with case.games(start_joiner=False) as games:
+            said = misbehave((LOOPBACK, case.port), CODE)
+            print(f"{misbehave.__name__}: {said}")
+            check(games.host.running(), "the host ended")
+            games.host.session.shot("after")
+            if not match_follows:
+                return
+            games.joiner.start()
+            games.wait_events(shots_at_least(2), timeout=120, what="a match after the bad peer")
+            case.finish(games, at_least=3)
+    return run
+
+
+def bad_peer_during_match(misbehave):
+    """The trick on a running match: it goes on undisturbed."""
+    def run(case):
+        with case.games() as games:
+            games.wait_events(shots_at_least(1), timeout=120, what="a match")
+            said = misbehave((LOOPBACK, case.port), CODE)
+            print(f"{misbehave.__name__}: {said}")
+            count = len(games.host.events())
+            games.wait_events(both(lambda e: len(e) >= count + 3), timeout=120,
+                              what="three more events after the bad peer")
+            case.finish(games, at_least=count + 3)
+    return run
+
+
+def bad_joiner(misbehave):
+    """The fake peer pairs as the joiner and breaks a rule of the match:
+    the host closes the link with a reason and keeps running."""
+    def run(case):
+        with case.games(start_joiner=False) as games:
+            said = misbehave((LOOPBACK, case.port), CODE)
+            print(f"{misbehave.__name__}: {said}")
+            time.sleep(1)
+            check(games.host.running(), "the host ended")
+            games.host.session.shot("after")
+            check(len(games.host.session.visible_windows()) > 1,
+                  "the host's screen shows nothing of the closed link")
+    return run
+
+
+CASES = {
+    "computers_over_loopback": (computers_over_loopback, False),
+    "person_against_computer": (person_against_computer, False),
+    "delayed_link": (delayed_link, "delay"),
+    "partition_mid_round": (partition_mid_round, "partition"),
+    "joiner_killed_in_flight": (joiner_killed_in_flight, "plain"),
+    "bad_wrong_code": (bad_peer_before_match(bad_peers.wrong_code), False),
+    "bad_five_wrong_codes": (bad_peer_before_match(bad_peers.five_wrong_codes, False), False),
+    "bad_other_protocol": (bad_peer_before_match(bad_peers.other_protocol), False),
+    "bad_other_core": (bad_peer_before_match(bad_peers.other_core), False),
+    "bad_silent": (bad_peer_before_match(bad_peers.silent), False),
+    "bad_byte_a_second": (bad_peer_before_match(bad_peers.byte_a_second), False),
+    "bad_garbage": (bad_peer_before_match(bad_peers.garbage), False),
+    "bad_thousand_connects": (bad_peer_before_match(bad_peers.thousand_connects), False),
+    "bad_second_connection": (bad_peer_during_match(bad_peers.second_connection), False),
+    "bad_thousand_connects_in_match": (bad_peer_during_match(bad_peers.thousand_connects), False),
+    "bad_shot_not_on_turn": (bad_joiner(bad_peers.shot_not_on_turn), False),
+    "bad_round_from_joiner": (bad_joiner(bad_peers.round_from_joiner), False),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--layout", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    run, namespaces = CASES[args.case]
+    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: missing {', '.join(missing)}")
+        return netns.SKIP
+    if namespaces:
+        reason = netns.unavailable_reason(delay=namespaces == "delay",
+                                          partition=namespaces == "partition")
+        if reason:
+            print(f"SKIP: {reason}")
+            return netns.SKIP
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    pf.use_layout(args.layout)
+    args.binary = os.path.abspath(args.binary)
+    args.shots = os.path.abspath(args.shots)
+    os.makedirs(args.shots, exist_ok=True)
+    started = time.monotonic()
+    try:
+        run(Case(args, args.case))
+    except (Failure, AssertionError) as failure:
+        print(f"FAIL {args.case}: {failure}")
+        return 1
+    print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
