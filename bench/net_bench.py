@@ -180,15 +180,18 @@ def byte_counts(relay, n_shots, n_rounds):
         count, total = by_kind.get(key, (0, 0))
         by_kind[key] = (count + 1, total + size)
     total = sum(size for *_, size in relay.lines)
+    # A shot's bytes: red's proposal, the host's numbered input, and both
+    # sides' digests after it.
+    numbers = {m["n"] for _, _, m, _ in relay.lines
+               if m.get("m") == "input" and m.get("input", {}).get("event") == "shot"}
     shot_bytes = sum(size for _, _, m, size in relay.lines
-                     if m.get("input", {}).get("event") == "shot")
-    digest_bytes = sum(size for _, _, m, size in relay.lines if m.get("m") == "digest")
+                     if m.get("input", {}).get("event") == "shot"
+                     or (m.get("m") == "digest" and m.get("n") in numbers))
     round_bytes = sum(size for _, _, m, size in relay.lines
                       if m.get("input", {}).get("event") == "round")
     return {
         "total_bytes": total,
-        "per_shot_bytes": (shot_bytes + digest_bytes * (n_shots / max(1, n_shots + n_rounds))) / max(1, n_shots),
-        "shot_message_bytes": shot_bytes / max(1, n_shots),
+        "per_shot_bytes": shot_bytes / max(1, n_shots),
         "per_round_bytes": total / max(1, n_rounds),
         "round_message_bytes": round_bytes / max(1, n_rounds),
         "by_kind": {k: {"lines": c, "bytes": b} for k, (c, b) in sorted(by_kind.items())},
@@ -303,7 +306,7 @@ def print_report(f):
         print(f"red's Enter to red's own first step (after the host's number): median "
               f"{r['median']:.2f} ms, p99 {r['p99']:.2f} ms ({r['n']} shots)")
     b = lat["bytes"]
-    print(f"bytes: {b['per_shot_bytes']:.0f} a shot (its input {b['shot_message_bytes']:.0f}),"
+    print(f"bytes: {b['per_shot_bytes']:.0f} a shot with its digests,"
           f" {b['per_round_bytes']:.0f} a round all told (its draws {b['round_message_bytes']:.0f}),"
           f" {b['total_bytes']} in all")
     for kind, v in b["by_kind"].items():
