@@ -3,6 +3,7 @@ the game listens and its pairing code, checking how the game ended it.
 Each raises driver.Failure when the game did not end it as it should and
 returns a line saying what happened."""
 
+import json
 import os
 import socket
 import time
@@ -228,3 +229,66 @@ def round_from_joiner(where, code):
         draws = [i for i in joiner.inputs if i.get("event") == "round"][0]["draws"]
         joiner.propose({"event": "round", "draws": draws})
         return _ends_with_failure(joiner, "a round from the joiner")
+
+
+# --- a false host against a real joiner ------------------------------------------
+
+def _stored_draws():
+    """A round's 35 draws as the game wrote them, from a stored match."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "record", "matches", "demo.zpm"), encoding="utf-8") as f:
+        for line in f:
+            if '"event":"round"' in line:
+                return json.loads(line)["draws"]
+    raise Failure("the stored match holds no round")
+
+
+def _joiner_closes(peer, what):
+    try:
+        seconds, said = peer.wait_closed(HANDSHAKE_SECONDS + SLACK)
+    except fp.Silent:
+        raise Failure(f"the joiner took {what} and went on")
+    check(said is not None and said.get("reason"), f"the joiner closed on {what} without a reason")
+    return f"{said['m']}: {said['reason']}"
+
+
+def host_false_proof(host, code, joiner_screen):
+    """A host that does not know the code: its proof is refused."""
+    peer = host.accept()
+    shake = fp.Handshake(peer, "host", code)
+    shake.exchange_hellos()
+    answer, _ = peer.receive_until(("prove",), HANDSHAKE_SECONDS)
+    check(answer["m"] == "prove", f"the joiner sent no proof: {answer}")
+    peer.send({"m": "prove", "mac": "0" * 64})
+    said = _joiner_closes(peer, "a false proof")
+    check("did not prove" in said, f"the joiner said {said!r}")
+    return said
+
+
+def _paired_host(host, code):
+    peer = host.accept()
+    answer = fp.Handshake(peer, "host", code).pair()
+    check(answer is None, f"the joiner did not pair: {answer}")
+    join, _ = peer.receive_until(("join",), HANDSHAKE_SECONDS)
+    check(join["m"] == "join", f"the joiner sent no join: {join}")
+    peer.send({"m": "start", "match": fp.fresh_nonce(), "from": join["next"]})
+    host.send_input({"event": "begin"})
+    host.send_input({"event": "round", "draws": _stored_draws()})
+    return peer
+
+
+def host_shot_not_on_turn(host, code, joiner_screen):
+    """A shot for the side whose panel the joiner does not show."""
+    peer = _paired_host(host, code)
+    on_turn = joiner_screen()
+    side = "red" if on_turn == "green" else "green"
+    host.send_input(fp.shot(side, "45", "30"))
+    return _joiner_closes(peer, f"a shot for {side}, not on turn")
+
+
+def host_sends_a_proposal(host, code, joiner_screen):
+    """A message only a joiner sends."""
+    peer = _paired_host(host, code)
+    joiner_screen()
+    peer.send({"m": "propose", "seen": 2, "input": fp.shot("green")})
+    return _joiner_closes(peer, "a proposal from the host")

@@ -297,3 +297,40 @@ class FakeJoiner:
 
 def shot(side, angle="45", velocity="1"):
     return {"event": "shot", "side": side, "angle": angle, "velocity": velocity}
+
+
+class FakeHost:
+    """Listens on one address for at most `connections` connections, each
+    with a time limit; pairs as the host and hands out inputs by hand."""
+
+    def __init__(self, address, port, connections=1):
+        family = socket.AF_INET6 if ":" in address else socket.AF_INET
+        self.server = socket.create_server((address, port), family=family)
+        self.left = connections
+        self.peer = None
+        self.sent_inputs = 0
+
+    def accept(self, timeout=30.0):
+        if self.left <= 0:
+            raise AssertionError("the fake host takes no more connections")
+        self.left -= 1
+        self.server.settimeout(timeout)
+        sock, _ = self.server.accept()
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.peer = Peer(sock)
+        return self.peer
+
+    def send_input(self, event):
+        self.peer.send({"m": "input", "n": self.sent_inputs, "input": event})
+        self.sent_inputs += 1
+
+    def close(self):
+        if self.peer is not None:
+            self.peer.close()
+        self.server.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()

@@ -20,6 +20,8 @@ import os
 import shutil
 import signal
 import sys
+import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,10 +29,11 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import bad_peers  # noqa: E402
+import fake_peer  # noqa: E402
 import netns  # noqa: E402
 import playfield as pf  # noqa: E402
 from driver import REQUIRED_TOOLS, Failure, check  # noqa: E402
-from two_games import (CODE, TwoGames, free_port, rounds, same_events, shots,  # noqa: E402
+from two_games import (CODE, Game, TwoGames, free_port, rounds, same_events, shots,  # noqa: E402
                        verify)
 
 LOOPBACK = "127.0.0.1"
@@ -54,6 +57,7 @@ class Case:
         self.shots = args.shots
         self.name = name
         self.port = free_port()
+        self.folder = tempfile.mkdtemp(prefix=f"zwack-netplay-{name}-")
 
     def games(self, host=None, joiner=None, namespaces=(None, None), address=LOOPBACK,
               start_joiner=True):
@@ -237,6 +241,39 @@ def bad_joiner(misbehave):
     return run
 
 
+def false_host(misbehave):
+    """The fake peer hosts and a real joiner (a person, idle) connects to
+    it: the joiner closes the link with a reason, shows it, and runs on."""
+    def run(case):
+        joiner = Game(case.binary, case.shots, f"{case.name}-joiner",
+                      joiner_options(LOOPBACK, case.port, computer=False),
+                      os.path.join(case.folder, "joiner.zpm"))
+        with fake_peer.FakeHost(LOOPBACK, case.port) as host:
+            # The joiner connects as its window opens; the fake host waits.
+            starting = threading.Thread(target=joiner.start)
+            starting.start()
+
+            def joiner_screen():
+                """The side whose panel the joiner shows once the round is up."""
+                starting.join(60)
+                panel, _ = pf.the_one_panel(joiner.session)
+                return panel.name
+
+            try:
+                said = misbehave(host, CODE, joiner_screen)
+                print(f"{misbehave.__name__}: {said}")
+                starting.join(60)
+                time.sleep(1)
+                check(joiner.running(), "the joiner ended")
+                joiner.session.shot("after")
+                check(len(joiner.session.visible_windows()) > 1,
+                      "the joiner's screen shows nothing of the closed link")
+            finally:
+                starting.join(60)
+                joiner.stop()
+    return run
+
+
 CASES = {
     "computers_over_loopback": (computers_over_loopback, False),
     "person_against_computer": (person_against_computer, False),
@@ -255,6 +292,9 @@ CASES = {
     "bad_thousand_connects_in_match": (bad_peer_during_match(bad_peers.thousand_connects), False),
     "bad_shot_not_on_turn": (bad_joiner(bad_peers.shot_not_on_turn), False),
     "bad_round_from_joiner": (bad_joiner(bad_peers.round_from_joiner), False),
+    "false_host_proof": (false_host(bad_peers.host_false_proof), False),
+    "false_host_shot_not_on_turn": (false_host(bad_peers.host_shot_not_on_turn), False),
+    "false_host_proposal": (false_host(bad_peers.host_sends_a_proposal), False),
 }
 
 
