@@ -136,15 +136,24 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, {}, lower, lower);
 }
 
+// The words --computer takes.
+constexpr std::array side_words{std::pair{std::string_view("green"), ComputerSides::green},
+                                std::pair{std::string_view("red"), ComputerSides::red},
+                                std::pair{std::string_view("both"), ComputerSides::both}};
+
 // "RED" and "Red" as well as "red": a value is a word, not a spelling.
 std::optional<ComputerSides> computer_sides(std::string_view value)
 {
-    for (const auto& [name, sides] : {std::pair{"green", ComputerSides::green},
-                                      std::pair{"red", ComputerSides::red},
-                                      std::pair{"both", ComputerSides::both}})
+    for (const auto& [name, sides] : side_words)
         if (same_ignoring_case(value, name))
             return sides;
     return std::nullopt;
+}
+
+std::string side_word(ComputerSides sides)
+{
+    const auto named = std::ranges::find(side_words, sides, &decltype(side_words)::value_type::second);
+    return named == side_words.end() ? "none" : std::string(named->first);
 }
 
 std::optional<int> skill(std::string_view value)
@@ -252,21 +261,6 @@ std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& win
     return std::nullopt;
 }
 
-std::string side_name(ComputerSides sides)
-{
-    switch (sides) {
-    case ComputerSides::green:
-        return "green";
-    case ComputerSides::red:
-        return "red";
-    case ComputerSides::both:
-        return "both";
-    case ComputerSides::none:
-        break;
-    }
-    return "none";
-}
-
 // Network play's options that cannot go together. A played-back match
 // takes no link; and over the link each machine plays its own side only.
 std::optional<Exit> network_combination_error(const Options& options)
@@ -279,7 +273,7 @@ std::optional<Exit> network_combination_error(const Options& options)
         if (options.replay && given)
             return usage_error("options '--replay' and " + std::string(name) + " cannot be used together");
     const auto other_side = [&](const char* option, const char* ours) {
-        return usage_error("option '--computer " + side_name(options.computer) +
+        return usage_error("option '--computer " + side_word(options.computer) +
                            "' names the other machine's side: with '" + option + "' this game plays " +
                            ours);
     };

@@ -18,6 +18,9 @@ std::optional<std::uint16_t> port_number(std::string_view digits)
     return static_cast<std::uint16_t>(number);
 }
 
+// The longest name DNS has.
+constexpr std::size_t longest_host = 253;
+
 // What no host name or address holds: blanks and controls, which a
 // resolver would refuse far from the command line, and stray brackets.
 bool plausible_host(std::string_view host)
@@ -26,7 +29,7 @@ bool plausible_host(std::string_view host)
         const auto byte = static_cast<unsigned char>(c);
         return byte <= ' ' || byte == 0x7f || c == '[' || c == ']';
     };
-    return !host.starts_with('-') && std::ranges::none_of(host, odd);
+    return host.size() <= longest_host && !host.starts_with('-') && std::ranges::none_of(host, odd);
 }
 
 } // namespace

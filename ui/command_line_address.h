@@ -24,7 +24,8 @@ struct AddressError {
     enum class Kind {
         bad_port, // `part` is the port: not digits, 0 or past 65535
         bad_host, // `part` is the whole: brackets astray, a blank or a
-                  // control, or a leading '-' (no host name starts so)
+                  // control, a leading '-' (no host name starts so), or
+                  // longer than any name DNS has (253)
     };
     Kind kind = Kind::bad_host;
     std::string_view part;

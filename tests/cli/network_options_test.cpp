@@ -76,6 +76,10 @@ struct Case {
     Start expected;
 };
 
+// The longest name DNS takes, and one more.
+const std::string longest_name = std::string(249, 'a') + ".org";
+const std::string too_long_name = "a" + longest_name;
+
 void check(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
@@ -135,6 +139,8 @@ TEST(NetworkOptions, ConnectNeedsAHost)
         {{"--connect", "fe80::1%eth0"}, joining("fe80::1%eth0")},
         {{"--connect", "box.example.org:80"}, joining("box.example.org", 80)},
         {{"--connect", "a", "--connect", "b"}, joining("b")},
+        {{"--connect", longest_name}, joining(longest_name)},
+        {{"--connect", too_long_name}, usage("bad value '" + too_long_name + "' for '--connect' (HOST[:PORT])")},
         {{"--connect"}, usage("option '--connect' needs a value")},
         {{"--connect", ""}, usage("option '--connect' needs a host name or address")},
         {{"--connect="}, usage("option '--connect' needs a host name or address")},
