@@ -1,5 +1,7 @@
 #include "ui/command_line.h"
 
+#include "net/game_port.h"
+#include "ui/command_line_address.h"
 #include "ui/command_line_scan.h"
 #include "ui/quoted.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 constexpr std::string_view program = "zwackpliff";
 
+static_assert(default_network_port == net::game_port);
+
 const std::string skill_range =
     std::to_string(game::lowest_skill) + " to " + std::to_string(game::highest_skill);
 
@@ -26,6 +30,8 @@ std::string help_text()
     const std::string highest = std::to_string(game::highest_skill);
     const std::string fallback = std::to_string(game::default_skill);
     return "Usage: zwackpliff [--computer SIDE] [--skill N] [--record FILE]\n"
+           "                  [--network | --host [ADDRESS][:PORT] | --connect HOST[:PORT]]\n"
+           "                  [--code NNNNNN]\n"
            "       zwackpliff --replay FILE [--verify]\n"
            "\n"
            "Zwack Pliff, an artillery duel across a mountain.\n"
@@ -40,8 +46,25 @@ std::string help_text()
            "  --replay FILE    play the match recorded in FILE back in the window\n"
            "  --verify         with --replay: check the match with no window, print\n"
            "                   one line and exit 0, or 1 where it differs\n"
+           "  --network        allow network play from the Game menu (Network, Host...\n"
+           "                   and Connect...)\n"
+           "  --host [ADDRESS][:PORT]\n"
+           "                   host a network game at once, on ADDRESS (all of this\n"
+           "                   machine's addresses when not given)\n"
+           "  --connect HOST[:PORT]\n"
+           "                   join the network game hosted on HOST at once\n"
+           "  --code NNNNNN    the six-digit pairing code: the host uses it instead of\n"
+           "                   drawing one, and the joiner need not type it\n"
            "  -h, --help       print this help and exit\n"
            "  --version        print the version and exit\n"
+           "\n"
+           "Network play: one player hosts (--host, or Game, Network, Host...) and\n"
+           "gives the other the address and the six-digit pairing code the game\n"
+           "shows; the other connects (--connect HOST, or Game, Network, Connect...)\n"
+           "and types the code. The host plays green, the joiner red; with --computer\n"
+           "the computer plays this machine's side. The port is 2211 unless given as\n"
+           "HOST:PORT, or [ADDRESS]:PORT for an IPv6 address. The link is not\n"
+           "encrypted: play on a LAN, over a VPN or through a forwarded port.\n"
            "\n"
            "Qt's standard options (-platform, -display, -style, -qwindowgeometry and\n"
            "the others) are passed on to Qt.\n";
@@ -52,7 +75,9 @@ const std::array game_options{
     OptionName{{"h", "help"}},      OptionName{{"version"}},
     OptionName{{"computer"}, true}, OptionName{{"skill"}, true},
     OptionName{{"record"}, true},   OptionName{{"replay"}, true},
-    OptionName{{"verify"}},
+    OptionName{{"verify"}},         OptionName{{"network"}},
+    OptionName{{"host"}, true, false, true}, OptionName{{"connect"}, true},
+    OptionName{{"code"}, true},
 };
 // Qt's standard options, which it takes with one dash or two. Those that
 // take a value take the next argument, as Qt does, or one after '='.
@@ -111,15 +136,24 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, {}, lower, lower);
 }
 
+// The words --computer takes.
+constexpr std::array side_words{std::pair{std::string_view("green"), ComputerSides::green},
+                                std::pair{std::string_view("red"), ComputerSides::red},
+                                std::pair{std::string_view("both"), ComputerSides::both}};
+
 // "RED" and "Red" as well as "red": a value is a word, not a spelling.
 std::optional<ComputerSides> computer_sides(std::string_view value)
 {
-    for (const auto& [name, sides] : {std::pair{"green", ComputerSides::green},
-                                      std::pair{"red", ComputerSides::red},
-                                      std::pair{"both", ComputerSides::both}})
+    for (const auto& [name, sides] : side_words)
         if (same_ignoring_case(value, name))
             return sides;
     return std::nullopt;
+}
+
+std::string side_word(ComputerSides sides)
+{
+    const auto named = std::ranges::find(side_words, sides, &decltype(side_words)::value_type::second);
+    return named == side_words.end() ? "none" : std::string(named->first);
 }
 
 std::optional<int> skill(std::string_view value)
@@ -131,6 +165,29 @@ std::optional<int> skill(std::string_view value)
         number > game::highest_skill)
         return std::nullopt;
     return number;
+}
+
+// Exactly six ASCII digits.
+bool pairing_code(std::string_view value)
+{
+    return value.size() == 6 && std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The address --host or --connect (named `option`, as "--host") was given,
+// or the usage error saying what is wrong with it; `form` is what it
+// should look like.
+std::variant<TypedAddress, Exit> network_address(std::string_view value, std::string_view option,
+                                                 std::string_view form)
+{
+    const auto address = read_typed_address(value);
+    if (const auto* error = std::get_if<AddressError>(&address)) {
+        if (error->kind == AddressError::Kind::bad_port)
+            return usage_error("bad port " + quoted(error->part) + " in " + quoted(option) +
+                               " (1 to 65535)");
+        return usage_error("bad value " + quoted(value) + " for " + quoted(option) + " (" +
+                           std::string(form) + ")");
+    }
+    return std::get<TypedAddress>(address);
 }
 
 bool names_a_place_for_the_window(const DisplayEnvironment& env)
@@ -178,7 +235,56 @@ std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& win
         options.replay = std::string(value);
     } else if (arg.name == "verify") {
         options.verify = true;
+    } else if (arg.name == "network") {
+        options.network = true;
+    } else if (arg.name == "host") {
+        auto address = network_address(value, "--host", "[ADDRESS][:PORT]");
+        if (auto* exit = std::get_if<Exit>(&address))
+            return *std::move(exit);
+        auto& [host, port] = std::get<TypedAddress>(address);
+        options.host = HostOption{std::move(host), port.value_or(default_network_port)};
+        options.network = true;
+    } else if (arg.name == "connect") {
+        auto address = network_address(value, "--connect", "HOST[:PORT]");
+        if (auto* exit = std::get_if<Exit>(&address))
+            return *std::move(exit);
+        auto& [host, port] = std::get<TypedAddress>(address);
+        if (host.empty())
+            return usage_error("option '--connect' needs a host name or address");
+        options.connect = ConnectOption{std::move(host), port.value_or(default_network_port)};
+        options.network = true;
+    } else if (arg.name == "code") {
+        if (!pairing_code(value))
+            return usage_error("bad value " + quoted(value) + " for '--code' (six digits)");
+        options.code = std::string(value);
     }
+    return std::nullopt;
+}
+
+// Network play's options that cannot go together. A played-back match
+// takes no link; and over the link each machine plays its own side only.
+std::optional<Exit> network_combination_error(const Options& options)
+{
+    if (options.host && options.connect)
+        return usage_error("options '--host' and '--connect' cannot be used together");
+    for (const auto& [given, name] : {std::pair{options.host.has_value(), "'--host'"},
+                                      std::pair{options.connect.has_value(), "'--connect'"},
+                                      std::pair{options.network, "'--network'"}})
+        if (options.replay && given)
+            return usage_error("options '--replay' and " + std::string(name) + " cannot be used together");
+    const auto other_side = [&](const char* option, const char* ours) {
+        return usage_error("option '--computer " + side_word(options.computer) +
+                           "' names the other machine's side: with '" + option + "' this game plays " +
+                           ours);
+    };
+    const bool plays_green = options.computer == ComputerSides::green || options.computer == ComputerSides::both;
+    const bool plays_red = options.computer == ComputerSides::red || options.computer == ComputerSides::both;
+    if (options.host && plays_red)
+        return other_side("--host", "green");
+    if (options.connect && plays_green)
+        return other_side("--connect", "red");
+    if (options.code && !options.network)
+        return usage_error("option '--code' needs '--host', '--connect' or '--network'");
     return std::nullopt;
 }
 
@@ -196,7 +302,7 @@ std::optional<Exit> combination_error(const Options& options)
         return usage_error("option '--replay' needs a file name");
     if (options.record && options.record->empty())
         return usage_error("option '--record' needs a file name");
-    return std::nullopt;
+    return network_combination_error(options);
 }
 
 } // namespace

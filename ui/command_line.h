@@ -1,5 +1,6 @@
 // The game's command line, read before Qt starts: which sides the computer
-// plays and how well it aims, the match file to record or replay, or a text
+// plays and how well it aims, the match file to record or replay, network
+// play (allowed, or hosted or joined at once, and its pairing code), or a text
 // to print and an exit status (help, version, a usage error, no display to
 // open the window on).
 //
@@ -15,6 +16,7 @@
 
 #include "game/computer_player.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +26,29 @@
 namespace ui {
 
 enum class ComputerSides { none, green, red, both };
+
+// The port of network play when none is given.
+inline constexpr std::uint16_t default_network_port = 2211;
+
+// --host [ADDRESS][:PORT]: host a network game at once. The host plays green.
+struct HostOption {
+    // A host name, an IPv4 or an IPv6 address (no brackets) to listen on;
+    // empty for all of this machine's.
+    std::string address;
+    std::uint16_t port = default_network_port;
+
+    bool operator==(const HostOption&) const = default;
+};
+
+// --connect HOST[:PORT]: join the game hosted there at once. The joiner
+// plays red.
+struct ConnectOption {
+    // A host name, an IPv4 or an IPv6 address (no brackets); never empty.
+    std::string host;
+    std::uint16_t port = default_network_port;
+
+    bool operator==(const ConnectOption&) const = default;
+};
 
 // What the game is started with. Without options two people play.
 struct Options {
@@ -37,6 +62,14 @@ struct Options {
     std::optional<std::string> replay;
     // ...or, with --verify, checked with no window at all.
     bool verify = false;
+    // --network: the Network submenu can be chosen. --host and --connect
+    // set it too.
+    bool network = false;
+    std::optional<HostOption> host;
+    std::optional<ConnectOption> connect;
+    // --code NNNNNN, six ASCII digits: the pairing code the host uses
+    // instead of drawing one, and the joiner sends without asking.
+    std::optional<std::string> code;
 
     bool operator==(const Options&) const = default;
 };
@@ -74,11 +107,15 @@ using Start = std::variant<Options, Exit>;
 // after it is a usage error. Then the options must go together: --verify
 // only with --replay, --replay with neither --record nor --computer, and
 // neither file name empty; a --record file that cannot be written is a
-// usage error too (checked with check_record_path). When all is well but
-// nothing names a place for the window (no QT_QPA_PLATFORM, DISPLAY or
-// WAYLAND_DISPLAY, and no -platform or -display among the arguments), the
-// result is an Exit with exit_no_display, so Qt is not left to abort;
-// --replay with --verify opens no window and needs none.
+// usage error too (checked with check_record_path). Network play: --host's
+// value may be left out (the next argument is its value only when it does
+// not start with '-'); --host goes without --connect, neither nor --network
+// with --replay, --computer plays only this machine's side (green with
+// --host, red with --connect), and --code needs one of the three. When all
+// is well but nothing names a place for the window (no QT_QPA_PLATFORM,
+// DISPLAY or WAYLAND_DISPLAY, and no -platform or -display among the
+// arguments), the result is an Exit with exit_no_display, so Qt is not
+// left to abort; --replay with --verify opens no window and needs none.
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env);
 
 // The usage error when the match cannot be written to `path`, `reason`

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -28,12 +30,26 @@ void declare(QCommandLineParser& parser, std::span<const OptionName> options)
         for (std::string_view name : option.names)
             names.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         QCommandLineOption declared(names);
-        if (option.takes_value)
+        // Qt knows no optional values: it is told of a flag, and the value
+        // is taken here.
+        if (option.takes_value && !option.value_optional)
             declared.setValueName(QStringLiteral("value"));
         if (option.qt)
             declared.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(declared);
     }
+}
+
+bool value_optional(std::span<const OptionName> options, const std::string& name)
+{
+    return std::ranges::any_of(options, [&](const OptionName& option) {
+        return option.value_optional && std::ranges::find(option.names, name) != option.names.end();
+    });
+}
+
+QString as_qt(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -59,10 +75,18 @@ std::vector<ScannedArgument> scan_arguments(std::span<const std::string_view> ar
     std::size_t waiting_for_value = none;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        line.append(QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size())));
-        const bool accepted = parser.parse(line);
-        const QStringList found = parser.optionNames();
+        line.append(as_qt(arg));
+        bool accepted = parser.parse(line);
+        QStringList found = parser.optionNames();
         const std::string last_name = found.isEmpty() ? std::string() : found.last().toStdString();
+        // An optional value after '=': Qt is shown the option alone.
+        const bool joined_optional = !accepted && parser.unknownOptionNames().isEmpty() &&
+                                     after_equals(arg) && value_optional(options, last_name);
+        if (joined_optional) {
+            line.last() = as_qt(arg.substr(0, arg.find('=')));
+            accepted = parser.parse(line);
+            found = parser.optionNames();
+        }
 
         if (!accepted) {
             if (!parser.unknownOptionNames().isEmpty()) {
@@ -78,6 +102,11 @@ std::vector<ScannedArgument> scan_arguments(std::span<const std::string_view> ar
         } else if (waiting_for_value != none) {
             scanned.push_back({Kind::option, last_name, args[waiting_for_value], arg, false});
             waiting_for_value = none;
+        } else if (found.size() > options_found && value_optional(options, last_name) &&
+                   !joined_optional && i + 1 < args.size() && !args[i + 1].starts_with('-')) {
+            // The next argument is its value, and never Qt's to see.
+            scanned.push_back({Kind::option, last_name, option_as_typed(arg), args[i + 1], false});
+            ++i;
         } else if (found.size() > options_found) {
             scanned.push_back({Kind::option, last_name, option_as_typed(arg), after_equals(arg),
                                after_equals(arg).has_value()});

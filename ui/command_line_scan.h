@@ -13,11 +13,14 @@
 namespace ui {
 
 // An option the parser is told of: its names without dashes, whether it
-// takes a value, and whether it is Qt's (passed on, left out of the help).
+// takes a value, whether it is Qt's (passed on, left out of the help), and
+// whether its value may be left out. Such a value comes after '=', or is
+// the next argument when that does not start with '-'.
 struct OptionName {
     std::vector<std::string_view> names;
     bool takes_value = false;
     bool qt = false;
+    bool value_optional = false;
 };
 
 struct ScannedArgument {

@@ -1,6 +1,7 @@
 // Zwack Pliff: reads the command line, then opens the main window on its
 // title screen and runs it until Quit or the close box ends the program.
 
+#include "game/fed_draws.h"
 #include "game/system_clock.h"
 #include "game/uniform_random.h"
 #include "ui/command_line.h"
@@ -9,6 +10,7 @@
 #include "ui/main_window.h"
 #include "ui/match_player.h"
 #include "ui/match_recording.h"
+#include "ui/network_play.h"
 #include "ui/replay_check.h"
 #include "ui/playback_draws.h"
 #include "ui/qt_start_guard.h"
@@ -96,7 +98,14 @@ int main(int argc, char* argv[])
     std::optional<ui::PlaybackDraws> playback_draws;
     if (playback)
         playback_draws.emplace(playback->events, random);
-    ui::MainWindow main_window(playback_draws ? static_cast<game::RandomSource&>(*playback_draws) : random, clock);
+    // Network play deals the rounds of both games from one of them.
+    std::optional<game::FedDraws> shared_draws;
+    if (options.network)
+        shared_draws.emplace(random);
+    game::RandomSource& draws = playback_draws ? static_cast<game::RandomSource&>(*playback_draws)
+                                : shared_draws ? static_cast<game::RandomSource&>(*shared_draws)
+                                               : random;
+    ui::MainWindow main_window(draws, clock);
     std::optional<ui::MatchRecording> recording;
     if (record)
         recording.emplace(main_window.game(), std::move(*record), main_window);
@@ -108,7 +117,14 @@ int main(int argc, char* argv[])
         player.emplace(main_window, *playback_draws, [file = *options.replay](const game::ReplayVerdict& verdict) {
             std::fputs(ui::playback_line(file, verdict).c_str(), stderr);
         });
+    std::optional<ui::NetworkPlay> network;
+    if (shared_draws)
+        network.emplace(main_window, *shared_draws, clock, options.code);
     main_window.show();
     main_window.centre_on_screen();
+    if (options.host)
+        network->host(*options.host);
+    if (options.connect)
+        network->join(*options.connect, options.code);
     return QApplication::exec();
 }

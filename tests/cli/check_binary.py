@@ -74,7 +74,8 @@ def help_needs_no_display(binary, version):
     for option in ("--help", "-h"):
         status, out, err = run(binary, option)
         check(status == 0, f"{option} exited {status}: {err!r}")
-        check(out.startswith("Usage: zwackpliff ") and "--computer" in out and "--skill" in out,
+        check(out.startswith("Usage: zwackpliff ") and "--computer" in out and "--skill" in out
+              and "--host" in out and "not\nencrypted" in out,
               f"{option} printed {out!r}")
         check(err == "", f"{option} wrote to stderr: {err!r}")
 
@@ -97,6 +98,11 @@ def bad_usage(binary, version):
         (["--replay", "m.jsonl", "--record", "n.jsonl"], ["'--replay'", "'--record'"]),
         (["--replay", "m.jsonl", "--computer", "red"], ["'--replay'", "'--computer'"]),
         (["--record", ""], ["'--record'"]),
+        (["--host", ":0"], ["'0'", "'--host'"]),
+        (["--connect", ""], ["'--connect'"]),
+        (["--host", "--code", "12345"], ["'12345'", "'--code'"]),
+        (["--host", "--connect", "::1"], ["'--host'", "'--connect'"]),
+        (["--computer", "red", "--host"], ["'--computer red'", "'--host'"]),
         (["--record", "/nonexistent-zwack-dir/m.jsonl"],
          ["cannot write the match", "'/nonexistent-zwack-dir/m.jsonl'", "No such file"]),
     ]

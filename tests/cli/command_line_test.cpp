@@ -2,31 +2,14 @@
 // usage errors as one line each, and the missing display.
 #include "ui/command_line.h"
 
+#include "tests/cli/print_start.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace ui {
-
-// For the failure messages.
-void PrintTo(const Options& options, std::ostream* out)
-{
-    constexpr const char* sides[] = {"none", "green", "red", "both"};
-    *out << "Options{computer " << sides[static_cast<int>(options.computer)] << ", skill "
-         << options.skill << ", record " << options.record.value_or("-") << ", replay "
-         << options.replay.value_or("-") << (options.verify ? ", verify" : "") << "}";
-}
-
-void PrintTo(const Exit& exit, std::ostream* out)
-{
-    *out << "Exit{" << exit.status << ", \"" << exit.text << "\"}";
-}
-
-} // namespace ui
 
 namespace {
 

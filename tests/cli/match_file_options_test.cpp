@@ -3,6 +3,8 @@
 // --replay --verify needing no display.
 #include "ui/command_line.h"
 
+#include "tests/cli/print_start.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

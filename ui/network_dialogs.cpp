@@ -1,0 +1,82 @@
+#include "ui/network_dialogs.h"
+
+#include "net/address_text.h"
+#include "ui/connect_dialog.h"
+#include "ui/host_dialog.h"
+#include "ui/network_play.h"
+#include "ui/qt_text.h"
+
+namespace ui {
+
+NetworkDialogs::~NetworkDialogs()
+{
+    close_all();
+}
+
+void NetworkDialogs::open_host(const QString& code, quint16 port)
+{
+    close_all();
+    m_host = new HostDialog(&m_over);
+    m_host->show_code(code, port);
+    QObject::connect(m_host, &CancellableDialog::cancelled, m_host, [this] {
+        if (on_host_cancelled)
+            on_host_cancelled();
+    });
+    m_host->show();
+}
+
+void NetworkDialogs::host_status(const QString& text)
+{
+    if (m_host)
+        m_host->set_status(text);
+}
+
+void NetworkDialogs::open_connect(const std::optional<std::string>& code, const std::optional<ConnectOption>& where)
+{
+    if (m_connect) {
+        m_connect->raise();
+        return;
+    }
+    close_all();
+    m_connect = new ConnectDialog(&m_over);
+    if (code)
+        m_connect->set_code(to_qstring(*code));
+    if (where)
+        m_connect->set_address(to_qstring(net::game_address_text({where->host, where->port})));
+    QObject::connect(m_connect, &ConnectDialog::connect_to, m_connect,
+                     [this](const QString& host, quint16 port, const QString& typed) {
+                         if (on_connect)
+                             on_connect(ConnectOption{host.toStdString(), port}, typed.toStdString());
+                     });
+    QObject::connect(m_connect, &CancellableDialog::cancelled, m_connect, [this] {
+        if (on_connect_cancelled)
+            on_connect_cancelled();
+    });
+    m_connect->show();
+}
+
+void NetworkDialogs::connect_status(const QString& text)
+{
+    if (m_connect)
+        m_connect->set_status(text);
+}
+
+void NetworkDialogs::raise_open()
+{
+    if (m_host)
+        m_host->raise();
+    if (m_connect)
+        m_connect->raise();
+}
+
+void NetworkDialogs::close_all()
+{
+    // Closed from here, not by the player: nobody is told.
+    for (QWidget* dialog : {static_cast<QWidget*>(m_host.data()), static_cast<QWidget*>(m_connect.data())})
+        if (dialog != nullptr) {
+            QObject::disconnect(dialog, nullptr, nullptr, nullptr);
+            dialog->close();
+        }
+}
+
+} // namespace ui

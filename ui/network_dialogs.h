@@ -1,0 +1,49 @@
+#pragma once
+// The dialogs of network play, opened one at a time over the main window:
+// the Host dialog with the code to give the other player, and the Connect
+// dialog that asks for the host's address and the code. They own no link;
+// what the player chooses comes back through the callbacks.
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+class ConnectDialog;
+class HostDialog;
+struct ConnectOption;
+
+class NetworkDialogs {
+public:
+    explicit NetworkDialogs(QWidget& over) : m_over(over) {}
+    ~NetworkDialogs();
+
+    // Host: Cancel, Escape or the close box.
+    std::function<void()> on_host_cancelled;
+    // Connect: the address read and a whole code.
+    std::function<void(const ConnectOption& where, const std::string& code)> on_connect;
+    std::function<void()> on_connect_cancelled;
+
+    void open_host(const QString& code, quint16 port);
+    void host_status(const QString& text);
+    // Filled with `code` and `where` when given.
+    void open_connect(const std::optional<std::string>& code, const std::optional<ConnectOption>& where = {});
+    void connect_status(const QString& text);
+    // Whichever is open comes to the front.
+    void raise_open();
+    // Closes them without telling the callbacks: the link paired, or ended.
+    void close_all();
+
+private:
+    QWidget& m_over;
+    QPointer<HostDialog> m_host;
+    QPointer<ConnectDialog> m_connect;
+};
+
+} // namespace ui

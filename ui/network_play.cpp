@@ -1,0 +1,460 @@
+#include "ui/network_play.h"
+
+#include "game/core_fingerprint.h"
+#include "game/match_from_inputs.h"
+#include "net/pairing_code.h"
+#include "record/match_file.h"
+#include "ui/main_window.h"
+#include "ui/match_recording.h"
+#include "ui/network_dialogs.h"
+#include "ui/qt_text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <chrono>
+
+namespace ui {
+
+namespace {
+
+using game::Control;
+using game::Side;
+
+constexpr const char* caption_mark = " (NETWORK)";
+// A joiner that lost its host tries again this often, for as long as a
+// host listens again.
+constexpr std::chrono::seconds reconnect_every{2};
+constexpr std::chrono::minutes reconnect_for{5};
+
+net::Identity this_game()
+{
+    return {ZWACK_VERSION, game::core_fingerprint()};
+}
+
+std::string fresh_match_name()
+{
+    std::string name;
+    for (int i = 0; i < 4; ++i)
+        name += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')).toStdString();
+    return name;
+}
+
+QString side_name(Side side)
+{
+    return side == Side::green ? QStringLiteral("Green") : QStringLiteral("Red");
+}
+
+} // namespace
+
+NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
+                         std::optional<std::string> code)
+    : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)),
+      m_dialogs(std::make_unique<NetworkDialogs>(window))
+{
+    m_window.set_move_gate(this);
+    m_window.enable_network_menu([this] { host_from_menu(); }, [this] { connect_from_menu(); });
+    m_window.on_program_end([this] {
+        // The other player hears of it, and plays on at their own keyboard.
+        if (net::PeerLink* peer = link())
+            peer->leave();
+    });
+    m_dialogs->on_host_cancelled = [this] {
+        if (m_host && !m_host->paired())
+            m_host.reset();
+    };
+    m_dialogs->on_connect = [this](const ConnectOption& where, const std::string& code) { join(where, code); };
+    m_dialogs->on_connect_cancelled = [this] {
+        if (m_join && !m_join->paired() && !playing())
+            m_join.reset();
+    };
+    m_reconnect.setInterval(reconnect_every);
+    QObject::connect(&m_reconnect, &QTimer::timeout, this, [this] { try_reconnecting(); });
+    m_reconnect_end.setSingleShot(true);
+    m_reconnect_end.setInterval(reconnect_for);
+    QObject::connect(&m_reconnect_end, &QTimer::timeout, this, [this] {
+        m_reconnect.stop();
+        if (playing() && m_match->paused()) {
+            notice(QStringLiteral("%1 did not come back: the game goes on at this keyboard").arg(other_side_name()));
+            end_match();
+        }
+    });
+}
+
+NetworkPlay::~NetworkPlay()
+{
+    m_window.set_move_gate(nullptr);
+}
+
+net::PeerLink* NetworkPlay::link() const
+{
+    if (m_host)
+        return m_host.get();
+    return m_join.get();
+}
+
+void NetworkPlay::host_from_menu()
+{
+    host(m_host_place);
+}
+
+void NetworkPlay::connect_from_menu()
+{
+    if (m_join && playing()) {
+        // Back to the match that was lost.
+        m_join->connect_now();
+        return;
+    }
+    m_dialogs->open_connect(m_code);
+}
+
+void NetworkPlay::host(const HostOption& where)
+{
+    if (m_host || (m_join && m_join->paired()))
+        return m_dialogs->raise_open();
+    m_host_place = where;
+    const std::string code = m_code ? *m_code : net::draw_pairing_code();
+    const QHostAddress address = where.address.empty() ? QHostAddress(QHostAddress::Any)
+                                                       : QHostAddress(to_qstring(where.address));
+    m_host = std::make_unique<net::HostLink>(this_game(), address, where.port, code);
+    watch(*m_host);
+    QObject::connect(m_host.get(), &net::HostLink::wrong_code, this, [this](int count) {
+        m_dialogs->host_status(QStringLiteral("Wrong pairing code (%1 of %2)").arg(count).arg(net::HostLink::max_wrong_codes));
+    });
+    QObject::connect(m_host.get(), &net::HostLink::turned_away, this,
+                     [this](const QString& reason) { m_dialogs->host_status(reason); });
+    QObject::connect(m_host.get(), &net::HostLink::gave_up, this, [this] {
+        notice(QStringLiteral("%1 did not come back: the game goes on at this keyboard").arg(other_side_name()));
+        end_match();
+    });
+    QString error;
+    if (!m_host->listen(error)) {
+        m_host.reset();
+        notice(QStringLiteral("Cannot host: %1").arg(error));
+        return;
+    }
+    m_dialogs->open_host(to_qstring(code), m_host->port());
+}
+
+void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> code)
+{
+    if (m_host)
+        return;
+    if (!code) {
+        m_dialogs->open_connect(std::nullopt, where);
+        return;
+    }
+    if (m_join && !playing())
+        m_join.reset();
+    if (!m_join) {
+        m_join = std::make_unique<net::JoinLink>(this_game(), net::Endpoint{to_qstring(where.host), where.port}, *code);
+        watch(*m_join);
+    }
+    m_dialogs->connect_status(QStringLiteral("Connecting to %1…")
+                                  .arg(net::endpoint_text({to_qstring(where.host), where.port})));
+    m_join->connect_now();
+}
+
+void NetworkPlay::watch(net::PeerLink& peer)
+{
+    QObject::connect(&peer, &net::PeerLink::paired_now, this, [this] { paired(); });
+    QObject::connect(&peer, &net::PeerLink::received, this, [this](const net::Message& m) { received(m); });
+    QObject::connect(&peer, &net::PeerLink::lost, this, [this](const QString& words) { lost(words); });
+    QObject::connect(&peer, &net::PeerLink::left, this, [this] { left(); });
+    QObject::connect(&peer, &net::PeerLink::failed, this, [this](const QString& reason) { failed(reason); });
+}
+
+void NetworkPlay::paired()
+{
+    m_dialogs->close_all();
+    if (m_join) {
+        m_reconnect.stop();
+        m_reconnect_end.stop();
+        m_join->send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0});
+    }
+}
+
+void NetworkPlay::received(const net::Message& message)
+{
+    if (const auto* join = std::get_if<net::Join>(&message))
+        return joined(*join);
+    if (const auto* start = std::get_if<net::Start>(&message))
+        return started(*start);
+    if (!playing())
+        return;
+    if (const auto* input = std::get_if<net::Numbered>(&message))
+        m_match->receive_input(input->number, input->input);
+    else if (const auto* proposal = std::get_if<net::Propose>(&message))
+        m_match->receive_proposal(proposal->seen, proposal->input);
+    else if (const auto* stale = std::get_if<net::Stale>(&message))
+        m_match->receive_stale(stale->seen);
+    else if (const auto* digest = std::get_if<net::DigestCheck>(&message))
+        m_match->receive_digest(digest->number, digest->digest);
+}
+
+void NetworkPlay::joined(const net::Join& join)
+{
+    if (!m_host)
+        return;
+    if (!playing()) {
+        if (!join.match.empty() || join.next != 0)
+            return m_host->fail("this host plays no match to resume");
+        begin_match(game::MatchRole::host, fresh_match_name());
+        m_host->send(net::Start{m_match_name, 0});
+        m_match->begin();
+        return;
+    }
+    // A joiner started again has nothing yet and takes the whole match.
+    const std::int64_t from = join.match.empty() ? 0 : join.next;
+    if (!join.match.empty() && join.match != m_match_name)
+        return m_host->fail("the joiner plays another match");
+    const auto inputs = m_match->inputs_from(from);
+    if (!inputs)
+        return m_host->fail("the joiner asks for inputs never sent");
+    m_host->send(net::Start{m_match_name, from});
+    for (std::size_t n = 0; n < inputs->size(); ++n)
+        m_host->send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
+    resumed();
+}
+
+void NetworkPlay::started(const net::Start& start)
+{
+    if (!m_join)
+        return;
+    if (!playing()) {
+        if (start.from != 0)
+            return m_join->fail("the host resumes a match this game never played");
+        begin_match(game::MatchRole::joiner, start.match);
+        return;
+    }
+    if (start.match != m_match_name || start.from != m_match->inputs())
+        return m_join->fail("the host resumes another match");
+    resumed();
+}
+
+void NetworkPlay::begin_match(game::MatchRole role, std::string name)
+{
+    m_match_name = std::move(name);
+    m_match = std::make_unique<game::SharedMatch>(role, m_window.game(), m_window.engine(), m_draws, m_clock, *this,
+                                                  [this] { return m_window.engine().message_up().has_value(); });
+    m_match->set_stop_listener([this](const game::MatchStopped& why) { stopped(why); });
+    show_remote_side(true);
+}
+
+void NetworkPlay::resumed()
+{
+    close_waiting_notice();
+    m_match->set_paused(false);
+    m_match->resend_digests();
+    m_match->pump();
+}
+
+void NetworkPlay::end_match()
+{
+    m_reconnect.stop();
+    m_reconnect_end.stop();
+    close_waiting_notice();
+    if (m_match)
+        m_match->detach();
+    show_remote_side(false);
+    // The links go once their signals have returned.
+    if (m_host)
+        m_host.release()->deleteLater();
+    if (m_join)
+        m_join.release()->deleteLater();
+    m_match_name.clear();
+    if (m_match)
+        m_match->pump();
+}
+
+void NetworkPlay::lost(const QString& words)
+{
+    if (!playing()) {
+        m_dialogs->connect_status(words);
+        return;
+    }
+    m_match->set_paused(true);
+    close_waiting_notice();
+    m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting").arg(other_side_name().toLower()));
+    if (m_host) {
+        m_host->listen_again();
+    } else {
+        m_reconnect.start();
+        m_reconnect_end.start();
+    }
+}
+
+void NetworkPlay::try_reconnecting()
+{
+    if (m_join && !m_join->paired())
+        m_join->connect_now();
+}
+
+void NetworkPlay::left()
+{
+    notice(QStringLiteral("%1 left the game").arg(other_side_name()));
+    end_match();
+}
+
+void NetworkPlay::failed(const QString& reason)
+{
+    if (!playing()) {
+        // A handshake turned away: the host goes on hosting where it can.
+        if (m_host && m_host->listening())
+            return m_dialogs->host_status(reason);
+        m_dialogs->close_all();
+        if (m_host)
+            m_host.release()->deleteLater();
+        if (m_join)
+            m_join.release()->deleteLater();
+        notice(reason);
+        return;
+    }
+    if (m_match->paused() && m_join) {
+        // A try at coming back that did not get through; the next one may.
+        return;
+    }
+    if (reason.startsWith(QStringLiteral("out of step at shot"))) {
+        const int shot = reason.mid(QStringLiteral("out of step at shot ").size()).toInt();
+        notice(reason + QStringLiteral("\n\nThe match so far: ") + write_out_of_step(shot));
+    } else {
+        notice(reason);
+    }
+    end_match();
+}
+
+void NetworkPlay::stopped(const game::MatchStopped& why)
+{
+    const QString reason = to_qstring(why.reason);
+    QTimer::singleShot(0, this, [this, why, reason] {
+        if (net::PeerLink* peer = link(); peer && peer->paired())
+            peer->fail(why.reason);
+        if (why.why == game::MatchStopped::Why::out_of_step) {
+            notice(reason + QStringLiteral("\n\nThe match so far: ") + write_out_of_step(why.shot));
+            end_match();
+            // Nobody wins the round the games disagree on: a new one begins here.
+            if (!m_window.game().state().shot_in_flight)
+                m_window.game().start_round();
+        } else {
+            notice(QStringLiteral("The other game broke the rules: %1").arg(reason));
+            end_match();
+        }
+    });
+}
+
+QString NetworkPlay::write_out_of_step(int shot) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QStringLiteral("not written: no data folder");
+    const QString path = folder + QStringLiteral("/out-of-step-%1-shot-%2.zpm")
+                                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                                      .arg(shot);
+    std::string error;
+    auto writer = record::MatchWriter::open(path, this_game_header(), error);
+    if (!writer)
+        return QStringLiteral("not written: %1").arg(to_qstring(error));
+    const auto inputs = m_match ? m_match->inputs_from(0) : std::nullopt;
+    if (inputs)
+        for (const game::RecordedEvent& event : game::events_of(*inputs))
+            if (!writer->write(event))
+                return QStringLiteral("not written whole: %1").arg(path);
+    return path;
+}
+
+void NetworkPlay::show_remote_side(bool shown)
+{
+    const Side remote = m_match ? game::other(m_match->local_side()) : Side::red;
+    const game::SideControls boxes = game::controls_of(remote);
+    for (Control box : {boxes.angle, boxes.velocity})
+        static_cast<QLineEdit*>(m_window.control(box))->setReadOnly(shown);
+    // The match keeps the scores.
+    for (Control score : {Control::green_score, Control::red_score})
+        static_cast<QLineEdit*>(m_window.control(score))->setReadOnly(shown);
+    auto* panel = static_cast<QGroupBox*>(m_window.control(boxes.panel));
+    QString title = panel->title();
+    if (title.endsWith(QLatin1StringView(caption_mark)))
+        title.chop(static_cast<qsizetype>(std::char_traits<char>::length(caption_mark)));
+    panel->setTitle(shown ? title + QLatin1StringView(caption_mark) : title);
+}
+
+QString NetworkPlay::other_side_name() const
+{
+    const Side local = m_match ? m_match->local_side() : (m_host ? Side::green : Side::red);
+    return side_name(game::other(local));
+}
+
+QMessageBox* NetworkPlay::notice(const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zwack Pliff"), text, QMessageBox::Ok, &m_window);
+    box->setObjectName(QStringLiteral("network_notice"));
+    // Words from the other game are shown as they are, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
+}
+
+void NetworkPlay::close_waiting_notice()
+{
+    if (m_waiting)
+        m_waiting->close();
+    m_waiting = nullptr;
+}
+
+void NetworkPlay::fire(Side side)
+{
+    if (!playing()) {
+        m_window.game().on_fire_click(side);
+        return;
+    }
+    m_match->local_shot(side);
+}
+
+void NetworkPlay::new_game()
+{
+    if (!playing()) {
+        m_window.game().on_new();
+        return;
+    }
+    m_match->local_new();
+}
+
+void NetworkPlay::after_event()
+{
+    if (m_match)
+        m_match->pump();
+}
+
+void NetworkPlay::send_input(std::int64_t number, const game::MatchInput& input)
+{
+    if (m_host)
+        m_host->send(net::Numbered{number, input});
+}
+
+void NetworkPlay::send_proposal(std::int64_t seen, const game::MatchInput& input)
+{
+    if (m_join)
+        m_join->send(net::Propose{seen, input});
+}
+
+void NetworkPlay::send_stale(std::int64_t seen)
+{
+    if (m_host)
+        m_host->send(net::Stale{seen});
+}
+
+void NetworkPlay::send_digest(std::int64_t number, std::uint64_t digest)
+{
+    if (net::PeerLink* peer = link())
+        peer->send(net::DigestCheck{number, digest});
+}
+
+} // namespace ui

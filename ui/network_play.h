@@ -1,0 +1,109 @@
+#pragma once
+// Network play in the window: one match with a game on another machine.
+// Hosting, this game plays green, deals the rounds and numbers every input;
+// joining, it plays red. It wires the link to the shared match, the window's
+// moves into the match, and tells the player in words what the link does:
+// paired, lost and waiting, resumed, left, refused, out of step.
+//
+// Only built when the player asks for network play; without it the window
+// and its two idle sockets are exactly as they always were.
+
+#include "game/fed_draws.h"
+#include "game/shared_match.h"
+#include "net/host_link.h"
+#include "net/join_link.h"
+#include "ui/command_line.h"
+#include "ui/move_gate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QMessageBox;
+
+namespace ui {
+
+class MainWindow;
+class NetworkDialogs;
+
+class NetworkPlay final : public QObject, public MoveGate, public game::MatchOutbox {
+public:
+    // `code`: the pairing code given on the command line, used instead of a
+    // fresh one when hosting and instead of asking when joining.
+    NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
+                std::optional<std::string> code);
+    ~NetworkPlay() override;
+
+    // Starts hosting, as Host... does; the dialog shows the code.
+    void host(const HostOption& where);
+    // Connects to the host, as Connect... does; without a code at hand the
+    // Connect dialog asks for it.
+    void join(const ConnectOption& where, std::optional<std::string> code);
+
+    // The port hosting listens on, once it does: the one asked for, or the
+    // system's choice for port 0.
+    [[nodiscard]] quint16 hosting_port() const { return m_host ? m_host->port() : 0; }
+    // The match's state, for tests and the window.
+    [[nodiscard]] const game::SharedMatch* match() const { return m_match.get(); }
+    [[nodiscard]] bool playing() const { return m_match && !m_match->detached(); }
+
+    // MoveGate
+    void fire(game::Side side) override;
+    void new_game() override;
+    void after_event() override;
+
+    // MatchOutbox
+    void send_input(std::int64_t number, const game::MatchInput& input) override;
+    void send_proposal(std::int64_t seen, const game::MatchInput& input) override;
+    void send_stale(std::int64_t seen) override;
+    void send_digest(std::int64_t number, std::uint64_t digest) override;
+
+private:
+    void host_from_menu();
+    void connect_from_menu();
+    void watch(net::PeerLink& link);
+    void paired();
+    void received(const net::Message& message);
+    void joined(const net::Join& join);
+    void started(const net::Start& start);
+    void lost(const QString& words);
+    void left();
+    void failed(const QString& reason);
+    void stopped(const game::MatchStopped& why);
+    void begin_match(game::MatchRole role, std::string name);
+    void end_match();
+    void resumed();
+    void try_reconnecting();
+    void show_remote_side(bool shown);
+    [[nodiscard]] QString other_side_name() const;
+    // Writes the match so far under the user's data folder; the path, or
+    // why it could not be written.
+    [[nodiscard]] QString write_out_of_step(int shot) const;
+    // A box that holds nothing up: the game goes on behind it.
+    QMessageBox* notice(const QString& text);
+    void close_waiting_notice();
+    [[nodiscard]] net::PeerLink* link() const;
+
+    MainWindow& m_window;
+    game::FedDraws& m_draws;
+    const game::Clock& m_clock;
+    std::optional<std::string> m_code;
+    std::unique_ptr<NetworkDialogs> m_dialogs;
+    std::unique_ptr<net::HostLink> m_host;
+    std::unique_ptr<net::JoinLink> m_join;
+    std::unique_ptr<game::SharedMatch> m_match;
+    // The match's name, shared by both games so a joiner resumes only its own.
+    std::string m_match_name;
+    HostOption m_host_place;
+    // A joiner tries to come back by itself for as long as a host waits.
+    QTimer m_reconnect;
+    QTimer m_reconnect_end;
+    QPointer<QMessageBox> m_waiting;
+};
+
+} // namespace ui
