@@ -1,5 +1,10 @@
 #include "net/peer_connection.h"
 
+#include "net/pairing_code.h"
+#include "net/wire_codec.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
 namespace net {
@@ -14,6 +19,12 @@ QString words(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The message's `m` on the wire, for reasons that name it.
+std::string wire_name(const Message& message)
+{
+    return QJsonDocument::fromJson(encode(message)).object().value(QStringLiteral("m")).toString().toStdString();
+}
+
 QString seconds_text(std::chrono::milliseconds time)
 {
     return QString::number(static_cast<double>(time.count()) / 1000.0) + QStringLiteral(" s");
@@ -23,7 +34,7 @@ QString seconds_text(std::chrono::milliseconds time)
 
 PeerConnection::PeerConnection(QTcpSocket* socket, Role role, const Identity& me, const std::string& code,
                                const LinkTimes& times, QObject* parent)
-    : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_pairing(role, me, code)
+    : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_handshake(role, me, code, draw_nonce())
 {
     m_socket->setParent(this);
     m_deadline.setSingleShot(true);
@@ -33,7 +44,8 @@ PeerConnection::PeerConnection(QTcpSocket* socket, Role role, const Identity& me
     QObject::connect(&m_deadline, &QTimer::timeout, this, &PeerConnection::silence);
     QObject::connect(&m_ping, &QTimer::timeout, this, [this] { write(Ping{}); });
     m_deadline.start(m_times.handshake);
-    write(m_pairing.hello());
+    for (const Message& hello : m_handshake.start())
+        write(hello);
     // Bytes may have come with the connection, before readyRead was connected.
     QTimer::singleShot(0, this, &PeerConnection::bytes_arrived);
 }
@@ -46,8 +58,14 @@ PeerConnection::~PeerConnection()
 
 void PeerConnection::send(const Message& message)
 {
-    if (paired())
-        write(message);
+    if (!paired())
+        return;
+    // A message that cannot travel would leave the two games apart.
+    if (const std::string fault = wire_fault(message); !fault.empty()) {
+        fail("this game tried to send a message that cannot travel: " + fault);
+        return;
+    }
+    write(message);
 }
 
 void PeerConnection::fail(const std::string& reason)
@@ -83,7 +101,7 @@ void PeerConnection::write(const Message& message)
 {
     if (m_stage != Stage::pairing && m_stage != Stage::paired)
         return;
-    m_socket->write(session::encode_line(message));
+    m_socket->write(encode(message));
     if (paired())
         m_ping.start(m_times.ping_after);
 }
@@ -96,70 +114,55 @@ void PeerConnection::bytes_arrived()
     }
     if (m_stage == Stage::closed)
         return;
-    m_lines.feed(m_socket->readAll());
-    QByteArray line;
-    while (m_stage == Stage::pairing || m_stage == Stage::paired) {
-        const auto next = m_lines.next(line);
-        if (next == session::Lines::Next::none)
+    const LineReader::Lines read = m_reader.feed(m_socket->readAll());
+    for (const QByteArray& line : read.lines) {
+        if (m_stage != Stage::pairing && m_stage != Stage::paired)
             return;
-        if (next == session::Lines::Next::too_long) {
-            fail("a line longer than " + std::to_string(max_message_bytes) + " bytes");
-            return;
-        }
-        auto decoded = session::decode_line(line);
-        if (const auto* error = std::get_if<std::string>(&decoded)) {
-            fail(*error);
-            return;
-        }
-        take(std::get<Message>(decoded));
+        take_line(line);
     }
+    if (!read.error.empty())
+        fail(read.error);
 }
 
-void PeerConnection::take(const Message& message)
+void PeerConnection::take_line(const QByteArray& line)
 {
-    if (const auto* failure = std::get_if<Failure>(&message)) {
-        close_now();
-        emit failed(words(failure->reason));
+    const Decoded decoded = decode(line);
+    if (!decoded.message) {
+        fail(decoded.error);
         return;
     }
     if (m_stage == Stage::pairing)
-        take_in_pairing(message);
+        take_in_pairing(*decoded.message);
     else
-        take_when_paired(message);
+        take_when_paired(*decoded.message);
 }
 
 void PeerConnection::take_in_pairing(const Message& message)
 {
-    using State = session::Pairing::Step::State;
-    const auto step = m_pairing.take(message);
-    for (const Message& reply : step.replies) {
-        if (!std::holds_alternative<Refuse>(reply))
-            write(reply);
-    }
+    const HandshakeStep step = m_handshake.receive(message);
     switch (step.state) {
-    case State::pairing:
+    case HandshakeState::going:
+        for (const Message& reply : step.send)
+            write(reply);
         return;
-    case State::paired:
+    case HandshakeState::paired:
+        for (const Message& reply : step.send)
+            write(reply);
         m_stage = Stage::paired;
         m_deadline.start(m_times.lost_after);
         m_ping.start(m_times.ping_after);
         emit paired_now();
         return;
-    case State::refused: {
-        // Refused by this side: the refuse goes out before the close; by the
-        // other side: it has had its last word.
-        const Message* refuse = step.replies.empty() ? nullptr : &step.replies.back();
-        if (refuse && std::holds_alternative<Refuse>(*refuse))
-            close_after(*refuse);
-        else
+    case HandshakeState::refused:
+        // Refused here, the refusal goes out before the close; by the other
+        // side, it has had its last word.
+        if (step.send.empty())
             close_now();
+        else
+            close_after(step.send.back());
         if (step.wrong_code)
             emit wrong_code();
         emit failed(words(step.reason));
-        return;
-    }
-    case State::protocol_error:
-        fail(step.reason);
         return;
     }
 }
@@ -167,10 +170,15 @@ void PeerConnection::take_in_pairing(const Message& message)
 void PeerConnection::take_when_paired(const Message& message)
 {
     m_deadline.start(m_times.lost_after);
+    if (const auto* failure = std::get_if<Failure>(&message)) {
+        close_now();
+        emit failed(words(failure->reason));
+        return;
+    }
     if (!sent_by_peer_role(message)) {
         const char* const never = m_role == Role::host ? "a message the joiner never sends: "
                                                        : "a message the host never sends: ";
-        fail(never + session::message_name(message));
+        fail(never + wire_name(message));
         return;
     }
     if (std::holds_alternative<Ping>(message))
@@ -224,7 +232,7 @@ void PeerConnection::silence()
 
 void PeerConnection::close_after(const Message& last)
 {
-    m_socket->write(session::encode_line(last));
+    m_socket->write(encode(last));
     m_stage = Stage::closing;
     m_ping.stop();
     m_deadline.start(m_times.closing);

@@ -5,8 +5,11 @@
 // failed (never after leave() or drop()), and then closes and deletes
 // itself; whoever holds it keeps a QPointer.
 
+#include "net/handshake.h"
+#include "net/identity.h"
+#include "net/line_reader.h"
 #include "net/link_times.h"
-#include "net/session_protocol.h"
+#include "net/messages.h"
 
 #include <QObject>
 #include <QTimer>
@@ -50,7 +53,7 @@ private:
 
     void write(const Message& message);
     void bytes_arrived();
-    void take(const Message& message);
+    void take_line(const QByteArray& line);
     void take_in_pairing(const Message& message);
     void take_when_paired(const Message& message);
     [[nodiscard]] bool sent_by_peer_role(const Message& message) const;
@@ -64,8 +67,8 @@ private:
     QTcpSocket* m_socket;
     Role m_role;
     LinkTimes m_times;
-    session::Pairing m_pairing;
-    session::Lines m_lines;
+    Handshake m_handshake;
+    LineReader m_reader;
     Stage m_stage = Stage::pairing;
     QTimer m_deadline;
     QTimer m_ping;

@@ -6,9 +6,9 @@
 //
 // Do not delete a link inside one of its own signals; use deleteLater().
 
+#include "net/identity.h"
 #include "net/link_times.h"
 #include "net/messages.h"
-#include "net/session_protocol.h"
 
 #include <QObject>
 #include <QPointer>
