@@ -175,6 +175,11 @@ void PeerConnection::take_when_paired(const Message& message)
         emit failed(words(failure->reason));
         return;
     }
+    if (std::holds_alternative<Hello>(message) || std::holds_alternative<Prove>(message) ||
+        std::holds_alternative<Refuse>(message)) {
+        fail("a handshake message after pairing: " + wire_name(message));
+        return;
+    }
     if (!sent_by_peer_role(message)) {
         const char* const never = m_role == Role::host ? "a message the joiner never sends: "
                                                        : "a message the host never sends: ";

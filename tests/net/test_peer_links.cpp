@@ -93,6 +93,7 @@ private slots:
     void links_pair_data();
     void links_pair();
     void messages_go_both_ways_in_order();
+    void a_shot_that_cannot_travel_fails_at_the_sender();
     void keep_alive_holds_an_idle_link();
     void fail_names_its_reason_on_both_ends();
     void bye_is_left_on_the_other_end();
@@ -108,9 +109,12 @@ private slots:
     void silent_peer_is_dropped_after_the_handshake_time();
     void silent_paired_peer_is_lost();
     void dribbling_peer_is_lost();
+    void flooding_peer_still_hears_the_failure();
     void bad_lines_fail_the_host_data();
     void bad_lines_fail_the_host();
     void host_message_to_the_joiner_is_accepted_and_a_joiner_one_fails_it();
+
+    void silent_host_fails_the_joiner();
 
     // Hosting.
     void second_connection_while_paired_is_refused();
@@ -203,24 +207,47 @@ void TestPeerLinks::links_pair()
 void TestPeerLinks::messages_go_both_ways_in_order()
 {
     pair();
-    m_joiner->send(net::Join{"", 0});
-    m_host->send(net::Start{"0123456789abcdef0123456789abcdef", 0});
-    for (std::int64_t n = 0; n < 20; ++n) {
-        m_host->send(net::DigestCheck{n, 0x1000u + static_cast<std::uint64_t>(n)});
-        m_joiner->send(net::DigestCheck{n, 0x2000u + static_cast<std::uint64_t>(n)});
+    const game::ShotFired green_shot{game::Side::green, "45", "50"};
+    const game::ShotFired red_shot{game::Side::red, "  60", "1e2"};
+    const std::vector<net::Message> from_joiner{
+        net::Join{"", 0},
+        net::Propose{2, red_shot},
+        net::DigestCheck{2, 0x2000},
+        net::Propose{3, game::NewGame{}},
+    };
+    const std::vector<net::Message> from_host{
+        net::Start{"0123456789abcdef0123456789abcdef", 0},
+        net::Numbered{0, game::MatchBegins{}},
+        net::Numbered{1, green_shot},
+        net::DigestCheck{1, 0x1000},
+        net::Numbered{2, red_shot},
+        net::Stale{3},
+    };
+    // Interleaved, so both directions carry lines at once.
+    for (std::size_t i = 0; i < from_host.size(); ++i) {
+        m_host->send(from_host[i]);
+        if (i < from_joiner.size())
+            m_joiner->send(from_joiner[i]);
     }
-    m_host->send(net::Stale{7});
     QVERIFY(QTest::qWaitFor(
-        [this] { return m_host_heard.received.size() == 21 && m_joiner_heard.received.size() == 22; }, wait_ms));
+        [&] {
+            return m_host_heard.received.size() == from_joiner.size() &&
+                   m_joiner_heard.received.size() == from_host.size();
+        },
+        wait_ms));
+    QVERIFY(m_host_heard.received == from_joiner);
+    QVERIFY(m_joiner_heard.received == from_host);
+}
 
-    QVERIFY((m_host_heard.received.front() == net::Message{net::Join{"", 0}}));
-    QVERIFY((m_joiner_heard.received.front() == net::Message{net::Start{"0123456789abcdef0123456789abcdef", 0}}));
-    for (std::int64_t n = 0; n < 20; ++n) {
-        const auto i = static_cast<std::size_t>(n) + 1;
-        QVERIFY((m_host_heard.received[i] == net::Message{net::DigestCheck{n, 0x2000u + static_cast<std::uint64_t>(n)}}));
-        QVERIFY((m_joiner_heard.received[i] == net::Message{net::DigestCheck{n, 0x1000u + static_cast<std::uint64_t>(n)}}));
-    }
-    QVERIFY((m_joiner_heard.received.back() == net::Message{net::Stale{7}}));
+void TestPeerLinks::a_shot_that_cannot_travel_fails_at_the_sender()
+{
+    pair();
+    const std::string too_long(net::max_entry_text + 1, '4');
+    m_host->send(net::Numbered{0, game::ShotFired{game::Side::green, too_long, "50"}});
+    QCOMPARE(m_host_heard.failed.size(), 1);
+    QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
+    QCOMPARE(m_joiner_heard.failed, m_host_heard.failed);
+    QVERIFY(m_joiner_heard.received.empty());
 }
 
 void TestPeerLinks::keep_alive_holds_an_idle_link()
@@ -385,18 +412,40 @@ void TestPeerLinks::dribbling_peer_is_lost()
     QVERIFY(peer.connect_to(host_address(), m_host->port()));
     QVERIFY(peer.pair_as_joiner(code));
     QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
-    // A byte every tenth of the silence allowed never makes a line.
-    const QByteArray dribble = R"({"m":"digest","n":0,"digest":"0123456789abcdef"})";
+    // A byte every tenth of the silence allowed, for five times that
+    // silence, never makes a line: the host gives up while it still drips.
+    const int drip_ms = static_cast<int>(short_times().lost_after.count() / 10);
     QElapsedTimer clock;
     clock.start();
-    for (qsizetype i = 0; i < dribble.size() && !m_host_heard.ended(); ++i) {
-        peer.send_raw(dribble.mid(i, 1));
-        QTest::qWait(static_cast<int>(short_times().lost_after.count() / 10));
+    peer.send_raw(R"({"m":"digest","n":)");
+    for (int drop = 0; drop < 50 && !m_host_heard.ended(); ++drop) {
+        peer.send_raw(" ");
+        QTest::qWait(drip_ms);
     }
-    QVERIFY(QTest::qWaitFor([this] { return m_host_heard.ended(); }, wait_ms));
+    QVERIFY(m_host_heard.ended());
     QCOMPARE(m_host_heard.lost.size(), 1);
     QVERIFY(clock.elapsed() >= short_times().lost_after.count() * 9 / 10);
     QVERIFY(m_host_heard.received.empty());
+}
+
+void TestPeerLinks::flooding_peer_still_hears_the_failure()
+{
+    start_host();
+    RawPeer peer;
+    QVERIFY(peer.connect_to(host_address(), m_host->port()));
+    QVERIFY(peer.pair_as_joiner(code));
+    QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
+    // Garbage keeps coming after the first bad line; the host's failure
+    // must not be cut off by a reset.
+    const QByteArray garbage = QByteArray("not JSON\n").repeated(1000);
+    for (int chunk = 0; chunk < 20; ++chunk) {
+        peer.send_raw(garbage);
+        QTest::qWait(5);
+    }
+    const QJsonObject failure = peer.next_not_ping();
+    QCOMPARE(failure["m"], "failure");
+    QCOMPARE(m_host_heard.failed, QStringList{failure["reason"].toString()});
+    QVERIFY(peer.closed_within());
 }
 
 void TestPeerLinks::bad_lines_fail_the_host_data()
@@ -414,6 +463,14 @@ void TestPeerLinks::bad_lines_fail_the_host_data()
     QTest::newRow("a message the joiner never sends")
         << true << QByteArray(R"({"m":"start","match":"0123456789abcdef0123456789abcdef","from":0})" "\n")
         << QStringLiteral("a message the joiner never sends: start");
+    QTest::newRow("an input from the joiner")
+        << true << QByteArray(R"({"m":"input","n":0,"input":{"event":"begin"}})" "\n")
+        << QStringLiteral("a message the joiner never sends: input");
+    QTest::newRow("a hello after pairing")
+        << true
+        << QByteArray(R"({"m":"hello","protocol":1,"role":"joiner","version":"1","core":"0123456789abcdef",)"
+                      R"("nonce":"0123456789abcdef0123456789abcdef"})" "\n")
+        << QStringLiteral("a handshake message after pairing: hello");
     QTest::newRow("a prove out of place") << false << QByteArray(R"({"m":"prove","mac":"00"})" "\n") << QString();
 }
 
@@ -466,6 +523,27 @@ void TestPeerLinks::host_message_to_the_joiner_is_accepted_and_a_joiner_one_fail
     QCOMPARE(failure["reason"].toString(), "a message the host never sends: join");
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
     QCOMPARE(m_joiner_heard.failed, QStringList{"a message the host never sends: join"});
+}
+
+void TestPeerLinks::silent_host_fails_the_joiner()
+{
+    QTcpServer fake_host;
+    QVERIFY(fake_host.listen(QHostAddress::LocalHost, 0));
+    net::JoinLink joiner(joiner_game, net::Endpoint{"127.0.0.1", fake_host.serverPort()}, code, short_times());
+    m_joiner_heard.listen_to(joiner);
+    joiner.connect_now();
+    RawPeer peer;
+    QVERIFY(peer.accept_from(fake_host));
+    QCOMPARE(peer.next()["m"], "hello");
+    const QJsonObject failure = peer.next();
+    QCOMPARE(failure["m"], "failure");
+    QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
+    QCOMPARE(m_joiner_heard.failed, QStringList{failure["reason"].toString()});
+    // Once failed it may try again.
+    joiner.connect_now();
+    RawPeer again;
+    QVERIFY(again.accept_from(fake_host));
+    QCOMPARE(again.next()["m"], "hello");
 }
 
 void TestPeerLinks::second_connection_while_paired_is_refused()
