@@ -180,7 +180,9 @@ std::optional<game::MatchEvent> widened(std::optional<T> event)
     return game::MatchEvent{std::move(*event)};
 }
 
-std::optional<game::MatchEvent> event_from(const QJsonObject& object, std::string& error)
+} // namespace
+
+std::optional<game::MatchEvent> parse_event_object(const QJsonObject& object, std::string& error)
 {
     const QJsonValue kind = object.value("event");
     if (kind == QLatin1StringView("round"))
@@ -195,7 +197,10 @@ std::optional<game::MatchEvent> event_from(const QJsonObject& object, std::strin
     return std::nullopt;
 }
 
-} // namespace
+QJsonObject event_object(const game::MatchEvent& event)
+{
+    return std::visit([](const auto& e) { return fields_of(e); }, event);
+}
 
 QByteArray header_line(const Header& header)
 {
@@ -205,7 +210,7 @@ QByteArray header_line(const Header& header)
 
 QByteArray event_line(const game::RecordedEvent& recorded)
 {
-    QJsonObject object = std::visit([](const auto& event) { return fields_of(event); }, recorded.event);
+    QJsonObject object = event_object(recorded.event);
     object.insert("digest", hex(recorded.digest, 16));
     return compact(object);
 }
@@ -233,7 +238,7 @@ Parsed<game::RecordedEvent> parse_event(QByteArrayView line)
     const auto object = object_of(line, parsed.error);
     if (!object)
         return parsed;
-    auto event = event_from(*object, parsed.error);
+    auto event = parse_event_object(*object, parsed.error);
     if (!event)
         return parsed;
     const auto digest = from_hex(object->value("digest"), 16);

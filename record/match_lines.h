@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonObject>
 
 #include <optional>
 #include <string>
@@ -45,5 +46,12 @@ struct Parsed {
 };
 [[nodiscard]] Parsed<Header> parse_header(QByteArrayView line);
 [[nodiscard]] Parsed<game::RecordedEvent> parse_event(QByteArrayView line);
+
+// An event alone as the JSON object of its line, without the digest; the
+// network link sends its inputs in the same shape.
+[[nodiscard]] QJsonObject event_object(const game::MatchEvent& event);
+// The event an object names, or nothing with why in `error`. Fields it does
+// not know are passed over.
+[[nodiscard]] std::optional<game::MatchEvent> parse_event_object(const QJsonObject& object, std::string& error);
 
 } // namespace record

@@ -283,6 +283,10 @@ std::optional<Exit> network_combination_error(const Options& options)
         return other_side("--host", "green");
     if (options.connect && plays_green)
         return other_side("--connect", "red");
+    // Which side is this machine's is only known once it hosts or joins.
+    if (options.network && !options.host && !options.connect && options.computer != ComputerSides::none)
+        return usage_error("option '--computer' with '--network' needs '--host' or '--connect', which decide this "
+                           "machine's side");
     if (options.code && !options.network)
         return usage_error("option '--code' needs '--host', '--connect' or '--network'");
     return std::nullopt;

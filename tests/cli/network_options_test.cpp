@@ -222,8 +222,10 @@ TEST(NetworkOptions, RefusesWhatCannotGoTogether)
          usage("option '--computer green' names the other machine's side: with '--connect' this game plays red")},
         {{"--connect", "h", "--computer", "both"},
          usage("option '--computer both' names the other machine's side: with '--connect' this game plays red")},
-        // Which side is this machine's is chosen in the window.
-        {{"--network", "--computer", "both"}, with_computer(network(), ComputerSides::both)},
+        // Which side is this machine's is only chosen in the window.
+        {{"--network", "--computer", "red"},
+         usage("option '--computer' with '--network' needs '--host' or '--connect', which decide this machine's "
+               "side")},
     });
 }
 

@@ -1,0 +1,40 @@
+#include "ui/cancellable_dialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+namespace ui {
+
+void CancellableDialog::tell_cancelled_once()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    emit cancelled();
+}
+
+void CancellableDialog::cancel()
+{
+    tell_cancelled_once();
+    close();
+}
+
+void CancellableDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CancellableDialog::closeEvent(QCloseEvent* event)
+{
+    // Only the window's close box sends a spontaneous close.
+    if (event->spontaneous())
+        tell_cancelled_once();
+    QDialog::closeEvent(event);
+}
+
+} // namespace ui

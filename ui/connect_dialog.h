@@ -1,0 +1,56 @@
+#pragma once
+// Connect... of network play: the host's address (as host, host:port,
+// [IPv6]:port or bare IPv6), the pairing code the host shows, and the games
+// found on the local network, any of which fills the address. It owns no
+// link: whoever opens it connects on connect_to() and gives up on
+// cancelled() (Cancel, Escape or the close box).
+
+#include "ui/cancellable_dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ui {
+
+class ConnectDialog final : public CancellableDialog {
+    Q_OBJECT
+
+public:
+    // Deletes itself when closed. The address starts as "127.0.0.1:2211".
+    explicit ConnectDialog(QWidget* parent = nullptr);
+
+    void set_address(const QString& text);
+    // A code given on the command line, so the player need not type it.
+    void set_code(const QString& code);
+    // One line under the fields, such as "connecting…" or "wrong pairing
+    // code"; empty clears it. Shown as plain text.
+    void set_status(const QString& text);
+
+public slots:
+    // A game on the local network: added, or its address updated. The name
+    // shows as plain text.
+    void show_found_game(const QString& name, const QString& address);
+    void forget_found_game(const QString& name);
+
+signals:
+    // Connect, with an address that reads and a whole code; otherwise the
+    // status line says what is missing and nothing is emitted. The dialog
+    // stays open.
+    void connect_to(const QString& host, quint16 port, const QString& code);
+
+private:
+    void try_connect();
+    void choose_game(const QTreeWidgetItem* item);
+    QTreeWidgetItem* found_game(const QString& name) const;
+
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_code = nullptr;
+    QTreeWidget* m_games = nullptr;
+    QLabel* m_status = nullptr;
+    // Removing the chosen game moves the choice; the address stays.
+    bool m_forgetting = false;
+};
+
+} // namespace ui
