@@ -4,6 +4,8 @@
 // dialog that asks for the host's address and the code. They own no link;
 // what the player chooses comes back through the callbacks.
 
+#include "ui/command_line.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -17,7 +19,7 @@ namespace ui {
 
 class ConnectDialog;
 class HostDialog;
-struct ConnectOption;
+
 
 class NetworkDialogs {
 public:

@@ -304,6 +304,9 @@ void NetworkPlay::left()
 
 void NetworkPlay::failed(const QString& reason)
 {
+    // The end of a match already told.
+    if (m_match && m_match->detached())
+        return;
     if (!playing()) {
         // A handshake turned away: the host goes on hosting where it can.
         if (m_host && m_host->listening())
@@ -316,35 +319,31 @@ void NetworkPlay::failed(const QString& reason)
         notice(reason);
         return;
     }
-    if (m_match->paused() && m_join) {
-        // A try at coming back that did not get through; the next one may.
+    // A try at coming back that did not get through; the next one may.
+    if (m_match->paused() && m_join && !m_join->paired())
+        return;
+    const QString out_of_step = QStringLiteral("out of step at shot ");
+    if (!reason.startsWith(out_of_step)) {
+        notice(reason);
+        end_match();
         return;
     }
-    if (reason.startsWith(QStringLiteral("out of step at shot"))) {
-        const int shot = reason.mid(QStringLiteral("out of step at shot ").size()).toInt();
-        notice(reason + QStringLiteral("\n\nThe match so far: ") + write_out_of_step(shot));
-    } else {
-        notice(reason);
-    }
+    notice(reason + QStringLiteral("\n\nThe match so far: ")
+           + write_out_of_step(reason.mid(out_of_step.size()).toInt()));
     end_match();
+    // Nobody wins the round the games disagree on: a new one begins here.
+    if (!m_window.game().state().shot_in_flight)
+        m_window.game().start_round();
 }
 
 void NetworkPlay::stopped(const game::MatchStopped& why)
 {
-    const QString reason = to_qstring(why.reason);
-    QTimer::singleShot(0, this, [this, why, reason] {
+    // Told from inside the match's own pump: acted on once it has returned.
+    QTimer::singleShot(0, this, [this, reason = why.reason] {
         if (net::PeerLink* peer = link(); peer && peer->paired())
-            peer->fail(why.reason);
-        if (why.why == game::MatchStopped::Why::out_of_step) {
-            notice(reason + QStringLiteral("\n\nThe match so far: ") + write_out_of_step(why.shot));
-            end_match();
-            // Nobody wins the round the games disagree on: a new one begins here.
-            if (!m_window.game().state().shot_in_flight)
-                m_window.game().start_round();
-        } else {
-            notice(QStringLiteral("The other game broke the rules: %1").arg(reason));
-            end_match();
-        }
+            peer->fail(reason); // both games hear the reason, this one through failed()
+        else
+            failed(to_qstring(reason));
     });
 }
 
