@@ -60,11 +60,11 @@ class Case:
         self.folder = tempfile.mkdtemp(prefix=f"zwack-netplay-{name}-")
 
     def games(self, host=None, joiner=None, namespaces=(None, None), address=LOOPBACK,
-              start_joiner=True):
+              start_joiner=True, attend=True):
         return TwoGames(self.binary, self.shots, self.name,
                         host if host is not None else host_options(address, self.port),
                         joiner if joiner is not None else joiner_options(address, self.port),
-                        namespaces=namespaces, start_joiner=start_joiner)
+                        namespaces=namespaces, start_joiner=start_joiner, attend=attend)
 
     def finish(self, games, at_least):
         """Quit both and compare what they wrote."""
@@ -95,8 +95,9 @@ def rounds_at_least(n):
 # --- whole matches ---------------------------------------------------------------
 
 def computers_over_loopback(case):
-    """The computer on both sides plays several rounds unattended."""
-    with case.games() as games:
+    """The computer on both sides plays several rounds unattended: nobody
+    closes a box."""
+    with case.games(attend=False) as games:
         games.wait_events(rounds_at_least(3), timeout=300, what="three rounds on both sides")
         host, _ = case.finish(games, at_least=6)
     print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots")
@@ -141,8 +142,9 @@ def delayed_link(case):
     """200 ms round trip with 50 ms of jitter between two namespaces."""
     with netns.Pair(delay_ms=100, jitter_ms=25) as pair:
         with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b)) as games:
-            games.wait_events(rounds_at_least(2), timeout=300, what="two rounds on both sides")
-            host, _ = case.finish(games, at_least=4)
+            games.wait_events(lambda h, j: rounds_at_least(2)(h, j) and shots_at_least(6)(h, j),
+                              timeout=300, what="two rounds and six shots on both sides")
+            host, _ = case.finish(games, at_least=8)
     print(f"{len(host)} events over the delayed link")
 
 

@@ -99,6 +99,21 @@ class Game:
         self.session.game.kill()
         self.session.game.wait(10)
 
+    def boxes(self):
+        """The game's open windows besides its main one: boxes, notices."""
+        if not self.running():
+            return []
+        return [w for w in self.session.visible_windows() if w != self.session.window]
+
+    def close_boxes(self):
+        for box in self.boxes():
+            self.session.shot("box")
+            try:
+                self.session.xdo("windowfocus", "--sync", str(box))
+                self.session.key("Return")
+            except Failure:
+                pass  # it closed by itself meanwhile
+
     def log(self):
         try:
             with open(self.session.log_path, "rb") as f:
@@ -112,13 +127,16 @@ class TwoGames:
     host's window is up, so the host already listens."""
 
     def __init__(self, binary, shots_dir, name, host, joiner, namespaces=(None, None),
-                 start_joiner=True):
+                 start_joiner=True, attend=False):
         self.folder = tempfile.mkdtemp(prefix=f"zwack-netplay-{name}-")
         self.host = Game(binary, shots_dir, f"{name}-host", host,
                          os.path.join(self.folder, "host.zpm"), namespaces[0])
         self.joiner = Game(binary, shots_dir, f"{name}-joiner", joiner,
                            os.path.join(self.folder, "joiner.zpm"), namespaces[1])
         self.start_joiner = start_joiner
+        # A person beside each game who closes every box it opens (a won
+        # round's, a notice), for cases about something else.
+        self.attend = attend
 
     def __enter__(self):
         try:
@@ -153,6 +171,9 @@ class TwoGames:
         """Until test(host events, joiner events) holds, while both run."""
         deadline = time.monotonic() + timeout
         while True:
+            if self.attend:
+                for game in (self.host, self.joiner):
+                    game.close_boxes()
             host, joiner = self.host.events(), self.joiner.events()
             if test(host, joiner):
                 return host, joiner
