@@ -116,30 +116,30 @@ GARBAGE_BYTES = 100 * 1024 * 1024
 
 
 def garbage(where, code):
-    """100 MB of random bytes without a line end: the game must close at
-    the first line over 4 KiB, long before the end."""
+    """100 MB of random bytes without a line end, as fast as the game takes
+    them: it must name the line over 4 KiB and close. (Over loopback a game
+    that reads and drops what it cannot use takes 100 MB in a blink, so
+    how much got through before the close says nothing.)"""
     chunk = bytes(b if b != 0x0A else 0x20 for b in os.urandom(65536))
     sent = 0
     started = time.monotonic()
     with _connect(where) as peer:
+        peer.receive(HANDSHAKE_SECONDS)  # its hello
         peer.sock.settimeout(10)
         try:
-            while sent < GARBAGE_BYTES:
+            while sent < GARBAGE_BYTES and time.monotonic() - started < 30:
                 peer.sock.sendall(chunk)
                 sent += len(chunk)
-                check(time.monotonic() - started < 30, "the game read garbage for 30 s")
-        except (BrokenPipeError, ConnectionResetError):
+        except (BrokenPipeError, ConnectionResetError, socket.timeout):
             pass
-        except socket.timeout:
-            pass  # the game stopped reading; closing shows below
         try:
-            peer.wait_closed(HANDSHAKE_SECONDS + SLACK)
+            seconds, said = peer.wait_closed(HANDSHAKE_SECONDS + SLACK)
         except fp.Silent:
             raise Failure("the game kept a connection that sent garbage open")
-        except AssertionError:
-            pass  # its failure line may be cut by the reset
-    check(sent < GARBAGE_BYTES, "the game took 100 MB of garbage without closing")
-    return f"closed after {sent} bytes sent"
+    check(said is not None and said.get("m") == "failure" and "4096" in said.get("reason", ""),
+          f"the game closed without naming the long line: {said}")
+    return (f"{sent} bytes sent in {time.monotonic() - started - seconds:.2f} s, then "
+            f"closed {seconds:.1f} s later: {said['reason']}")
 
 
 CONNECTS = 1000

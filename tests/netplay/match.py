@@ -103,32 +103,41 @@ def computers_over_loopback(case):
     print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots")
 
 
+def red_can_fire(screen):
+    """Red's panel shown with its "X" black (enabled), no ball flying."""
+    return (pf.RED in pf.shown_panels(screen)
+            and screen.count(pf.RED.button.inset(4), pf.is_dark) > 5
+            and pf.ball_at(screen, pf.BATTLEFIELD) is None)
+
+
 def person_against_computer(case):
     """Red is a person at the joiner's keyboard (xdotool), green the host's
     computer: each of red's shots typed into red's panel and fired with
-    Enter arrives at the host with the same texts."""
+    Enter arrives at the host with the same texts. A person whose Enter
+    seems to do nothing presses it again after a while; the case says so."""
     typed = [("45", str(40 + 7 * i)) for i in range(4)]
     with case.games(joiner=joiner_options(LOOPBACK, case.port, computer=False)) as games:
         person = games.joiner.session
-        main_windows = set(person.visible_windows())
-        fired = []
         deadline = time.monotonic() + 240
-        while len(fired) < len(typed):
-            check(time.monotonic() < deadline, f"red fired only {len(fired)} shots in 240 s")
+        # The red shots there were when red last fired, until one more came.
+        fired_at, fired_count, again = 0.0, None, 0
+        while True:
+            red = [s for s in shots(games.joiner.events()) if s["side"] == "red"]
+            if len(red) >= len(typed):
+                break
+            check(time.monotonic() < deadline, f"red's shots in 240 s: {len(red)}")
             check(games.host.running() and games.joiner.running(), "a game ended")
-            extra = [w for w in person.visible_windows() if w not in main_windows]
-            if extra:
-                # A won round's box: red dismisses their own.
-                person.xdo("windowfocus", "--sync", str(extra[0]))
-                person.key("Return")
-                continue
+            if fired_count is not None and len(red) > fired_count:
+                fired_count = None
+            for game in (games.host, games.joiner):
+                game.close_boxes()
             screen = person.screenshot()
-            red_shots = len([s for s in shots(games.joiner.events()) if s["side"] == "red"])
-            if pf.RED in pf.shown_panels(screen) and red_shots == len(fired):
-                angle, velocity = typed[len(fired)]
+            if red_can_fire(screen) and (fired_count is None or time.monotonic() - fired_at > 8):
+                again += fired_count is not None
+                angle, velocity = typed[len(red)]
                 pf.enter_shot(person, pf.RED, angle, velocity)
                 person.key("Return")
-                fired.append((angle, velocity))
+                fired_at, fired_count = time.monotonic(), len(red)
                 person.shot(f"red-{angle}-{velocity}")
             time.sleep(0.2)
         games.wait_events(both(lambda e: len([s for s in shots(e) if s["side"] == "red"]) >= 4),
@@ -136,6 +145,7 @@ def person_against_computer(case):
         host, _ = case.finish(games, at_least=5)
     red = [(s["angle"], s["velocity"]) for s in shots(host) if s["side"] == "red"]
     check(red[:len(typed)] == typed, f"red's shots as the host has them: {red}, typed {typed}")
+    check(again == 0, f"red had to fire {again} times again: an Enter was lost")
 
 
 def delayed_link(case):
@@ -197,14 +207,30 @@ def joiner_killed_in_flight(case):
 
 # --- bad peers ---------------------------------------------------------------------
 
+# What a bad peer may cost the game in memory at most: nothing it sends is
+# kept past a line's 4 KiB.
+MEMORY_GROWTH_KIB = 32 * 1024
+
+
+def resident_kib(game):
+    with open(f"/proc/{game.session.game.pid}/status", encoding="ascii") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise Failure("the host's memory cannot be read")
+
+
 def bad_peer_before_match(misbehave, match_follows=True):
     """The fake peer tries its trick on a game that hosts and waits; then
     (unless the trick stops the hosting) a real joiner pairs and plays."""
     def run(case):
         with case.games(start_joiner=False) as games:
+            memory = resident_kib(games.host)
             said = misbehave((LOOPBACK, case.port), CODE)
             print(f"{misbehave.__name__}: {said}")
             check(games.host.running(), "the host ended")
+            grown = resident_kib(games.host) - memory
+            check(grown < MEMORY_GROWTH_KIB, f"the host's memory grew by {grown} KiB")
             games.host.session.shot("after")
             if not match_follows:
                 return
@@ -251,27 +277,43 @@ def false_host(misbehave):
                       joiner_options(LOOPBACK, case.port, computer=False),
                       os.path.join(case.folder, "joiner.zpm"))
         with fake_peer.FakeHost(LOOPBACK, case.port) as host:
-            # The joiner connects as its window opens; the fake host waits.
-            starting = threading.Thread(target=joiner.start)
-            starting.start()
+            # The fake host answers on a thread of its own while the joiner
+            # starts here: a game dies with the thread that started it.
+            started = threading.Event()
+            outcome = {}
 
             def joiner_screen():
                 """The side whose panel the joiner shows once the round is up."""
-                starting.join(60)
+                check(started.wait(60), "the joiner's window never opened")
                 panel, _ = pf.the_one_panel(joiner.session)
                 return panel.name
 
+            def misbehaving():
+                try:
+                    outcome["said"] = misbehave(host, CODE, joiner_screen)
+                except BaseException as error:  # handed to the main thread
+                    outcome["error"] = error
+
+            thread = threading.Thread(target=misbehaving)
+            thread.start()
             try:
-                said = misbehave(host, CODE, joiner_screen)
-                print(f"{misbehave.__name__}: {said}")
-                starting.join(60)
+                joiner.start()
+                started.set()
+                thread.join(90)
+                if "error" in outcome:
+                    raise outcome["error"]
+                check("said" in outcome, "the fake host never finished")
+                print(f"{misbehave.__name__}: {outcome['said']}")
                 time.sleep(1)
-                check(joiner.running(), "the joiner ended")
+                check(joiner.running(),
+                      f"the joiner ended, status {joiner.session.game.poll()}: {joiner.log()[-300:]}")
                 joiner.session.shot("after")
                 check(len(joiner.session.visible_windows()) > 1,
                       "the joiner's screen shows nothing of the closed link")
             finally:
-                starting.join(60)
+                started.set()
+                host.close()
+                thread.join(30)
                 joiner.stop()
     return run
 

@@ -62,7 +62,7 @@ class Game:
     (None: this machine's own, for loopback)."""
 
     def __init__(self, binary, shots_dir, name, options, record, namespace=None):
-        self.binary = binary
+        self.binary = os.path.abspath(binary)
         self.record = record
         self.options = list(options)
         self.namespace = namespace
