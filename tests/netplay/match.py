@@ -39,13 +39,19 @@ from two_games import (CODE, Game, TwoGames, free_port, rounds, same_events, sho
 LOOPBACK = "127.0.0.1"
 
 
-def host_options(address, port, computer=True):
-    return [*(["--computer", "green", "--skill", "5"] if computer else []),
+# The sharpshooter wins a round in a shot or two, for cases about rounds; a
+# weaker aim makes rounds of many shots, for cases about shots in a round.
+ROUNDS_SKILL = 5
+SHOTS_SKILL = 2
+
+
+def host_options(address, port, computer=True, skill=SHOTS_SKILL):
+    return [*(["--computer", "green", "--skill", str(skill)] if computer else []),
             "--host", f"{address}:{port}", "--code", CODE]
 
 
-def joiner_options(address, port, computer=True):
-    return [*(["--computer", "red", "--skill", "5"] if computer else []),
+def joiner_options(address, port, computer=True, skill=SHOTS_SKILL):
+    return [*(["--computer", "red", "--skill", str(skill)] if computer else []),
             "--connect", f"{address}:{port}", "--code", CODE]
 
 
@@ -60,10 +66,11 @@ class Case:
         self.folder = tempfile.mkdtemp(prefix=f"zwack-netplay-{name}-")
 
     def games(self, host=None, joiner=None, namespaces=(None, None), address=LOOPBACK,
-              start_joiner=True, attend=True):
+              start_joiner=True, attend=True, skill=SHOTS_SKILL):
         return TwoGames(self.binary, self.shots, self.name,
-                        host if host is not None else host_options(address, self.port),
-                        joiner if joiner is not None else joiner_options(address, self.port),
+                        host if host is not None else host_options(address, self.port, skill=skill),
+                        joiner if joiner is not None else joiner_options(address, self.port,
+                                                                         skill=skill),
                         namespaces=namespaces, start_joiner=start_joiner, attend=attend)
 
     def finish(self, games, at_least):
@@ -97,7 +104,7 @@ def rounds_at_least(n):
 def computers_over_loopback(case):
     """The computer on both sides plays several rounds unattended: nobody
     closes a box."""
-    with case.games(attend=False) as games:
+    with case.games(attend=False, skill=ROUNDS_SKILL) as games:
         games.wait_events(rounds_at_least(3), timeout=300, what="three rounds on both sides")
         host, _ = case.finish(games, at_least=6)
     print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots")
@@ -151,7 +158,8 @@ def person_against_computer(case):
 def delayed_link(case):
     """200 ms round trip with 50 ms of jitter between two namespaces."""
     with netns.Pair(delay_ms=100, jitter_ms=25) as pair:
-        with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b)) as games:
+        with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b),
+                        skill=ROUNDS_SKILL) as games:
             games.wait_events(lambda h, j: rounds_at_least(2)(h, j) and shots_at_least(6)(h, j),
                               timeout=300, what="two rounds and six shots on both sides")
             host, _ = case.finish(games, at_least=8)
