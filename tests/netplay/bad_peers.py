@@ -41,7 +41,7 @@ def wrong_code(where, code):
 
 
 def five_wrong_codes(where, code):
-    for attempt in range(5):
+    for _ in range(5):
         wrong_code(where, code)
     # The host no longer listens: a sixth connection is refused by TCP, or
     # closed at once without a hello.
@@ -76,13 +76,11 @@ def other_core(where, code):
 
 def silent(where, code):
     with _connect(where) as peer:
-        started = time.monotonic()
         try:
             # The game's hello comes at once; nothing goes back.
             seconds, _ = peer.wait_closed(HANDSHAKE_SECONDS + SLACK)
         except fp.Silent:
             raise Failure(f"a silent peer was still connected after {HANDSHAKE_SECONDS + SLACK} s")
-        seconds = time.monotonic() - started
     check(seconds >= HANDSHAKE_SECONDS - 1, f"a silent peer was dropped after only {seconds:.1f} s")
     return f"dropped after {seconds:.1f} s"
 
@@ -188,8 +186,7 @@ def second_connection(where, code):
 
 def _paired_joiner(where, code):
     peer = _connect(where)
-    shake = fp.Handshake(peer, "joiner", code)
-    answer = shake.pair()
+    answer = fp.Handshake(peer, "joiner", code).pair()
     check(answer is None, f"the fake joiner did not pair: {answer}")
     joiner = fp.FakeJoiner(peer)
     joiner.join()

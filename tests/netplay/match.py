@@ -228,18 +228,26 @@ def resident_kib(game):
     raise Failure("the host's memory cannot be read")
 
 
-def bad_peer_before_match(misbehave, match_follows=True):
+def bad_peer_before_match(misbehave, match_follows=True, host_tells=False):
     """The fake peer tries its trick on a game that hosts and waits; then
-    (unless the trick stops the hosting) a real joiner pairs and plays."""
+    (unless the trick stops the hosting) a real joiner pairs and plays.
+    `host_tells`: the host's player is told in words (a notice)."""
     def run(case):
         with case.games(start_joiner=False) as games:
             memory = resident_kib(games.host)
+            before = games.host.box_pictures()
             said = misbehave((LOOPBACK, case.port), CODE)
             print(f"{misbehave.__name__}: {said}")
             check(games.host.running(), "the host ended")
             grown = resident_kib(games.host) - memory
             check(grown < MEMORY_GROWTH_KIB, f"the host's memory grew by {grown} KiB")
             games.host.session.shot("after")
+            if host_tells:
+                # A new box, or new words in one already open (the Connecting dialog's).
+                deadline = time.monotonic() + 5
+                while games.host.box_pictures() == before:
+                    check(time.monotonic() < deadline, "the host's player was told nothing")
+                    time.sleep(0.2)
             if not match_follows:
                 return
             games.joiner.start()
@@ -332,10 +340,10 @@ CASES = {
     "delayed_link": (delayed_link, "delay"),
     "partition_mid_round": (partition_mid_round, "partition"),
     "joiner_killed_in_flight": (joiner_killed_in_flight, "plain"),
-    "bad_wrong_code": (bad_peer_before_match(bad_peers.wrong_code), False),
-    "bad_five_wrong_codes": (bad_peer_before_match(bad_peers.five_wrong_codes, False), False),
-    "bad_other_protocol": (bad_peer_before_match(bad_peers.other_protocol), False),
-    "bad_other_core": (bad_peer_before_match(bad_peers.other_core), False),
+    "bad_wrong_code": (bad_peer_before_match(bad_peers.wrong_code, host_tells=True), False),
+    "bad_five_wrong_codes": (bad_peer_before_match(bad_peers.five_wrong_codes, False, True), False),
+    "bad_other_protocol": (bad_peer_before_match(bad_peers.other_protocol, host_tells=True), False),
+    "bad_other_core": (bad_peer_before_match(bad_peers.other_core, host_tells=True), False),
     "bad_silent": (bad_peer_before_match(bad_peers.silent), False),
     "bad_byte_a_second": (bad_peer_before_match(bad_peers.byte_a_second), False),
     "bad_garbage": (bad_peer_before_match(bad_peers.garbage), False),
@@ -376,8 +384,9 @@ def main():
     started = time.monotonic()
     try:
         run(Case(args, args.case))
-    except (Failure, AssertionError) as failure:
-        print(f"FAIL {args.case}: {failure}")
+    except (Failure, AssertionError, fake_peer.Closed, fake_peer.Silent, OSError) as failure:
+        print(f"FAIL {args.case}: {failure!r}" if isinstance(failure, OSError) else
+              f"FAIL {args.case}: {failure}")
         return 1
     print(f"PASS {args.case} ({time.monotonic() - started:.1f} s)")
     return 0

@@ -16,7 +16,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
-from driver import Failure, Session, check  # noqa: E402,F401
+from driver import Failure, Rect, Session, check  # noqa: E402
 
 CODE = "123456"
 
@@ -104,6 +104,18 @@ class Game:
         if not self.running():
             return []
         return [w for w in self.session.visible_windows() if w != self.session.window]
+
+    def box_pictures(self):
+        """What each open box shows now, by window: to tell when a box's
+        words change."""
+        screen = self.session.screenshot(origin=(0, 0))
+        pictures = {}
+        for box in self.boxes():
+            try:
+                pictures[box] = screen.region(Rect(*self.session.geometry(box)))
+            except Failure:
+                pass  # closed meanwhile
+        return pictures
 
     def close_boxes(self):
         for box in self.boxes():
