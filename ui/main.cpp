@@ -112,6 +112,9 @@ int main(int argc, char* argv[])
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)
         computer.emplace(main_window, options.computer, options.skill, std::random_device{}());
+    // Over the network the computer is alone at this keyboard.
+    if (computer && options.network)
+        computer->close_round_messages();
     std::optional<ui::MatchPlayer> player;
     if (playback_draws)
         player.emplace(main_window, *playback_draws, [file = *options.replay](const game::ReplayVerdict& verdict) {
