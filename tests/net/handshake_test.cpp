@@ -236,6 +236,7 @@ TEST(Handshake, OutOfOrderIsAProtocolError)
         // Ended for good: nothing more is sent, whatever comes.
         const HandshakeStep after = handshake.receive(joiner_hello);
         EXPECT_EQ(after.state, HandshakeState::refused);
+        EXPECT_EQ(after.reason, c.reason);
         EXPECT_TRUE(after.send.empty());
     }
 }
@@ -251,6 +252,8 @@ TEST(Handshake, EndedByThePeer)
     } cases[] = {
         {Refuse{"wrong pairing code"}, HandshakeState::refused, "wrong pairing code"},
         {Failure{"a second hello"}, HandshakeState::refused, "a second hello"},
+        {Refuse{""}, HandshakeState::refused, "the other game refused to play"},
+        {Failure{""}, HandshakeState::refused, "the other game closed the link"},
         {Bye{}, HandshakeState::refused, "the other player left the game"},
         {Ping{}, HandshakeState::going, ""},
     };
