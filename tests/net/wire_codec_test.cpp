@@ -59,6 +59,8 @@ TEST(WireCodec, EveryMessageReadsBackAsSent)
         Numbered{largest, game::NewGame{}},
         Propose{5, game::ShotFired{Side::red, std::string(64, '9'), times(64, "\xf0\x9f\x8e\xaf")}},
         Propose{0, game::NewGame{}},
+        // The longest a shot's line can be: every character escaped.
+        Propose{0, game::ShotFired{Side::green, std::string(64, '\x01'), std::string(64, '\x1f')}},
         Stale{9},
         DigestCheck{4, 0xfedcba9876543210},
         DigestCheck{0, 0},
@@ -198,22 +200,22 @@ TEST(WireCodec, RefusedWithTheReason)
         {R"({"m":"refuse","reason":")" + std::string(1025, 'r') + "\"}", "refuse: reason is longer than 1024"},
         {R"({"m":"failure","reason":null})", "failure: reason is not a string"},
         // Inputs.
-        {R"({"m":"input","n":0})", "input: input: an input is a JSON object"},
-        {R"({"m":"input","n":0,"input":"begin"})", "input: input: an input is a JSON object"},
-        {R"({"m":"input","n":0,"input":{"event":"jump"}})", "input: input: no input the game sends"},
+        {R"({"m":"input","n":0})", "input: an input is a JSON object"},
+        {R"({"m":"input","n":0,"input":"begin"})", "input: an input is a JSON object"},
+        {R"({"m":"input","n":0,"input":{"event":"jump"}})", "input: no input the game sends"},
         {R"({"m":"input","n":0,"input":{"event":"score","side":"red","text":"1"}})",
-         "input: input: a score is not an input"},
+         "input: a score is not an input"},
         {R"({"m":"input","n":0,"input":{"event":"new","flight_step":3}})",
-         "input: input: New is never sent during a flight"},
-        {round_with("\"3f000000\"", 34), "input: input: a round needs 35 draws"},
-        {round_with("\"3f000000\"", 36), "input: input: a round needs 35 draws"},
-        {round_with("\"3f800000\"", 35), "input: input: draw 1 is not the bits of a value in [0, 1)"},   // 1.0
-        {round_with("\"7fc00000\"", 35), "input: input: draw 1 is not"},   // NaN
-        {round_with("0.5", 35), "input: input: draw 1 is not"},
-        {shot_with(std::string(65, '4')), "propose: input: a shot's angle and velocity are at most 64 characters"},
-        {shot_with(times(65, "\xc3\xa9")), "propose: input: a shot's angle and velocity are at most 64"},
+         "input: New is never sent during a flight"},
+        {round_with("\"3f000000\"", 34), "input: a round needs 35 draws"},
+        {round_with("\"3f000000\"", 36), "input: a round needs 35 draws"},
+        {round_with("\"3f800000\"", 35), "input: draw 1 is not the bits of a value in [0, 1)"},   // 1.0
+        {round_with("\"7fc00000\"", 35), "input: draw 1 is not"},   // NaN
+        {round_with("0.5", 35), "input: draw 1 is not"},
+        {shot_with(std::string(65, '4')), "propose: a shot's angle and velocity are at most 64 characters"},
+        {shot_with(times(65, "\xc3\xa9")), "propose: a shot's angle and velocity are at most 64"},
         {R"({"m":"propose","seen":0,"input":{"event":"shot","side":"blue","angle":"1","velocity":"2"}})",
-         "propose: input: a shot needs a side"},
+         "propose: a shot needs a side"},
         {R"({"m":"propose","seen":-2,"input":{"event":"new"}})", "propose: seen is not a whole number"},
     };
     for (const auto& c : cases) {
