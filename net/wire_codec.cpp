@@ -168,8 +168,9 @@ std::string cut(const std::string& text, std::size_t count)
     return whole.first(end).toStdString();
 }
 
-// A reason cut until its line fits: a character takes at most six bytes
-// of the line (a control character, escaped).
+// A reason cut until its line fits, each time by as many characters as
+// the excess would hold at six bytes a character (an escaped control
+// character, the most), so it is never cut by more than one too many.
 template <class WithReason>
 QByteArray line_with_reason(WithReason message)
 {

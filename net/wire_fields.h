@@ -27,6 +27,7 @@ public:
     [[nodiscard]] std::int64_t number(const char* name, std::int64_t limit = wire_int_limit - 1);
     // Sixteen lower-case hexadecimal digits.
     [[nodiscard]] std::uint64_t hex64(const char* name);
+    // Refused with the input's own fault, the field being the message's only object.
     [[nodiscard]] game::MatchInput input(const char* name);
 
 private:
