@@ -13,6 +13,9 @@ namespace {
 
 // How long leave() waits for its bye to go out: the program is ending.
 constexpr int leave_flush_ms = 250;
+// What one read of the socket holds at most, so a flood is taken in
+// bounded pieces.
+constexpr qint64 read_buffer_bytes = 64 * 1024;
 
 QString words(const std::string& text)
 {
@@ -37,6 +40,7 @@ PeerConnection::PeerConnection(QTcpSocket* socket, Role role, const Identity& me
     : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_handshake(role, me, code, draw_nonce())
 {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(read_buffer_bytes);
     m_deadline.setSingleShot(true);
     m_ping.setSingleShot(true);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &PeerConnection::bytes_arrived);
