@@ -131,6 +131,7 @@ private slots:
     void keep_alive_holds_an_idle_link();
     void fail_names_its_reason_on_both_ends();
     void bye_is_left_on_the_other_end();
+    void leave_while_hosting_stops_listening();
 
     // Codes and versions.
     void wrong_code_is_told_to_both();
@@ -324,6 +325,21 @@ void TestPeerLinks::bye_is_left_on_the_other_end()
     // Nothing more happens on the side that left.
     QTest::qWait(100);
     QVERIFY(!m_joiner_heard.ended());
+}
+
+void TestPeerLinks::leave_while_hosting_stops_listening()
+{
+    start_host();
+    RawPeer pairing;
+    QVERIFY(pairing.connect_to(host_address(), m_host->port()));
+    QCOMPARE(pairing.next()["m"], "hello");
+    m_host->leave();
+    QVERIFY(!m_host->listening());
+    QVERIFY(pairing.closed_within());
+    m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, m_joiner_heard);
+    QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
+    QVERIFY(m_joiner_heard.failed.front().endsWith("nobody is hosting there"));
+    QVERIFY(!m_host_heard.ended());
 }
 
 void TestPeerLinks::wrong_code_is_told_to_both()
