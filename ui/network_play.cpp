@@ -54,8 +54,8 @@ QString side_name(Side side)
 } // namespace
 
 NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                         std::optional<std::string> code)
-    : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)),
+                         std::optional<std::string> code, MatchRecording* recording)
+    : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)), m_recording(recording),
       m_dialogs(std::make_unique<NetworkDialogs>(window))
 {
     m_window.set_move_gate(this);
@@ -241,6 +241,8 @@ void NetworkPlay::started(const net::Start& start)
 void NetworkPlay::begin_match(game::MatchRole role, std::string name)
 {
     m_match_name = std::move(name);
+    if (m_recording && m_window.game().state().round_started)
+        m_recording->start_over();
     m_match = std::make_unique<game::SharedMatch>(role, m_window.game(), m_window.engine(), m_draws, m_clock, *this,
                                                   [this] { return m_window.engine().message_up().has_value(); });
     m_match->set_stop_listener([this](const game::MatchStopped& why) { stopped(why); });
@@ -414,7 +416,9 @@ void NetworkPlay::fire(Side side)
         m_window.game().on_fire_click(side);
         return;
     }
-    m_match->local_shot(side);
+    if (m_match->local_shot(side) == game::LocalMove::too_long)
+        notice(QStringLiteral("Over the network an angle or a velocity may be at most %1 characters long.")
+                   .arg(game::max_shared_entry_text));
 }
 
 void NetworkPlay::new_game()

@@ -29,14 +29,17 @@ class QMessageBox;
 namespace ui {
 
 class MainWindow;
+class MatchRecording;
 class NetworkDialogs;
 
 class NetworkPlay final : public QObject, public MoveGate, public game::MatchOutbox {
 public:
     // `code`: the pairing code given on the command line, used instead of a
     // fresh one when hosting and instead of asking when joining.
+    // `recording`, when the match is recorded: it starts over with a match
+    // begun from a game in progress.
     NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                std::optional<std::string> code);
+                std::optional<std::string> code, MatchRecording* recording = nullptr);
     ~NetworkPlay() override;
 
     // Starts hosting, as Host... does; the dialog shows the code.
@@ -93,6 +96,7 @@ private:
     game::FedDraws& m_draws;
     const game::Clock& m_clock;
     std::optional<std::string> m_code;
+    MatchRecording* m_recording;
     std::unique_ptr<NetworkDialogs> m_dialogs;
     std::unique_ptr<net::HostLink> m_host;
     std::unique_ptr<net::JoinLink> m_join;
