@@ -1,6 +1,7 @@
 #include "game/shared_match.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace game {
 
@@ -213,7 +214,23 @@ void SharedMatch::deal(const MatchInput& input)
     apply(number, input);
 }
 
+void SharedMatch::catch_up_to(std::int64_t head, std::function<void()> caught_up)
+{
+    m_catch_up_head = head;
+    m_caught_up = std::move(caught_up);
+    if (m_applied >= head && m_caught_up)
+        std::exchange(m_caught_up, {})();
+}
+
 void SharedMatch::apply(std::int64_t number, const MatchInput& input)
+{
+    apply_input(number, input);
+    m_applied = number + 1;
+    if (m_caught_up && m_applied >= m_catch_up_head)
+        std::exchange(m_caught_up, {})();
+}
+
+void SharedMatch::apply_input(std::int64_t number, const MatchInput& input)
 {
     if (const auto* round = std::get_if<RoundBegun>(&input)) {
         m_draws.feed(round->draws);

@@ -117,6 +117,9 @@ public:
     // The inputs from `from` on: for a joiner resuming there, or the match
     // written down; none when `from` is past the inputs so far.
     [[nodiscard]] std::optional<std::vector<MatchInput>> inputs_from(std::int64_t from) const;
+    // Joiner, far behind: told once it has applied the inputs up to `head`
+    // (at once when it has).
+    void catch_up_to(std::int64_t head, std::function<void()> caught_up);
     // Joiner, resuming: the digests it sent and has not seen answered.
     void resend_digests();
 
@@ -138,6 +141,7 @@ private:
     void deal(const MatchInput& input);
     void take_proposal(const Pending& pending);
     void apply(std::int64_t number, const MatchInput& input);
+    void apply_input(std::int64_t number, const MatchInput& input);
     void check_digest(std::int64_t number);
     void stop(MatchStopped stopped);
 
@@ -166,6 +170,9 @@ private:
     std::map<std::int64_t, Digest> m_own;
     std::map<std::int64_t, std::uint64_t> m_theirs;
     std::optional<MatchStopped> m_stop;
+    std::int64_t m_applied = 0;
+    std::int64_t m_catch_up_head = 0;
+    std::function<void()> m_caught_up;
     bool m_applying = false;
     bool m_paused = false;
     bool m_detached = false;

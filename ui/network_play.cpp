@@ -206,7 +206,7 @@ void NetworkPlay::joined(const net::Join& join)
         if (!join.match.empty() || join.next != 0)
             return m_host->fail("this host plays no match to resume");
         begin_match(game::MatchRole::host, fresh_match_name());
-        m_host->send(net::Start{m_match_name, 0});
+        m_host->send(net::Start{m_match_name, 0, 0});
         m_match->begin();
         return;
     }
@@ -217,7 +217,7 @@ void NetworkPlay::joined(const net::Join& join)
     const auto inputs = m_match->inputs_from(from);
     if (!inputs)
         return m_host->fail("the joiner asks for inputs never sent");
-    m_host->send(net::Start{m_match_name, from});
+    m_host->send(net::Start{m_match_name, from, m_match->inputs()});
     for (std::size_t n = 0; n < inputs->size(); ++n)
         m_host->send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
     resumed();
@@ -231,6 +231,12 @@ void NetworkPlay::started(const net::Start& start)
         if (start.from != 0)
             return m_join->fail("the host resumes a match this game never played");
         begin_match(game::MatchRole::joiner, start.match);
+        if (start.head > 0) {
+            // Started again in the middle of a match: what this screen
+            // missed plays at once, without its round boxes.
+            m_window.engine().set_fast_forward(true);
+            m_match->catch_up_to(start.head, [this] { m_window.engine().set_fast_forward(false); });
+        }
         return;
     }
     if (start.match != m_match_name || start.from != m_match->inputs())
@@ -262,6 +268,7 @@ void NetworkPlay::end_match()
     m_reconnect.stop();
     m_reconnect_end.stop();
     close_waiting_notice();
+    m_window.engine().set_fast_forward(false);
     if (m_match)
         m_match->detach();
     show_remote_side(false);

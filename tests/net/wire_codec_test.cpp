@@ -49,7 +49,7 @@ TEST(WireCodec, EveryMessageReadsBackAsSent)
         Refuse{""},
         Join{"", 0},
         Join{match_name, largest},
-        Start{match_name, 12},
+        Start{match_name, 12, 20},
         Numbered{0, game::MatchBegins{}},
         // The smallest draw above 0 and the largest below 1.
         Numbered{1, round_of_bits(0x00000001, 0x3f7fffff)},
@@ -187,6 +187,7 @@ TEST(WireCodec, RefusedWithTheReason)
         {R"({"m":"prove"})", "prove: mac is not a string"},
         {R"({"m":"join","match":"00","next":0})", "join: match is not 32 lower-case"},
         {R"({"m":"start","match":"","from":0})", "start: match is not 32 lower-case"},
+        {R"({"m":"start","match":"0123456789abcdef0123456789abcdef","from":5,"head":4})", "start: head is before from"},
         {R"({"m":"digest","n":0,"digest":"00000000000000FF"})", "digest: digest is not 16 lower-case"},
         {R"({"m":"digest","n":0,"digest":255})", "digest: digest is not a string"},
         // Numbers out of range or not whole.
@@ -252,6 +253,7 @@ TEST(WireCodec, SenderFaultsWriteNothing)
         Hello{1, Role::host, "1.0", core, "not hex"},
         Hello{1, Role::host, std::string(65, 'v'), core, nonce},
         Start{"", 0},
+        Start{std::string(32, 'a'), 3, 2},
         Stale{std::int64_t{1} << 53},
     };
     for (const Message& message : faulty) {

@@ -66,6 +66,7 @@ private slots:
     void a_player_moves_only_on_their_own_panel();
     void games_that_differ_stop_and_write_the_match_down();
     void a_recording_begun_before_the_match_starts_over_with_it();
+    void a_joiner_started_again_catches_up_and_plays_on();
 
 private:
     void shoot(const char* angle, const char* velocity);
@@ -205,6 +206,30 @@ void NetworkPlayTest::a_recording_begun_before_the_match_starts_over_with_it()
     // The file holds the match alone, exactly as the host's game told it.
     QCOMPARE(read.match->events, m_host->events);
     QVERIFY(!game::replay_match(read.match->events).first_difference);
+}
+
+void NetworkPlayTest::a_joiner_started_again_catches_up_and_plays_on()
+{
+    QTRY_VERIFY(in_step());
+    for (int shot = 0; shot < 4; ++shot) {
+        const std::size_t before = m_host->events.size();
+        shoot(shot % 2 ? "40" : "65", "45");
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->events.size() > before && in_step(), 10000);
+    }
+    // The joiner's machine goes away without a word, as a killed program does.
+    m_joiner.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{"Connection to red lost: waiting"}, 5000);
+    m_joiner = std::make_unique<Machine>();
+    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock, "123456");
+    m_joiner->network->join({"127.0.0.1", m_host->network->hosting_port()}, "123456");
+    QTRY_VERIFY_WITH_TIMEOUT(m_joiner->network->playing() && in_step(), 10000);
+    QCOMPARE(m_joiner->events, m_host->events);
+    QTRY_VERIFY(notices().isEmpty());
+    // And the match goes on from where it stood.
+    const std::size_t before = m_host->events.size();
+    shoot("55", "50");
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->events.size() > before && in_step(), 10000);
+    QCOMPARE(m_joiner->events, m_host->events);
 }
 
 QTEST_MAIN(NetworkPlayTest)
