@@ -6,10 +6,12 @@
 #include "record/match_file.h"
 #include "ui/main_window.h"
 #include "ui/match_recording.h"
+#include "ui/message_box.h"
 #include "ui/network_dialogs.h"
 #include "ui/qt_text.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -320,11 +322,14 @@ void NetworkPlay::failed(const QString& reason)
         // A handshake turned away: the host goes on hosting where it can.
         if (m_host && m_host->listening())
             return m_dialogs->host_status(reason);
-        m_dialogs->close_all();
         if (m_host)
             m_host.release()->deleteLater();
         if (m_join)
             m_join.release()->deleteLater();
+        // The player may type the address or the code again.
+        if (m_dialogs->connect_open())
+            return m_dialogs->connect_status(reason);
+        m_dialogs->close_all();
         notice(reason);
         return;
     }
@@ -400,10 +405,11 @@ QString NetworkPlay::other_side_name() const
 
 QMessageBox* NetworkPlay::notice(const QString& text)
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zwack Pliff"), text, QMessageBox::Ok, &m_window);
-    box->setObjectName(QStringLiteral("network_notice"));
     // Words from the other game are shown as they are, never as markup.
+    QMessageBox* box = make_message_box(m_window, text, QGuiApplication::applicationDisplayName()).release();
     box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setObjectName(QStringLiteral("network_notice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

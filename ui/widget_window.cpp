@@ -133,6 +133,13 @@ void WidgetWindow::set_enabled(game::Control control, bool enabled)
 void WidgetWindow::set_focus(game::Control control)
 {
     QWidget& w = at(control);
+    // A box this keyboard may not type into (the other machine's, over the
+    // network) leaves the keys with the window.
+    if (auto* box = qobject_cast<QLineEdit*>(&w); box && box->isReadOnly()) {
+        keep_focus_off(w);
+        m_main_window.setFocus(Qt::OtherFocusReason);
+        return;
+    }
     w.setFocus(Qt::OtherFocusReason);
     // Typing replaces the value handed over; a click still places the cursor.
     if (auto* box = qobject_cast<QLineEdit*>(&w))
