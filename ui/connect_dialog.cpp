@@ -1,6 +1,7 @@
 #include "ui/connect_dialog.h"
 
 #include "net/address_text.h"
+#include "net/game_browser.h"
 #include "net/game_port.h"
 #include "ui/fonts.h"
 #include "ui/icon_set.h"
@@ -112,6 +113,14 @@ void ConnectDialog::set_code(const QString& code)
 void ConnectDialog::set_status(const QString& text)
 {
     m_status->setText(text);
+}
+
+void ConnectDialog::list_games_of(net::GameBrowser* browser)
+{
+    browser->setParent(this);
+    QObject::connect(browser, &net::GameBrowser::found, this, &ConnectDialog::show_found_game);
+    QObject::connect(browser, &net::GameBrowser::lost, this, &ConnectDialog::forget_found_game);
+    browser->start();
 }
 
 QTreeWidgetItem* ConnectDialog::found_game(const QString& name) const

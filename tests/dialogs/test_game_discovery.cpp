@@ -10,11 +10,15 @@
 #include "net/game_browser.h"
 #include "net/game_discovery.h"
 #include "net/game_publisher.h"
+#include "ui/connect_dialog.h"
+
+#include "assets/assets.h"
 
 #include <QDBusConnection>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -24,6 +28,7 @@ class TestGameDiscovery final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void publishes_the_game();
@@ -33,6 +38,7 @@ private slots:
     void lists_games_found_before_and_after_the_browse_starts();
     void lists_a_game_once_with_its_ipv4_address();
     void ignores_signals_from_others();
+    void connect_dialog_lists_what_is_found();
     void nothing_without_a_daemon();
     void nothing_without_a_bus();
     void service_name_fits_a_dns_label();
@@ -88,6 +94,11 @@ test::FakeService service(const char* name, int protocol, const char* address, q
 }
 
 } // namespace
+
+void TestGameDiscovery::initTestCase()
+{
+    assets::init();
+}
 
 void TestGameDiscovery::init()
 {
@@ -283,6 +294,26 @@ void TestGameDiscovery::ignores_signals_from_others()
     QCOMPARE(avahi.calls, QStringList({"ServiceBrowserNew", "ResolveService"}));
 }
 
+void TestGameDiscovery::connect_dialog_lists_what_is_found()
+{
+    test::FakeAvahi avahi(m_bus->address());
+    QVERIFY(avahi.ready());
+    const test::FakeService red = service("Zwack Pliff on red-box", 0, "192.168.1.7", 2300);
+    avahi.services = {red};
+    auto* dialog = new ui::ConnectDialog;
+    const QTreeWidget* games = dialog->findChild<QTreeWidget*>("FoundGames");
+    dialog->list_games_of(new net::GameBrowser(game_bus(), nullptr));
+    QTRY_COMPARE_WITH_TIMEOUT(games->topLevelItemCount(), 1, wait_ms);
+    QCOMPARE(games->topLevelItem(0)->text(0), QString("Zwack Pliff on red-box"));
+    QCOMPARE(games->topLevelItem(0)->text(1), QString("192.168.1.7:2300"));
+    avahi.withdraw(red);
+    QTRY_COMPARE_WITH_TIMEOUT(games->topLevelItemCount(), 0, wait_ms);
+
+    // Closing the dialog ends the browse.
+    dialog->close();
+    QTRY_COMPARE_WITH_TIMEOUT(avahi.calls.last(), "Free " + avahi.browsers.value(0), wait_ms);
+}
+
 void TestGameDiscovery::nothing_without_a_daemon()
 {
     PrintedMessages messages;
@@ -324,5 +355,5 @@ void TestGameDiscovery::service_name_fits_a_dns_label()
     QVERIFY(name.toUtf8().size() <= 63);
 }
 
-QTEST_GUILESS_MAIN(TestGameDiscovery)
+QTEST_MAIN(TestGameDiscovery)
 #include "test_game_discovery.moc"
