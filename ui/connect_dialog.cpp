@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/icon_set.h"
 #include "ui/pairing_code_validator.h"
+#include "ui/plain_label.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -24,14 +25,6 @@ namespace {
 const QString default_address = QStringLiteral("127.0.0.1:2211");
 
 enum Column { name_column, address_column };
-
-QLabel* plain_label(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
