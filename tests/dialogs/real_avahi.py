@@ -17,19 +17,7 @@ import time
 
 SKIP = 77
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:dir={folder}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
+BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "private_bus.conf")
 
 AVAHI_CONFIG = """[server]
 use-ipv4=yes
@@ -77,8 +65,8 @@ def inside(program):
     subprocess.run(["mount", "-t", "tmpfs", "zwack-run", "/run"], check=True)
     with tempfile.TemporaryDirectory() as folder:
         bus_config = os.path.join(folder, "bus.conf")
-        with open(bus_config, "w", encoding="utf-8") as f:
-            f.write(BUS_CONFIG.format(folder=folder))
+        with open(BUS_CONFIG, encoding="utf-8") as model, open(bus_config, "w", encoding="utf-8") as f:
+            f.write(model.read().replace("{folder}", folder))
         avahi_config = os.path.join(folder, "avahi.conf")
         with open(avahi_config, "w", encoding="utf-8") as f:
             f.write(AVAHI_CONFIG)
