@@ -68,6 +68,7 @@ NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::
             peer->leave();
     });
     m_dialogs->on_host_cancelled = [this] {
+        m_announced.reset();
         if (m_host && !m_host->paired())
             m_host.reset();
     };
@@ -142,6 +143,8 @@ void NetworkPlay::host(const HostOption& where)
         return;
     }
     m_dialogs->open_host(to_qstring(code), m_host->port());
+    m_announced = std::make_unique<net::GamePublisher>();
+    m_announced->publish(m_host->port());
 }
 
 void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> code)
@@ -175,6 +178,7 @@ void NetworkPlay::watch(net::PeerLink& peer)
 void NetworkPlay::paired()
 {
     m_dialogs->close_all();
+    m_announced.reset();
     if (m_join) {
         m_reconnect.stop();
         m_reconnect_end.stop();
@@ -271,6 +275,7 @@ void NetworkPlay::end_match()
     m_reconnect_end.stop();
     close_waiting_notice();
     m_window.engine().set_fast_forward(false);
+    m_announced.reset();
     if (m_match)
         m_match->detach();
     show_remote_side(false);
@@ -322,6 +327,7 @@ void NetworkPlay::failed(const QString& reason)
         // A handshake turned away: the host goes on hosting where it can.
         if (m_host && m_host->listening())
             return m_dialogs->host_status(reason);
+        m_announced.reset();
         if (m_host)
             m_host.release()->deleteLater();
         if (m_join)

@@ -10,6 +10,7 @@
 
 #include "game/fed_draws.h"
 #include "game/shared_match.h"
+#include "net/game_publisher.h"
 #include "net/host_link.h"
 #include "net/join_link.h"
 #include "ui/command_line.h"
@@ -99,6 +100,8 @@ private:
     MatchRecording* m_recording;
     std::unique_ptr<NetworkDialogs> m_dialogs;
     std::unique_ptr<net::HostLink> m_host;
+    // The hosted game, announced on the local network while it waits for a player.
+    std::unique_ptr<net::GamePublisher> m_announced;
     std::unique_ptr<net::JoinLink> m_join;
     std::unique_ptr<game::SharedMatch> m_match;
     // The match's name, shared by both games so a joiner resumes only its own.
