@@ -5,51 +5,15 @@
 
 #include "fail.h"
 #include "fuzz_input.h"
-#include "game/headless_window.h"
-#include "game/shared_match.h"
-#include "game/stepping_clock.h"
-#include "game/uniform_random.h"
+#include "match_side.h"
 
-#include <deque>
-#include <functional>
 #include <string>
 
 namespace {
 
 using namespace game;
 
-struct Player {
-    explicit Player(MatchRole role)
-        : draws(local), game(window, draws, clock), match(role, game, window, draws, clock, outbox, [] { return false; })
-    {
-    }
-    struct Outbox final : MatchOutbox {
-        std::deque<std::function<void(SharedMatch&)>> sent;
-        void send_input(std::int64_t n, const MatchInput& input) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_input(n, input); });
-        }
-        void send_proposal(std::int64_t seen, const MatchInput& input) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_proposal(seen, input); });
-        }
-        void send_stale(std::int64_t seen) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_stale(seen); });
-        }
-        void send_digest(std::int64_t n, std::uint64_t digest) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_digest(n, digest); });
-        }
-    };
-    UniformRandom local;
-    FedDraws draws;
-    HeadlessWindow window;
-    SteppingClock clock;
-    Game game;
-    Outbox outbox;
-    SharedMatch match;
-};
+using Player = test::MatchSide;
 
 // A short text: most of the time a number a player would type.
 std::string entry(fuzz::Input& in)
@@ -80,12 +44,7 @@ MatchInput forged(fuzz::Input& in)
 
 bool deliver_one(Player& from, Player& to)
 {
-    if (from.outbox.sent.empty())
-        return false;
-    auto message = std::move(from.outbox.sent.front());
-    from.outbox.sent.pop_front();
-    message(to.match);
-    return true;
+    return from.outbox.deliver_one(to.match);
 }
 
 } // namespace
