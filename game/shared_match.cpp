@@ -185,7 +185,9 @@ std::optional<std::string> SharedMatch::rule_broken(const MatchInput& input) con
 void SharedMatch::take_proposal(const Pending& pending)
 {
     if (!pending.local) {
-        if (pending.seen < static_cast<std::int64_t>(m_count)) {
+        // Only a move the joiner had not seen makes its proposal stale; the
+        // draws dealt ahead change nothing it sees.
+        if (pending.seen <= m_last_move) {
             m_outbox.send_stale(pending.seen);
             return;
         }
@@ -209,6 +211,8 @@ void SharedMatch::take_proposal(const Pending& pending)
 void SharedMatch::deal(const MatchInput& input)
 {
     const auto number = static_cast<std::int64_t>(m_count++);
+    if (!std::holds_alternative<RoundBegun>(input))
+        m_last_move = number;
     m_log.push_back(input);
     m_outbox.send_input(number, input);
     apply(number, input);

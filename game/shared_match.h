@@ -6,9 +6,9 @@
 // shots and New, the other's proposals, and the draws of each round, dealt
 // one round ahead so that neither game waits for the other's round box. The
 // joiner applies the inputs in the host's order, its own shot too only once
-// the host has numbered it. A proposal made before inputs its maker had not
-// seen is dropped (the maker is told), and one the rules forbid breaks the
-// match. Each game applies an input only while it is idle: no flight
+// the host has numbered it. A proposal made before a move its maker had not
+// seen (a shot, New) is dropped (the maker is told), and one the rules
+// forbid breaks the match. Each game applies an input only while it is idle: no flight
 // running, no message box open. After beginning the match, a shot or New
 // both games compare their digests; a difference stops the match.
 //
@@ -160,6 +160,8 @@ private:
     // Host: proposals (its own player's and the joiner's) to number; joiner:
     // numbered inputs to apply, with their numbers in `seen`.
     std::deque<Pending> m_pending;
+    // Host: the number of the last input that was a move (not a round's draws).
+    std::int64_t m_last_move = -1;
     // Joiner: the move sent to be numbered, until it comes back or is dropped.
     std::optional<std::int64_t> m_proposed;
     int m_shots = 0;

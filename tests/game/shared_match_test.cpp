@@ -113,6 +113,26 @@ TEST_F(SharedMatchTest, a_proposal_overtaken_by_the_hosts_new_is_dropped_and_the
     EXPECT_NE(joiner.match.local_new(), LocalMove::waiting) << "still waiting for a dropped proposal";
 }
 
+TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_stale)
+{
+    // The host has numbered the first round's draws, the match's beginning
+    // and, as the first round began, the second round's draws.
+    host.match.begin();
+    ASSERT_EQ(host.match.inputs(), 3);
+    ASSERT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(2)->front()));
+    host.outbox.sent.clear();
+    // Made before the draws dealt ahead arrived: it counts.
+    host.match.receive_proposal(2, NewGame{});
+    ASSERT_EQ(host.match.inputs(), 5);
+    EXPECT_TRUE(std::holds_alternative<NewGame>(host.match.inputs_from(3)->front()));
+    host.outbox.sent.clear();
+    // Made before that New: dropped, and the joiner told.
+    host.match.receive_proposal(3, NewGame{});
+    EXPECT_EQ(host.match.inputs(), 5);
+    EXPECT_EQ(host.outbox.sent.size(), 1U);
+    EXPECT_FALSE(host.stopped);
+}
+
 TEST_F(SharedMatchTest, new_asked_for_during_a_flight_waits_for_the_flight_to_end)
 {
     host.match.begin();
