@@ -8,6 +8,8 @@ themselves (found_off_the_playfield: a ball that leaves the 16-bit range);
 they are kept as they came and this script leaves them alone.
 """
 
+import hashlib
+import hmac
 import pathlib
 import struct
 
@@ -180,6 +182,45 @@ MATCH_SEEDS = {
     "another_core": MATCH_HEADER.replace(b'"core":"fuzz"', b'"core":"other"') + MATCH_ROUND,
 }
 
+# The wire: a first byte for the size of the pieces, then lines as a peer
+# sends them, for handshakes that know code 000000 (fuzz_wire.cpp).
+WIRE_CORE = "0123456789abcdef"
+WIRE_HOST_NONCE, WIRE_JOINER_NONCE = "0" * 32, "1" * 32
+
+def wire_proof(role):
+    data = f"zwackpliff-pair-1\n{role}\n{WIRE_HOST_NONCE}\n{WIRE_JOINER_NONCE}".encode()
+    return hmac.new(b"000000", data, hashlib.sha256).hexdigest().encode()
+
+def wire_hello(role, nonce, core=WIRE_CORE, protocol=1):
+    return (b'{"core":"%s","m":"hello","nonce":"%s","protocol":%d,"role":"%s","version":"fuzz"}\n'
+            % (core.encode(), nonce.encode(), protocol, role))
+
+WIRE_INPUTS = (
+    b'{"input":{"event":"begin"},"m":"input","n":0}\n'
+    b'{"input":{"draws":[' + b",".join([b'"3f000000"'] * 34 + [b'"3f7fffff"']) + b'],"event":"round"},"m":"input","n":1}\n'
+    b'{"input":{"angle":"45","event":"shot","side":"green","velocity":"60"},"m":"input","n":2}\n'
+    b'{"input":{"event":"new"},"m":"input","n":3}\n'
+    b'{"m":"stale","seen":2}\n'
+    b'{"digest":"00000000000000ff","m":"digest","n":3}\n'
+    b'{"m":"ping"}\n{"m":"bye"}\n'
+)
+WIRE_SEEDS = {
+    # The host's handshake pairs with these.
+    "joiner_pairs": b"\x3f" + wire_hello(b"joiner", WIRE_JOINER_NONCE)
+        + b'{"m":"prove","mac":"' + wire_proof("joiner") + b'"}\n'
+        + b'{"m":"join","match":"","next":0}\n'
+        + b'{"input":{"angle":"4\\n5","event":"shot","side":"red","velocity":"1e999"},"m":"propose","seen":0}\n',
+    # And the joiner's with these.
+    "host_pairs": b"\xff" + wire_hello(b"host", WIRE_HOST_NONCE)
+        + b'{"m":"prove","mac":"' + wire_proof("host") + b'"}\n'
+        + b'{"from":0,"m":"start","match":"0123456789abcdef0123456789abcdef"}\n' + WIRE_INPUTS,
+    "wrong_code": b"\x07" + wire_hello(b"joiner", WIRE_JOINER_NONCE) + b'{"m":"prove","mac":"' + b"0" * 64 + b'"}\n',
+    "other_core": b"\x00" + wire_hello(b"host", WIRE_HOST_NONCE, core="fedcba9876543210", protocol=2),
+    "refused": b"\x20" + b'{"m":"refuse","reason":"wrong pairing code"}\n{"m":"failure","reason":"caf\\u00e9"}\n',
+    "line_too_long": b"\xff" + b'{"m":"failure","reason":"' + b"x" * 4100 + b'"}\n',
+    "not_messages": b"\x03" + b'\n[]\n{"m":"jump"}\n{"m":"stale","seen":-1}\n\xff\xfe\n{"m":"ping"',
+}
+
 def write(target, seeds):
     folder = corpus / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -193,3 +234,4 @@ write("fuzz_numbers", NUMBER_SEEDS)
 write("fuzz_shot", SHOT_SEEDS)
 write("fuzz_impact", IMPACT_SEEDS)
 write("fuzz_match_file", MATCH_SEEDS)
+write("fuzz_wire", WIRE_SEEDS)

@@ -1,6 +1,7 @@
 #include "game/shared_match.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace game {
 
@@ -184,7 +185,9 @@ std::optional<std::string> SharedMatch::rule_broken(const MatchInput& input) con
 void SharedMatch::take_proposal(const Pending& pending)
 {
     if (!pending.local) {
-        if (pending.seen < static_cast<std::int64_t>(m_count)) {
+        // Only a move the joiner had not seen makes its proposal stale; the
+        // draws dealt ahead change nothing it sees.
+        if (pending.seen <= m_last_move) {
             m_outbox.send_stale(pending.seen);
             return;
         }
@@ -208,12 +211,30 @@ void SharedMatch::take_proposal(const Pending& pending)
 void SharedMatch::deal(const MatchInput& input)
 {
     const auto number = static_cast<std::int64_t>(m_count++);
+    if (!std::holds_alternative<RoundBegun>(input))
+        m_last_move = number;
     m_log.push_back(input);
     m_outbox.send_input(number, input);
     apply(number, input);
 }
 
+void SharedMatch::catch_up_to(std::int64_t head, std::function<void()> caught_up)
+{
+    m_catch_up_head = head;
+    m_caught_up = std::move(caught_up);
+    if (m_applied >= head && m_caught_up)
+        std::exchange(m_caught_up, {})();
+}
+
 void SharedMatch::apply(std::int64_t number, const MatchInput& input)
+{
+    apply_input(number, input);
+    m_applied = number + 1;
+    if (m_caught_up && m_applied >= m_catch_up_head)
+        std::exchange(m_caught_up, {})();
+}
+
+void SharedMatch::apply_input(std::int64_t number, const MatchInput& input)
 {
     if (const auto* round = std::get_if<RoundBegun>(&input)) {
         m_draws.feed(round->draws);

@@ -6,9 +6,9 @@
 // shots and New, the other's proposals, and the draws of each round, dealt
 // one round ahead so that neither game waits for the other's round box. The
 // joiner applies the inputs in the host's order, its own shot too only once
-// the host has numbered it. A proposal made before inputs its maker had not
-// seen is dropped (the maker is told), and one the rules forbid breaks the
-// match. Each game applies an input only while it is idle: no flight
+// the host has numbered it. A proposal made before a move its maker had not
+// seen (a shot, New) is dropped (the maker is told), and one the rules
+// forbid breaks the match. Each game applies an input only while it is idle: no flight
 // running, no message box open. After beginning the match, a shot or New
 // both games compare their digests; a difference stops the match.
 //
@@ -117,6 +117,9 @@ public:
     // The inputs from `from` on: for a joiner resuming there, or the match
     // written down; none when `from` is past the inputs so far.
     [[nodiscard]] std::optional<std::vector<MatchInput>> inputs_from(std::int64_t from) const;
+    // Joiner, far behind: told once it has applied the inputs up to `head`
+    // (at once when it has).
+    void catch_up_to(std::int64_t head, std::function<void()> caught_up);
     // Joiner, resuming: the digests it sent and has not seen answered.
     void resend_digests();
 
@@ -138,6 +141,7 @@ private:
     void deal(const MatchInput& input);
     void take_proposal(const Pending& pending);
     void apply(std::int64_t number, const MatchInput& input);
+    void apply_input(std::int64_t number, const MatchInput& input);
     void check_digest(std::int64_t number);
     void stop(MatchStopped stopped);
 
@@ -156,6 +160,8 @@ private:
     // Host: proposals (its own player's and the joiner's) to number; joiner:
     // numbered inputs to apply, with their numbers in `seen`.
     std::deque<Pending> m_pending;
+    // Host: the number of the last input that was a move (not a round's draws).
+    std::int64_t m_last_move = -1;
     // Joiner: the move sent to be numbered, until it comes back or is dropped.
     std::optional<std::int64_t> m_proposed;
     int m_shots = 0;
@@ -166,6 +172,9 @@ private:
     std::map<std::int64_t, Digest> m_own;
     std::map<std::int64_t, std::uint64_t> m_theirs;
     std::optional<MatchStopped> m_stop;
+    std::int64_t m_applied = 0;
+    std::int64_t m_catch_up_head = 0;
+    std::function<void()> m_caught_up;
     bool m_applying = false;
     bool m_paused = false;
     bool m_detached = false;

@@ -28,15 +28,16 @@ std::vector<Message> Handshake::start() const
 HandshakeStep Handshake::receive(const Message& message)
 {
     if (m_state != HandshakeState::going)
-        return {{}, m_state, {}, false};
+        return {{}, m_state, m_reason, false};
     if (const auto* hello = std::get_if<Hello>(&message))
         return on_hello(*hello);
     if (const auto* prove = std::get_if<Prove>(&message))
         return on_prove(*prove);
+    // Words for the screen even when the other game gave none.
     if (const auto* refuse = std::get_if<Refuse>(&message))
-        return end({}, refuse->reason);
+        return end({}, refuse->reason.empty() ? "the other game refused to play" : refuse->reason);
     if (const auto* failure = std::get_if<Failure>(&message))
-        return end({}, failure->reason);
+        return end({}, failure->reason.empty() ? "the other game closed the link" : failure->reason);
     // A keep-alive is never out of order.
     if (std::holds_alternative<Ping>(message))
         return {};
@@ -87,7 +88,8 @@ HandshakeStep Handshake::on_prove(const Prove& prove)
 HandshakeStep Handshake::end(std::vector<Message> send, std::string reason, bool wrong_code)
 {
     m_state = HandshakeState::refused;
-    return {std::move(send), m_state, std::move(reason), wrong_code};
+    m_reason = std::move(reason);
+    return {std::move(send), m_state, m_reason, wrong_code};
 }
 
 HandshakeStep Handshake::protocol_error(std::string reason)

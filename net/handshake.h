@@ -23,7 +23,7 @@ enum class HandshakeState : std::uint8_t { going, paired, refused };
 struct HandshakeStep {
     std::vector<Message> send;
     HandshakeState state = HandshakeState::going;
-    // When refused: why, in words for both screens.
+    // When refused: why, in words for the screen, never empty.
     std::string reason;
     // Host: the joiner proved another pairing code (the host counts these).
     bool wrong_code = false;
@@ -37,8 +37,8 @@ public:
     // What to send on connecting: our hello.
     [[nodiscard]] std::vector<Message> start() const;
 
-    // Once the state is no longer going, it stays as it is and nothing more
-    // is sent.
+    // Once the state is no longer going, it stays as it is, with the same
+    // reason, and nothing more is sent.
     [[nodiscard]] HandshakeStep receive(const Message& message);
 
     [[nodiscard]] HandshakeState state() const { return m_state; }
@@ -55,6 +55,7 @@ private:
     std::string m_code;
     std::string m_nonce;
     std::string m_peer_nonce;
+    std::string m_reason;
     bool m_heard_hello = false;
     HandshakeState m_state = HandshakeState::going;
 };

@@ -22,6 +22,8 @@ public:
         std::string error;
     };
 
+    // Every line of a feed comes back at once: feed what one bounded read
+    // of the socket gives (64 KiB, say), not all a flood has sent.
     Lines feed(QByteArrayView bytes);
 
     [[nodiscard]] bool refused() const { return m_refused; }

@@ -62,11 +62,14 @@ struct Join {
     friend bool operator==(const Join&, const Join&) = default;
 };
 
-// Host, in answer: the match's name (32 hexadecimal digits) and the number
-// of the first input that follows.
+// Host, in answer: the match's name (32 hexadecimal digits), the number
+// of the first input that follows, and how many it has numbered so far: a
+// joiner far behind plays up to there without waiting on its screen. On
+// the wire `head` may be left out, meaning `from`.
 struct Start {
     std::string match;
     std::int64_t from = 0;
+    std::int64_t head = 0;
     friend bool operator==(const Start&, const Start&) = default;
 };
 

@@ -13,6 +13,9 @@ namespace {
 
 // How long leave() waits for its bye to go out: the program is ending.
 constexpr int leave_flush_ms = 250;
+// What one read of the socket holds at most, so a flood is taken in
+// bounded pieces.
+constexpr qint64 read_buffer_bytes = 64 * 1024;
 
 QString words(const std::string& text)
 {
@@ -37,11 +40,12 @@ PeerConnection::PeerConnection(QTcpSocket* socket, Role role, const Identity& me
     : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_handshake(role, me, code, draw_nonce())
 {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(read_buffer_bytes);
     m_deadline.setSingleShot(true);
     m_ping.setSingleShot(true);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &PeerConnection::bytes_arrived);
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, &PeerConnection::peer_closed);
-    QObject::connect(&m_deadline, &QTimer::timeout, this, &PeerConnection::silence);
+    QObject::connect(&m_deadline, &QTimer::timeout, this, &PeerConnection::deadline_passed);
     QObject::connect(&m_ping, &QTimer::timeout, this, [this] { write(Ping{}); });
     m_deadline.start(m_times.handshake);
     for (const Message& hello : m_handshake.start())
@@ -140,20 +144,7 @@ void PeerConnection::take_line(const QByteArray& line)
 void PeerConnection::take_in_pairing(const Message& message)
 {
     const HandshakeStep step = m_handshake.receive(message);
-    switch (step.state) {
-    case HandshakeState::going:
-        for (const Message& reply : step.send)
-            write(reply);
-        return;
-    case HandshakeState::paired:
-        for (const Message& reply : step.send)
-            write(reply);
-        m_stage = Stage::paired;
-        m_deadline.start(m_times.lost_after);
-        m_ping.start(m_times.ping_after);
-        emit paired_now();
-        return;
-    case HandshakeState::refused:
+    if (step.state == HandshakeState::refused) {
         // Refused here, the refusal goes out before the close; by the other
         // side, it has had its last word.
         if (step.send.empty())
@@ -164,6 +155,14 @@ void PeerConnection::take_in_pairing(const Message& message)
             emit wrong_code();
         emit failed(words(step.reason));
         return;
+    }
+    for (const Message& reply : step.send)
+        write(reply);
+    if (step.state == HandshakeState::paired) {
+        m_stage = Stage::paired;
+        m_deadline.start(m_times.lost_after);
+        m_ping.start(m_times.ping_after);
+        emit paired_now();
     }
 }
 
@@ -209,6 +208,8 @@ bool PeerConnection::sent_by_peer_role(const Message& message) const
 
 void PeerConnection::peer_closed()
 {
+    // The last lines may have come with the close.
+    bytes_arrived();
     const Stage was = m_stage;
     close_now();
     if (was == Stage::paired)
@@ -217,7 +218,7 @@ void PeerConnection::peer_closed()
         emit failed(QStringLiteral("the other game closed the connection before pairing"));
 }
 
-void PeerConnection::silence()
+void PeerConnection::deadline_passed()
 {
     switch (m_stage) {
     case Stage::pairing:

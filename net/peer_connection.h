@@ -58,7 +58,8 @@ private:
     void take_when_paired(const Message& message);
     [[nodiscard]] bool sent_by_peer_role(const Message& message) const;
     void peer_closed();
-    void silence();
+    // The handshake's time, the silence allowed or the closing time ran out.
+    void deadline_passed();
     // Sends `last`, then reads and discards until the peer closes or the
     // closing time runs out, so a reset does not cut `last` off.
     void close_after(const Message& last);

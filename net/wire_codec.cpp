@@ -33,7 +33,10 @@ QJsonObject fields_of(const Hello& m)
 QJsonObject fields_of(const Prove& m) { return {{"mac", text_of(m.mac)}}; }
 QJsonObject fields_of(const Refuse& m) { return {{"reason", text_of(m.reason)}}; }
 QJsonObject fields_of(const Join& m) { return {{"match", text_of(m.match)}, {"next", qint64{m.next}}}; }
-QJsonObject fields_of(const Start& m) { return {{"match", text_of(m.match)}, {"from", qint64{m.from}}}; }
+QJsonObject fields_of(const Start& m)
+{
+    return {{"match", text_of(m.match)}, {"from", qint64{m.from}}, {"head", qint64{m.head}}};
+}
 QJsonObject fields_of(const Numbered& m) { return {{"n", qint64{m.number}}, {"input", input_object(m.input)}}; }
 QJsonObject fields_of(const Propose& m) { return {{"seen", qint64{m.seen}}, {"input", input_object(m.input)}}; }
 QJsonObject fields_of(const Stale& m) { return {{"seen", qint64{m.seen}}}; }
@@ -64,6 +67,7 @@ void read(Fields& f, Start& m)
 {
     m.match = f.text("match");
     m.from = f.number("from");
+    m.head = f.has("head") ? f.number("head") : m.from;
 }
 void read(Fields& f, Numbered& m)
 {
@@ -141,7 +145,11 @@ std::string fault_of(const Join& m)
 {
     return first({m.match.empty() ? "" : hex_fault("match", m.match, 32), number_fault("next", m.next)});
 }
-std::string fault_of(const Start& m) { return first({hex_fault("match", m.match, 32), number_fault("from", m.from)}); }
+std::string fault_of(const Start& m)
+{
+    return first({hex_fault("match", m.match, 32), number_fault("from", m.from), number_fault("head", m.head),
+                  m.head < m.from ? "head is before from" : ""});
+}
 std::string fault_of(const Numbered& m) { return first({number_fault("n", m.number), input_fault(m.input)}); }
 std::string fault_of(const Propose& m) { return first({number_fault("seen", m.seen), input_fault(m.input)}); }
 std::string fault_of(const Stale& m) { return number_fault("seen", m.seen); }
@@ -168,8 +176,9 @@ std::string cut(const std::string& text, std::size_t count)
     return whole.first(end).toStdString();
 }
 
-// A reason cut until its line fits: a character takes at most six bytes
-// of the line (a control character, escaped).
+// A reason cut until its line fits, each time by as many characters as
+// the excess would hold at six bytes a character (an escaped control
+// character, the most), so it is never cut by more than one too many.
 template <class WithReason>
 QByteArray line_with_reason(WithReason message)
 {

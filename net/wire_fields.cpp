@@ -51,7 +51,7 @@ game::MatchInput Fields::input(const char* name)
     std::string why;
     auto input = parse_input_object(m_object.value(QLatin1StringView(name)), why);
     if (!input) {
-        refuse(std::string(name) + ": " + why);
+        refuse(std::move(why));
         return {};
     }
     return ok() ? std::move(*input) : game::MatchInput{};

@@ -40,11 +40,8 @@ ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int 
     }
     mark_captions();
     if (playing_both()) {
-        // The demo runs unattended: it closes the round's message itself.
-        window.engine().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
-            if (game::ends_round(kind))
-                dismiss_round_message(box);
-        });
+        // The demo runs unattended.
+        close_round_messages();
         m_demo_start.setSingleShot(true);
         QObject::connect(&m_demo_start, &QTimer::timeout, this, [this] { start_demo(); });
         m_demo_start.start(demo_start_time);
@@ -55,8 +52,17 @@ ComputerOpponent::~ComputerOpponent()
 {
     // The window may outlive it: it must call back no more.
     m_window.game().set_turn_listener({});
-    if (playing_both())
+    if (m_closes_messages)
         m_window.engine().set_message_listener({});
+}
+
+void ComputerOpponent::close_round_messages()
+{
+    m_closes_messages = true;
+    m_window.engine().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
+        if (game::ends_round(kind))
+            dismiss_round_message(box);
+    });
 }
 
 bool ComputerOpponent::plays(Side side) const

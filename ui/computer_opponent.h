@@ -54,6 +54,9 @@ public:
     ComputerOpponent& operator=(const ComputerOpponent&) = delete;
 
     [[nodiscard]] bool plays(game::Side side) const;
+    // Nobody else is at this keyboard (the other side plays on another
+    // machine): it closes the round's message itself, as the demo does.
+    void close_round_messages();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +76,7 @@ private:
     [[nodiscard]] QLineEdit& box(game::Control control) const;
     [[nodiscard]] bool owned(QObject* watched) const;
     [[nodiscard]] bool playing_both() const { return m_sides == ComputerSides::both; }
+    bool m_closes_messages = false;
     void dismiss_round_message(QMessageBox& box);
 
     MainWindow& m_window;

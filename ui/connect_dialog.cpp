@@ -1,10 +1,12 @@
 #include "ui/connect_dialog.h"
 
 #include "net/address_text.h"
+#include "net/game_browser.h"
 #include "net/game_port.h"
 #include "ui/fonts.h"
 #include "ui/icon_set.h"
 #include "ui/pairing_code_validator.h"
+#include "ui/plain_label.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,14 +25,6 @@ namespace {
 const QString default_address = QStringLiteral("127.0.0.1:2211");
 
 enum Column { name_column, address_column };
-
-QLabel* plain_label(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -112,6 +106,14 @@ void ConnectDialog::set_code(const QString& code)
 void ConnectDialog::set_status(const QString& text)
 {
     m_status->setText(text);
+}
+
+void ConnectDialog::list_games_of(net::GameBrowser* browser)
+{
+    browser->setParent(this);
+    QObject::connect(browser, &net::GameBrowser::found, this, &ConnectDialog::show_found_game);
+    QObject::connect(browser, &net::GameBrowser::lost, this, &ConnectDialog::forget_found_game);
+    browser->start();
 }
 
 QTreeWidgetItem* ConnectDialog::found_game(const QString& name) const

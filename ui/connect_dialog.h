@@ -12,6 +12,10 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace net {
+class GameBrowser;
+}
+
 namespace ui {
 
 class ConnectDialog final : public CancellableDialog {
@@ -27,6 +31,11 @@ public:
     // One line under the fields, such as "connecting…" or "wrong pairing
     // code"; empty clears it. Shown as plain text.
     void set_status(const QString& text);
+
+    // Lists the games `browser` finds, from now until the dialog closes;
+    // the dialog takes it over and starts it. `new net::GameBrowser`
+    // browses the system bus's daemon.
+    void list_games_of(net::GameBrowser* browser);
 
 public slots:
     // A game on the local network: added, or its address updated. The name

@@ -2,6 +2,7 @@
 
 #include "ui/connecting_controls.h"
 #include "ui/host_addresses.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,15 +18,6 @@ namespace {
 // Lines up with the designed label's left edge (705 twips).
 constexpr int panel_margin = 47;
 constexpr int code_pixel_size = 30;
-
-QLabel* plain_label(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    // Whatever reaches these labels shows as it is, never as rich text.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -43,7 +35,7 @@ HostDialog::HostDialog(QWidget* parent)
     QPushButton* cancel_button = add_connecting_controls(*this);
 
     // Below the designed controls, so they keep their places.
-    auto* panel = new QWidget(this);
+    auto* panel = m_panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("HostPanel"));
     panel->move(0, connecting_client_size().height());
     auto* layout = new QVBoxLayout(panel);
@@ -55,19 +47,16 @@ HostDialog::HostDialog(QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
 
-    auto* address_heading = plain_label(QStringLiteral("AddressHeading"), panel);
-    address_heading->setText(QStringLiteral("Give the other player an address of this machine:"));
-    layout->addWidget(address_heading);
-    m_addresses = plain_label(QStringLiteral("Addresses"), panel);
+    layout->addWidget(plain_label(QStringLiteral("AddressHeading"),
+                                  QStringLiteral("Give the other player an address of this machine:"), panel));
+    m_addresses = plain_label(QStringLiteral("Addresses"), QString(), panel);
     m_addresses->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_addresses->setContentsMargins(12, 0, 0, 0);
     layout->addWidget(m_addresses);
 
     layout->addSpacing(6);
-    auto* code_heading = plain_label(QStringLiteral("CodeHeading"), panel);
-    code_heading->setText(QStringLiteral("and the pairing code:"));
-    layout->addWidget(code_heading);
-    m_code = plain_label(QStringLiteral("PairingCode"), panel);
+    layout->addWidget(plain_label(QStringLiteral("CodeHeading"), QStringLiteral("and the pairing code:"), panel));
+    m_code = plain_label(QStringLiteral("PairingCode"), QString(), panel);
     QFont code_font = font();
     code_font.setPixelSize(code_pixel_size);
     code_font.setBold(true);
@@ -76,7 +65,7 @@ HostDialog::HostDialog(QWidget* parent)
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_code);
 
-    m_status = plain_label(QStringLiteral("StatusLabel"), panel);
+    m_status = plain_label(QStringLiteral("StatusLabel"), QString(), panel);
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_status);
@@ -108,13 +97,12 @@ void HostDialog::set_status(const QString& text)
 
 void HostDialog::fit()
 {
-    auto* panel = findChild<QWidget*>(QStringLiteral("HostPanel"));
     const QSize designed = connecting_client_size();
     // The panel needs its width first, for the status line's wrapping.
-    const int width = std::max(designed.width(), panel->layout()->minimumSize().width());
-    const int height = panel->layout()->hasHeightForWidth() ? panel->layout()->heightForWidth(width)
-                                                             : panel->sizeHint().height();
-    panel->setGeometry(0, designed.height(), width, height);
+    const QLayout* layout = m_panel->layout();
+    const int width = std::max(designed.width(), layout->minimumSize().width());
+    const int height = layout->hasHeightForWidth() ? layout->heightForWidth(width) : m_panel->sizeHint().height();
+    m_panel->setGeometry(0, designed.height(), width, height);
     setFixedSize(width, designed.height() + height);
 }
 

@@ -35,6 +35,7 @@ public:
 private:
     void fit();
 
+    QWidget* m_panel = nullptr;
     QLabel* m_addresses = nullptr;
     QLabel* m_code = nullptr;
     QLabel* m_status = nullptr;

@@ -108,10 +108,14 @@ int main(int argc, char* argv[])
     ui::MainWindow main_window(draws, clock);
     std::optional<ui::MatchRecording> recording;
     if (record)
-        recording.emplace(main_window.game(), std::move(*record), main_window);
+        recording.emplace(main_window.game(), std::move(*record), main_window,
+                          QFile::decodeName(QByteArray::fromStdString(*options.record)));
     std::optional<ui::ComputerOpponent> computer;
     if (options.computer != ui::ComputerSides::none)
         computer.emplace(main_window, options.computer, options.skill, std::random_device{}());
+    // Over the network the computer is alone at this keyboard.
+    if (computer && options.network)
+        computer->close_round_messages();
     std::optional<ui::MatchPlayer> player;
     if (playback_draws)
         player.emplace(main_window, *playback_draws, [file = *options.replay](const game::ReplayVerdict& verdict) {
@@ -119,7 +123,7 @@ int main(int argc, char* argv[])
         });
     std::optional<ui::NetworkPlay> network;
     if (shared_draws)
-        network.emplace(main_window, *shared_draws, clock, options.code);
+        network.emplace(main_window, *shared_draws, clock, options.code, recording ? &*recording : nullptr);
     main_window.show();
     main_window.centre_on_screen();
     if (options.host)

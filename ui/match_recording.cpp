@@ -9,10 +9,21 @@
 
 namespace ui {
 
-MatchRecording::MatchRecording(game::Game& game, record::MatchWriter writer, QWidget& warn_over)
-    : m_game(game), m_writer(std::move(writer)), m_warn_over(&warn_over)
+MatchRecording::MatchRecording(game::Game& game, record::MatchWriter writer, QWidget& warn_over, QString path)
+    : m_game(game), m_writer(std::move(writer)), m_path(std::move(path)), m_warn_over(&warn_over)
 {
     m_game.set_event_listener([this](const game::MatchEvent& event) { write(event); });
+}
+
+void MatchRecording::start_over()
+{
+    if (m_writer.failed() || m_path.isEmpty())
+        return;
+    std::string error;
+    if (auto writer = record::MatchWriter::open(m_path, this_game_header(), error))
+        m_writer = std::move(*writer);
+    else
+        QTimer::singleShot(0, this, [this] { warn(); });
 }
 
 void MatchRecording::write(const game::MatchEvent& event)

@@ -17,9 +17,12 @@ namespace ui {
 class MatchRecording final : public QObject {
 public:
     // `warn_over`: the window the warning is shown over.
-    MatchRecording(game::Game& game, record::MatchWriter writer, QWidget& warn_over);
+    MatchRecording(game::Game& game, record::MatchWriter writer, QWidget& warn_over, QString path = {});
 
     [[nodiscard]] bool failed() const { return m_writer.failed(); }
+    // The file starts over with this match: a match begun over the network
+    // from a game in progress replays from its own first round.
+    void start_over();
 
 private:
     void write(const game::MatchEvent& event);
@@ -27,6 +30,7 @@ private:
 
     game::Game& m_game;
     record::MatchWriter m_writer;
+    QString m_path;
     QPointer<QWidget> m_warn_over;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/network_dialogs.h"
 
 #include "net/address_text.h"
+#include "net/game_browser.h"
 #include "ui/connect_dialog.h"
 #include "ui/host_dialog.h"
 #include "ui/network_play.h"
@@ -39,6 +40,8 @@ void NetworkDialogs::open_connect(const std::optional<std::string>& code, const 
     }
     close_all();
     m_connect = new ConnectDialog(&m_over);
+    // The games hosted on the local network, where an avahi daemon tells them.
+    m_connect->list_games_of(new net::GameBrowser);
     if (code)
         m_connect->set_code(to_qstring(*code));
     if (where)

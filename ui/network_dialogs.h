@@ -37,6 +37,7 @@ public:
     // Filled with `code` and `where` when given.
     void open_connect(const std::optional<std::string>& code, const std::optional<ConnectOption>& where = {});
     void connect_status(const QString& text);
+    [[nodiscard]] bool connect_open() const { return !m_connect.isNull(); }
     // Whichever is open comes to the front.
     void raise_open();
     // Closes them without telling the callbacks: the link paired, or ended.

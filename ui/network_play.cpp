@@ -6,10 +6,12 @@
 #include "record/match_file.h"
 #include "ui/main_window.h"
 #include "ui/match_recording.h"
+#include "ui/message_box.h"
 #include "ui/network_dialogs.h"
 #include "ui/qt_text.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -54,8 +56,8 @@ QString side_name(Side side)
 } // namespace
 
 NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                         std::optional<std::string> code)
-    : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)),
+                         std::optional<std::string> code, MatchRecording* recording)
+    : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)), m_recording(recording),
       m_dialogs(std::make_unique<NetworkDialogs>(window))
 {
     m_window.set_move_gate(this);
@@ -66,6 +68,7 @@ NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::
             peer->leave();
     });
     m_dialogs->on_host_cancelled = [this] {
+        m_announced.reset();
         if (m_host && !m_host->paired())
             m_host.reset();
     };
@@ -140,6 +143,8 @@ void NetworkPlay::host(const HostOption& where)
         return;
     }
     m_dialogs->open_host(to_qstring(code), m_host->port());
+    m_announced = std::make_unique<net::GamePublisher>();
+    m_announced->publish(m_host->port());
 }
 
 void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> code)
@@ -173,6 +178,7 @@ void NetworkPlay::watch(net::PeerLink& peer)
 void NetworkPlay::paired()
 {
     m_dialogs->close_all();
+    m_announced.reset();
     if (m_join) {
         m_reconnect.stop();
         m_reconnect_end.stop();
@@ -206,7 +212,7 @@ void NetworkPlay::joined(const net::Join& join)
         if (!join.match.empty() || join.next != 0)
             return m_host->fail("this host plays no match to resume");
         begin_match(game::MatchRole::host, fresh_match_name());
-        m_host->send(net::Start{m_match_name, 0});
+        m_host->send(net::Start{m_match_name, 0, 0});
         m_match->begin();
         return;
     }
@@ -217,7 +223,7 @@ void NetworkPlay::joined(const net::Join& join)
     const auto inputs = m_match->inputs_from(from);
     if (!inputs)
         return m_host->fail("the joiner asks for inputs never sent");
-    m_host->send(net::Start{m_match_name, from});
+    m_host->send(net::Start{m_match_name, from, m_match->inputs()});
     for (std::size_t n = 0; n < inputs->size(); ++n)
         m_host->send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
     resumed();
@@ -231,6 +237,12 @@ void NetworkPlay::started(const net::Start& start)
         if (start.from != 0)
             return m_join->fail("the host resumes a match this game never played");
         begin_match(game::MatchRole::joiner, start.match);
+        if (start.head > 0) {
+            // Started again in the middle of a match: what this screen
+            // missed plays at once, without its round boxes.
+            m_window.engine().set_fast_forward(true);
+            m_match->catch_up_to(start.head, [this] { m_window.engine().set_fast_forward(false); });
+        }
         return;
     }
     if (start.match != m_match_name || start.from != m_match->inputs())
@@ -241,6 +253,8 @@ void NetworkPlay::started(const net::Start& start)
 void NetworkPlay::begin_match(game::MatchRole role, std::string name)
 {
     m_match_name = std::move(name);
+    if (m_recording && m_window.game().state().round_started)
+        m_recording->start_over();
     m_match = std::make_unique<game::SharedMatch>(role, m_window.game(), m_window.engine(), m_draws, m_clock, *this,
                                                   [this] { return m_window.engine().message_up().has_value(); });
     m_match->set_stop_listener([this](const game::MatchStopped& why) { stopped(why); });
@@ -260,6 +274,8 @@ void NetworkPlay::end_match()
     m_reconnect.stop();
     m_reconnect_end.stop();
     close_waiting_notice();
+    m_window.engine().set_fast_forward(false);
+    m_announced.reset();
     if (m_match)
         m_match->detach();
     show_remote_side(false);
@@ -311,11 +327,15 @@ void NetworkPlay::failed(const QString& reason)
         // A handshake turned away: the host goes on hosting where it can.
         if (m_host && m_host->listening())
             return m_dialogs->host_status(reason);
-        m_dialogs->close_all();
+        m_announced.reset();
         if (m_host)
             m_host.release()->deleteLater();
         if (m_join)
             m_join.release()->deleteLater();
+        // The player may type the address or the code again.
+        if (m_dialogs->connect_open())
+            return m_dialogs->connect_status(reason);
+        m_dialogs->close_all();
         notice(reason);
         return;
     }
@@ -391,10 +411,11 @@ QString NetworkPlay::other_side_name() const
 
 QMessageBox* NetworkPlay::notice(const QString& text)
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zwack Pliff"), text, QMessageBox::Ok, &m_window);
-    box->setObjectName(QStringLiteral("network_notice"));
     // Words from the other game are shown as they are, never as markup.
+    QMessageBox* box = make_message_box(m_window, text, QGuiApplication::applicationDisplayName()).release();
     box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setObjectName(QStringLiteral("network_notice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -414,7 +435,9 @@ void NetworkPlay::fire(Side side)
         m_window.game().on_fire_click(side);
         return;
     }
-    m_match->local_shot(side);
+    if (m_match->local_shot(side) == game::LocalMove::too_long)
+        notice(QStringLiteral("Over the network an angle or a velocity may be at most %1 characters long.")
+                   .arg(game::max_shared_entry_text));
 }
 
 void NetworkPlay::new_game()

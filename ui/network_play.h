@@ -10,6 +10,7 @@
 
 #include "game/fed_draws.h"
 #include "game/shared_match.h"
+#include "net/game_publisher.h"
 #include "net/host_link.h"
 #include "net/join_link.h"
 #include "ui/command_line.h"
@@ -29,14 +30,17 @@ class QMessageBox;
 namespace ui {
 
 class MainWindow;
+class MatchRecording;
 class NetworkDialogs;
 
 class NetworkPlay final : public QObject, public MoveGate, public game::MatchOutbox {
 public:
     // `code`: the pairing code given on the command line, used instead of a
     // fresh one when hosting and instead of asking when joining.
+    // `recording`, when the match is recorded: it starts over with a match
+    // begun from a game in progress.
     NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                std::optional<std::string> code);
+                std::optional<std::string> code, MatchRecording* recording = nullptr);
     ~NetworkPlay() override;
 
     // Starts hosting, as Host... does; the dialog shows the code.
@@ -93,8 +97,11 @@ private:
     game::FedDraws& m_draws;
     const game::Clock& m_clock;
     std::optional<std::string> m_code;
+    MatchRecording* m_recording;
     std::unique_ptr<NetworkDialogs> m_dialogs;
     std::unique_ptr<net::HostLink> m_host;
+    // The hosted game, announced on the local network while it waits for a player.
+    std::unique_ptr<net::GamePublisher> m_announced;
     std::unique_ptr<net::JoinLink> m_join;
     std::unique_ptr<game::SharedMatch> m_match;
     // The match's name, shared by both games so a joiner resumes only its own.

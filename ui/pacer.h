@@ -22,6 +22,8 @@ public:
 
     explicit Pacer(Pace pace);
 
+    void set_pace(Pace pace) { m_pace = pace; }
+
     // `stop` is asked while waiting; once it holds, the wait ends early.
     void yield(const std::function<bool()>& stop);
 

@@ -24,7 +24,7 @@ namespace {
 } // namespace
 
 WidgetWindow::WidgetWindow(QWidget& main_window, Pace pace)
-    : m_main_window(main_window), m_pacer(pace),
+    : m_main_window(main_window), m_pacer(pace), m_pace(pace),
       m_message_handler([this](const QString& text, const QString& title) {
           const std::unique_ptr<QMessageBox> box = make_message_box(m_main_window, text, title);
           if (m_message_listener && m_message_up)
@@ -133,6 +133,13 @@ void WidgetWindow::set_enabled(game::Control control, bool enabled)
 void WidgetWindow::set_focus(game::Control control)
 {
     QWidget& w = at(control);
+    // A box this keyboard may not type into (the other machine's, over the
+    // network) leaves the keys with the window.
+    if (auto* box = qobject_cast<QLineEdit*>(&w); box && box->isReadOnly()) {
+        keep_focus_off(w);
+        m_main_window.setFocus(Qt::OtherFocusReason);
+        return;
+    }
     w.setFocus(Qt::OtherFocusReason);
     // Typing replaces the value handed over; a click still places the cursor.
     if (auto* box = qobject_cast<QLineEdit*>(&w))
@@ -145,6 +152,9 @@ void WidgetWindow::show_message(game::MessageKind kind)
     const game::MessageText texts = game::message_text(kind);
     const QString caption
         = texts.title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(texts.title);
+    // The player has seen the rounds being caught up with elsewhere.
+    if (m_fast_forward && game::ends_round(kind))
+        return;
     m_message_up = kind;
     // Cleared however the box ends, also when ending the program unwinds it.
     struct Cleared {
@@ -154,6 +164,12 @@ void WidgetWindow::show_message(game::MessageKind kind)
     m_message_handler(to_qstring(texts.text), caption);
     // Ending the program closes the box too; nothing after it may run.
     throw_if_ended();
+}
+
+void WidgetWindow::set_fast_forward(bool on)
+{
+    m_fast_forward = on;
+    m_pacer.set_pace(on ? Pace::free : m_pace);
 }
 
 void WidgetWindow::yield()

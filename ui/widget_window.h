@@ -46,6 +46,11 @@ public:
     // Told at every yield of a shot, once its pending events have run.
     void set_yield_listener(std::function<void()> listener) { m_yield_listener = std::move(listener); }
 
+    // Fast forward: shots fly as fast as the window can draw them, and a
+    // round's message is not shown; for a game catching up with a match
+    // played on without it.
+    void set_fast_forward(bool on);
+
     void set_persistent_drawing(bool on) override;
     void clear_surface() override;
     void fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour) override;
@@ -75,12 +80,15 @@ private:
     Surface* m_surface = nullptr;
     std::array<QWidget*, game::control_count> m_widgets{};
     Pacer m_pacer;
+    // The pace shots are played at, outside fast forward.
+    Pace m_pace;
     MessageHandler m_message_handler;
     MessageListener m_message_listener;
     std::optional<game::MessageKind> m_message_up;
     std::function<void()> m_end_handler;
     std::function<void()> m_yield_listener;
     bool m_ended = false;
+    bool m_fast_forward = false;
 };
 
 } // namespace ui

@@ -99,6 +99,16 @@ void TestHostDialog::grows_below_for_every_address()
     QVERIFY(status->mapTo(&dialog, QPoint(0, status->height())).y() <= dialog.height());
     const QLabel* code = label(dialog, "PairingCode");
     QVERIFY(code->width() >= code->sizeHint().width());
+
+    // An address wider than the designed dialog widens it to the right.
+    const QString wide = "[fd12:3456:789a:bcde:f012:3456:789a:bcde%very-long-interface-name]:2300";
+    dialog.show_code("123456", {wide});
+    const QLabel* addresses = label(dialog, "Addresses");
+    QVERIFY(dialog.width() > 402);
+    QVERIFY(addresses->mapTo(&dialog, QPoint(addresses->width(), 0)).x() <= dialog.width());
+    QVERIFY(addresses->width() >= addresses->sizeHint().width());
+    QCOMPARE(dialog.findChild<QPushButton*>("CancelButton")->geometry(), QRect(306, 26, 81, 25));
+    QCOMPARE(label(dialog, "Label1")->geometry(), QRect(47, 30, 241, 29));
 }
 
 void TestHostDialog::texts_show_as_plain_text()

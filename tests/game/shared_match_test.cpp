@@ -4,12 +4,10 @@
 // difference or broken rule.
 
 #include "game/computer_player.h"
-#include "game/headless_window.h"
 #include "game/match_from_inputs.h"
 #include "game/match_replay.h"
 #include "game/shared_match.h"
-#include "game/stepping_clock.h"
-#include "game/uniform_random.h"
+#include "match_side.h"
 
 #include <gtest/gtest.h>
 
@@ -23,53 +21,7 @@ namespace {
 
 using namespace game;
 
-// One game at its own keyboard, with what it has sent still on the way.
-struct Player {
-    explicit Player(MatchRole role)
-        : draws(local), game(window, draws, clock),
-          match(role, game, window, draws, clock, outbox, [] { return false; })
-    {
-        game.set_event_listener([this](const MatchEvent& event) { events.push_back({event, game.digest()}); });
-        match.set_stop_listener([this](const MatchStopped& why) { stopped = why; });
-    }
-
-    struct Outbox final : MatchOutbox {
-        std::deque<std::function<void(SharedMatch&)>> sent;
-        void send_input(std::int64_t n, const MatchInput& input) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_input(n, input); });
-        }
-        void send_proposal(std::int64_t seen, const MatchInput& input) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_proposal(seen, input); });
-        }
-        void send_stale(std::int64_t seen) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_stale(seen); });
-        }
-        void send_digest(std::int64_t n, std::uint64_t digest) override
-        {
-            sent.push_back([=](SharedMatch& to) { to.receive_digest(n, digest); });
-        }
-    };
-
-    void type(std::string_view angle, std::string_view velocity)
-    {
-        const SideControls boxes = controls_of(match.local_side());
-        window.set_text(boxes.angle, angle);
-        window.set_text(boxes.velocity, velocity);
-    }
-
-    UniformRandom local;
-    FedDraws draws;
-    HeadlessWindow window;
-    SteppingClock clock;
-    Game game;
-    Outbox outbox;
-    SharedMatch match;
-    std::vector<RecordedEvent> events;
-    std::optional<MatchStopped> stopped;
-};
+using Player = test::MatchSide;
 
 class SharedMatchTest : public ::testing::Test {
 protected:
@@ -84,14 +36,7 @@ protected:
             deliver_one(joiner, host);
         }
     }
-    static void deliver_one(Player& from, Player& to)
-    {
-        if (from.outbox.sent.empty())
-            return;
-        auto message = std::move(from.outbox.sent.front());
-        from.outbox.sent.pop_front();
-        message(to.match);
-    }
+    static void deliver_one(Player& from, Player& to) { from.outbox.deliver_one(to.match); }
 
     Player& on_turn() { return host.game.round().turn == Side::green ? host : joiner; }
 };
@@ -166,6 +111,26 @@ TEST_F(SharedMatchTest, a_proposal_overtaken_by_the_hosts_new_is_dropped_and_the
     EXPECT_EQ(host.events, joiner.events);
     EXPECT_EQ(shots(host), shots_before) << "the overtaken shot was fired";
     EXPECT_NE(joiner.match.local_new(), LocalMove::waiting) << "still waiting for a dropped proposal";
+}
+
+TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_stale)
+{
+    // The host has numbered the first round's draws, the match's beginning
+    // and, as the first round began, the second round's draws.
+    host.match.begin();
+    ASSERT_EQ(host.match.inputs(), 3);
+    ASSERT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(2)->front()));
+    host.outbox.sent.clear();
+    // Made before the draws dealt ahead arrived: it counts.
+    host.match.receive_proposal(2, NewGame{});
+    ASSERT_EQ(host.match.inputs(), 5);
+    EXPECT_TRUE(std::holds_alternative<NewGame>(host.match.inputs_from(3)->front()));
+    host.outbox.sent.clear();
+    // Made before that New: dropped, and the joiner told.
+    host.match.receive_proposal(3, NewGame{});
+    EXPECT_EQ(host.match.inputs(), 5);
+    EXPECT_EQ(host.outbox.sent.size(), 1U);
+    EXPECT_FALSE(host.stopped);
 }
 
 TEST_F(SharedMatchTest, new_asked_for_during_a_flight_waits_for_the_flight_to_end)
@@ -263,9 +228,7 @@ TEST_F(SharedMatchTest, a_broken_rule_stops_the_match_with_its_reason)
         Player h(MatchRole::host);
         Player j(MatchRole::joiner);
         h.match.begin();
-        while (!h.outbox.sent.empty()) {
-            h.outbox.sent.front()(j.match);
-            h.outbox.sent.pop_front();
+        while (h.outbox.deliver_one(j.match)) {
         }
         j.outbox.sent.clear();
         rule.act(*this, h, j);

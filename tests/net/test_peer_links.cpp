@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using test_support::RawPeer;
 
@@ -80,6 +84,36 @@ quint16 free_port()
     return probe.serverPort();
 }
 
+// A loopback listener that never accepts, with room for one waiting
+// connection: once that is taken, the kernel answers no more.
+class DeafListener {
+public:
+    DeafListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~DeafListener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DeafListener(const DeafListener&) = delete;
+    DeafListener& operator=(const DeafListener&) = delete;
+    [[nodiscard]] quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 } // namespace
 
 class TestPeerLinks final : public QObject {
@@ -97,6 +131,7 @@ private slots:
     void keep_alive_holds_an_idle_link();
     void fail_names_its_reason_on_both_ends();
     void bye_is_left_on_the_other_end();
+    void leave_while_hosting_stops_listening();
 
     // Codes and versions.
     void wrong_code_is_told_to_both();
@@ -121,6 +156,7 @@ private slots:
     void fifth_handshake_is_closed_at_once_and_the_joiner_still_pairs();
     void lost_link_is_paired_again_with_the_same_code();
     void listen_again_gives_up_after_its_time();
+    void joiner_gives_up_on_a_host_that_never_answers();
     void joiner_without_host_fails_in_words();
 
 private:
@@ -289,6 +325,21 @@ void TestPeerLinks::bye_is_left_on_the_other_end()
     // Nothing more happens on the side that left.
     QTest::qWait(100);
     QVERIFY(!m_joiner_heard.ended());
+}
+
+void TestPeerLinks::leave_while_hosting_stops_listening()
+{
+    start_host();
+    RawPeer pairing;
+    QVERIFY(pairing.connect_to(host_address(), m_host->port()));
+    QCOMPARE(pairing.next()["m"], "hello");
+    m_host->leave();
+    QVERIFY(!m_host->listening());
+    QVERIFY(pairing.closed_within());
+    m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, m_joiner_heard);
+    QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
+    QVERIFY(m_joiner_heard.failed.front().endsWith("nobody is hosting there"));
+    QVERIFY(!m_host_heard.ended());
 }
 
 void TestPeerLinks::wrong_code_is_told_to_both()
@@ -627,6 +678,28 @@ void TestPeerLinks::listen_again_gives_up_after_its_time()
     m_host->listen_again();
     QVERIFY(QTest::qWaitFor([this] { return m_host_heard.gave_up == 1; }, wait_ms));
     QVERIFY(!m_host->listening());
+}
+
+void TestPeerLinks::joiner_gives_up_on_a_host_that_never_answers()
+{
+    DeafListener deaf;
+    QVERIFY(deaf.port() != 0);
+    // Fill the one place in the queue, then nothing answers.
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, deaf.port());
+        fillers.back()->waitForConnected(200);
+    }
+    net::JoinLink joiner(joiner_game, net::Endpoint{"127.0.0.1", deaf.port()}, code, short_times());
+    m_joiner_heard.listen_to(joiner);
+    QElapsedTimer clock;
+    clock.start();
+    joiner.connect_now();
+    QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
+    QCOMPARE(m_joiner_heard.failed,
+             QStringList{"could not reach 127.0.0.1:" + QString::number(deaf.port()) + ": no answer"});
+    QVERIFY(clock.elapsed() >= short_times().connect_within.count() * 9 / 10);
 }
 
 void TestPeerLinks::joiner_without_host_fails_in_words()

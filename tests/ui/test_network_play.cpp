@@ -65,6 +65,8 @@ private slots:
     void pairing_starts_the_match_and_both_games_play_it_alike();
     void a_player_moves_only_on_their_own_panel();
     void games_that_differ_stop_and_write_the_match_down();
+    void a_recording_begun_before_the_match_starts_over_with_it();
+    void a_joiner_started_again_catches_up_and_plays_on();
 
 private:
     void shoot(const char* angle, const char* velocity);
@@ -73,6 +75,8 @@ private:
     std::unique_ptr<Machine> m_host;
     std::unique_ptr<Machine> m_joiner;
     std::unique_ptr<test::WhenBoxUp> m_boxes;
+    std::unique_ptr<ui::MatchRecording> m_recording;
+    QString m_record_path;
     QTemporaryDir m_data;
 };
 
@@ -83,8 +87,24 @@ void NetworkPlayTest::init()
     m_boxes = std::make_unique<test::WhenBoxUp>([](QMessageBox& box) { box.accept(); });
     m_host = std::make_unique<Machine>();
     m_joiner = std::make_unique<Machine>();
+    const QString tag = QTest::currentTestFunction();
+    if (tag == "a_recording_begun_before_the_match_starts_over_with_it") {
+        // The joiner played at its own keyboard first, recording.
+        std::string error;
+        m_record_path = m_data.filePath("joiner.zpm");
+        auto writer = record::MatchWriter::open(m_record_path, ui::this_game_header(), error);
+        QVERIFY2(writer, error.c_str());
+        m_recording = std::make_unique<ui::MatchRecording>(m_joiner->window.game(), std::move(*writer),
+                                                           m_joiner->window, m_record_path);
+        m_joiner->window.game().on_window_key();
+        m_joiner->box(Control::green_angle).setText("45");
+        m_joiner->box(Control::red_angle).setText("45");
+        QTest::mouseClick(m_joiner->window.control(game::controls_of(m_joiner->window.game().round().turn).fire),
+                          Qt::LeftButton);
+    }
     m_host->network = std::make_unique<ui::NetworkPlay>(m_host->window, m_host->draws, m_host->clock, "123456");
-    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock, "123456");
+    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock,
+                                                          "123456", m_recording.get());
     m_host->network->host({"127.0.0.1", 0});
     QVERIFY(m_host->network->hosting_port() != 0);
     m_joiner->network->join({"127.0.0.1", m_host->network->hosting_port()}, "123456");
@@ -94,6 +114,7 @@ void NetworkPlayTest::init()
 
 void NetworkPlayTest::cleanup()
 {
+    m_recording.reset();
     m_joiner.reset();
     m_host.reset();
     m_boxes.reset();
@@ -105,7 +126,8 @@ void NetworkPlayTest::cleanup()
 bool NetworkPlayTest::in_step() const
 {
     return m_host->window.game().digest() == m_joiner->window.game().digest() && !m_host->window.game().state().shot_in_flight
-        && !m_joiner->window.game().state().shot_in_flight && m_host->events.size() == m_joiner->events.size();
+        && !m_joiner->window.game().state().shot_in_flight
+        && (m_recording || m_host->events.size() == m_joiner->events.size());
 }
 
 // The player on turn, at their own machine.
@@ -169,6 +191,45 @@ void NetworkPlayTest::games_that_differ_stop_and_write_the_match_down()
     const record::ReadMatch read = record::read_match_file(path, ui::this_game_header());
     QVERIFY2(read.match, read.error.c_str());
     QVERIFY(!game::replay_match(read.match->events).first_difference);
+}
+
+void NetworkPlayTest::a_recording_begun_before_the_match_starts_over_with_it()
+{
+    QTRY_VERIFY(in_step());
+    for (int shot = 0; shot < 3; ++shot) {
+        const std::size_t before = m_host->events.size();
+        shoot("50", "60");
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->events.size() > before && in_step(), 10000);
+    }
+    const record::ReadMatch read = record::read_match_file(m_record_path, ui::this_game_header());
+    QVERIFY2(read.match, read.error.c_str());
+    // The file holds the match alone, exactly as the host's game told it.
+    QCOMPARE(read.match->events, m_host->events);
+    QVERIFY(!game::replay_match(read.match->events).first_difference);
+}
+
+void NetworkPlayTest::a_joiner_started_again_catches_up_and_plays_on()
+{
+    QTRY_VERIFY(in_step());
+    for (int shot = 0; shot < 4; ++shot) {
+        const std::size_t before = m_host->events.size();
+        shoot(shot % 2 ? "40" : "65", "45");
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->events.size() > before && in_step(), 10000);
+    }
+    // The joiner's machine goes away without a word, as a killed program does.
+    m_joiner.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{"Connection to red lost: waiting"}, 5000);
+    m_joiner = std::make_unique<Machine>();
+    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock, "123456");
+    m_joiner->network->join({"127.0.0.1", m_host->network->hosting_port()}, "123456");
+    QTRY_VERIFY_WITH_TIMEOUT(m_joiner->network->playing() && in_step(), 10000);
+    QCOMPARE(m_joiner->events, m_host->events);
+    QTRY_VERIFY(notices().isEmpty());
+    // And the match goes on from where it stood.
+    const std::size_t before = m_host->events.size();
+    shoot("55", "50");
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->events.size() > before && in_step(), 10000);
+    QCOMPARE(m_joiner->events, m_host->events);
 }
 
 QTEST_MAIN(NetworkPlayTest)

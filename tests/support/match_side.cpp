@@ -1,0 +1,51 @@
+#include "match_side.h"
+
+namespace test {
+
+using namespace game;
+
+void HeldOutbox::send_input(std::int64_t n, const MatchInput& input)
+{
+    sent.push_back([=](SharedMatch& to) { to.receive_input(n, input); });
+}
+
+void HeldOutbox::send_proposal(std::int64_t seen, const MatchInput& input)
+{
+    sent.push_back([=](SharedMatch& to) { to.receive_proposal(seen, input); });
+}
+
+void HeldOutbox::send_stale(std::int64_t seen)
+{
+    sent.push_back([=](SharedMatch& to) { to.receive_stale(seen); });
+}
+
+void HeldOutbox::send_digest(std::int64_t n, std::uint64_t digest)
+{
+    sent.push_back([=](SharedMatch& to) { to.receive_digest(n, digest); });
+}
+
+bool HeldOutbox::deliver_one(SharedMatch& to)
+{
+    if (sent.empty())
+        return false;
+    Message message = std::move(sent.front());
+    sent.pop_front();
+    message(to);
+    return true;
+}
+
+MatchSide::MatchSide(MatchRole role)
+    : draws(local), game(window, draws, clock), match(role, game, window, draws, clock, outbox, [] { return false; })
+{
+    game.set_event_listener([this](const MatchEvent& event) { events.push_back({event, game.digest()}); });
+    match.set_stop_listener([this](const MatchStopped& why) { stopped = why; });
+}
+
+void MatchSide::type(std::string_view angle, std::string_view velocity)
+{
+    const SideControls boxes = controls_of(match.local_side());
+    window.set_text(boxes.angle, angle);
+    window.set_text(boxes.velocity, velocity);
+}
+
+} // namespace test

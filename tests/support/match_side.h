@@ -1,0 +1,53 @@
+#pragma once
+// One side of a shared match with no screen and no socket: a game at its
+// own keyboard, what it told, and what it has sent still on the way, held
+// until the test (or fuzz target) delivers it.
+
+#include "game/headless_window.h"
+#include "game/shared_match.h"
+#include "game/stepping_clock.h"
+#include "game/uniform_random.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+// What a match sent, each message a call on the match it reaches.
+class HeldOutbox final : public game::MatchOutbox {
+public:
+    using Message = std::function<void(game::SharedMatch&)>;
+    std::deque<Message> sent;
+
+    void send_input(std::int64_t n, const game::MatchInput& input) override;
+    void send_proposal(std::int64_t seen, const game::MatchInput& input) override;
+    void send_stale(std::int64_t seen) override;
+    void send_digest(std::int64_t n, std::uint64_t digest) override;
+
+    // The oldest message reaches `to`; false when nothing is on the way.
+    bool deliver_one(game::SharedMatch& to);
+};
+
+struct MatchSide {
+    explicit MatchSide(game::MatchRole role);
+    MatchSide(const MatchSide&) = delete;
+    MatchSide& operator=(const MatchSide&) = delete;
+
+    // Types into this side's own boxes.
+    void type(std::string_view angle, std::string_view velocity);
+
+    game::UniformRandom local;
+    game::FedDraws draws;
+    game::HeadlessWindow window;
+    game::SteppingClock clock;
+    game::Game game;
+    HeldOutbox outbox;
+    game::SharedMatch match;
+    std::vector<game::RecordedEvent> events;
+    std::optional<game::MatchStopped> stopped;
+};
+
+} // namespace test
