@@ -105,8 +105,8 @@ def computers_over_loopback(case):
     """The computer on both sides plays several rounds unattended: nobody
     closes a box."""
     with case.games(attend=False, skill=ROUNDS_SKILL) as games:
-        games.wait_events(rounds_at_least(3), timeout=300, what="three rounds on both sides")
-        host, _ = case.finish(games, at_least=6)
+        games.wait_events(rounds_at_least(4), timeout=300, what="four rounds on both sides")
+        host, _ = case.finish(games, at_least=7)
     print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots")
 
 
