@@ -65,6 +65,8 @@ class Relay:
                     break
                 except socket.timeout:
                     continue
+                except OSError:
+                    return  # closed by stop()
             else:
                 return
             host = socket.create_connection(("127.0.0.1", self.host_port), timeout=5)
