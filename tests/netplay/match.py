@@ -75,7 +75,7 @@ class Case:
 
     def finish(self, games, at_least):
         """Quit both and compare what they wrote."""
-        games.quit_both()
+        quitting = games.quit_both()
         host, joiner = games.host.events(), games.joiner.events()
         problem = same_events(host, joiner, at_least)
         check(problem is None, problem or "")
@@ -84,6 +84,7 @@ class Case:
         for game in (games.host, games.joiner):
             status, line = verify(self.binary, game.record)
             check(status == 0, f"--verify of the {game.name} file failed: {line}")
+        check(quitting is None, f"leaving the match: {quitting}")
         return host, joiner
 
 
@@ -101,13 +102,49 @@ def rounds_at_least(n):
 
 # --- whole matches ---------------------------------------------------------------
 
+# The blinking cursor of a focused box, with room to spare.
+CURSOR_PIXELS = 60
+
+
+def landings_agree(games, timeout=60):
+    """Waits for a moment when both games rest after the same shot (no ball
+    flying, no box open) and compares their battlefields, craters and all.
+    Returns the number of events both had then."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        host, joiner = games.host.events(), games.joiner.events()
+        if len(host) != len(joiner) or not host or host[-1].get("event") != "shot":
+            time.sleep(0.05)
+            continue
+        screens = [game.session.screenshot() for game in (games.host, games.joiner)]
+        if (len(games.host.events()), len(games.joiner.events())) != (len(host), len(host)) \
+                or any(pf.ball_at(s, pf.BATTLEFIELD) for s in screens) \
+                or games.host.boxes() or games.joiner.boxes():
+            continue
+        left, right = (s.region(pf.BATTLEFIELD) for s in screens)
+        differ = sum(left[i:i + 3] != right[i:i + 3] for i in range(0, len(left), 3))
+        if differ > CURSOR_PIXELS:
+            for game, screen in zip((games.host, games.joiner), screens):
+                game.session.shot(f"landing-{len(host)}", screen)
+            raise Failure(f"after event {len(host)} the battlefields differ in {differ} pixels")
+        return len(host)
+    raise Failure(f"both games never rested after the same shot in {timeout} s")
+
+
 def computers_over_loopback(case):
     """The computer on both sides plays several rounds unattended: nobody
-    closes a box."""
+    closes a box. Three times both screens are compared at rest after the
+    same shot."""
     with case.games(attend=False, skill=ROUNDS_SKILL) as games:
+        compared = []
+        while len(compared) < 3:
+            count = landings_agree(games)
+            compared.append(count)
+            games.wait_events(lambda h, j: len(h) > count and len(j) > count, timeout=60)
         games.wait_events(rounds_at_least(4), timeout=300, what="four rounds on both sides")
         host, _ = case.finish(games, at_least=7)
-    print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots")
+    print(f"{len(host)} events, {rounds(host)} rounds, {len(shots(host))} shots;"
+          f" the screens agreed after events {compared}")
 
 
 def red_can_fire(screen):

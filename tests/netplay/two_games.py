@@ -198,16 +198,42 @@ class TwoGames:
             time.sleep(0.1)
 
     def quit_both(self):
-        """Both players close their windows, the joiner first."""
+        """The joiner's player closes the window: the host's player is told
+        in words and the host's game runs on. Then the host's player closes
+        theirs. Returns what was wrong, or None."""
+        problems = []
+        told = None
+        if self.joiner.running() and self.host.running():
+            before = self.host.box_pictures()
+            self.joiner.session.close_window()
+            problems.append(self._exit_status(self.joiner))
+            deadline = time.monotonic() + 5
+            while told is None and time.monotonic() < deadline and self.host.running():
+                if self.host.box_pictures() != before:
+                    told = True
+                time.sleep(0.2)
+            if told is None:
+                problems.append("the host's player was not told that red left")
+            if not self.host.running():
+                problems.append("the host's game ended when red left")
+            else:
+                self.host.session.shot("red-left")
         for game in (self.joiner, self.host):
             if game.running():
                 game.session.close_window()
-        for game in (self.joiner, self.host):
-            if game.session is not None:
-                try:
-                    game.session.wait_exit(15)
-                except Failure:
-                    pass
+                problems.append(self._exit_status(game))
+        problems = [p for p in problems if p]
+        return "; ".join(problems) or None
+
+    @staticmethod
+    def _exit_status(game):
+        try:
+            status = game.session.wait_exit(15)
+        except Failure as failure:
+            return f"the {game.name} game: {failure}"
+        if status != 0:
+            return f"the {game.name} game's window closed with exit status {status}: {game.log()[-200:]}"
+        return None
 
 
 def same_events(host, joiner, at_least):
