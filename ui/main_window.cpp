@@ -384,7 +384,9 @@ bool MainWindow::focusNextPrevChild(bool next)
     // During a shot every entry control is disabled, and Tab would hand the
     // keys to a score box: they stay where they are. A click still goes
     // into a score box.
-    if (!control(Control::green_fire)->isEnabled())
+    // Over the network the other machine's X stays disabled: both are only
+    // during a shot.
+    if (!control(Control::green_fire)->isEnabled() && !control(Control::red_fire)->isEnabled())
         return true;
     return QMainWindow::focusNextPrevChild(next);
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace ui {
 
@@ -93,6 +94,14 @@ NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::
 NetworkPlay::~NetworkPlay()
 {
     m_window.set_move_gate(nullptr);
+    // The links may still signal as they close; nothing of this may answer.
+    for (const QPointer<net::PeerLink>& link : m_links)
+        if (link)
+            QObject::disconnect(link, nullptr, this, nullptr);
+    m_host.reset();
+    m_join.reset();
+    m_announced.reset();
+    m_dialogs.reset();
 }
 
 net::PeerLink* NetworkPlay::link() const
@@ -168,11 +177,16 @@ void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> co
 
 void NetworkPlay::watch(net::PeerLink& peer)
 {
-    QObject::connect(&peer, &net::PeerLink::paired_now, this, [this] { paired(); });
-    QObject::connect(&peer, &net::PeerLink::received, this, [this](const net::Message& m) { received(m); });
-    QObject::connect(&peer, &net::PeerLink::lost, this, [this](const QString& words) { lost(words); });
-    QObject::connect(&peer, &net::PeerLink::left, this, [this] { left(); });
-    QObject::connect(&peer, &net::PeerLink::failed, this, [this](const QString& reason) { failed(reason); });
+    m_links.append(&peer);
+    // Taken from the event loop itself, in the order they came, not from
+    // inside the link's own signals: an input may fly a whole shot, whose
+    // yields run the link again, and the link may be gone by its end.
+    constexpr auto queued = Qt::QueuedConnection;
+    QObject::connect(&peer, &net::PeerLink::paired_now, this, [this] { paired(); }, queued);
+    QObject::connect(&peer, &net::PeerLink::received, this, [this](const net::Message& m) { received(m); }, queued);
+    QObject::connect(&peer, &net::PeerLink::lost, this, [this](const QString& words) { lost(words); }, queued);
+    QObject::connect(&peer, &net::PeerLink::left, this, [this] { left(); }, queued);
+    QObject::connect(&peer, &net::PeerLink::failed, this, [this](const QString& reason) { failed(reason); }, queued);
 }
 
 void NetworkPlay::paired()
@@ -187,6 +201,25 @@ void NetworkPlay::paired()
 }
 
 void NetworkPlay::received(const net::Message& message)
+{
+    in_game([this, &message] { dispatch(message); });
+}
+
+template <typename Action>
+void NetworkPlay::in_game(Action&& action)
+{
+    // An input applied from here may fly a shot, and the program may end at
+    // one of its yields: the shot stops here, as it does in the window's
+    // own events.
+    if (m_window.engine().ended())
+        return;
+    try {
+        action();
+    } catch (const game::ProgramEnded&) {
+    }
+}
+
+void NetworkPlay::dispatch(const net::Message& message)
 {
     if (const auto* join = std::get_if<net::Join>(&message))
         return joined(*join);
@@ -267,6 +300,13 @@ void NetworkPlay::resumed()
     m_match->set_paused(false);
     m_match->resend_digests();
     m_match->pump();
+    // What this keyboard asked for while the link was down, once more.
+    if (const auto move = std::exchange(m_move_while_paused, std::nullopt)) {
+        if (*move == Move::new_game)
+            m_match->local_new();
+        else
+            m_match->local_shot(m_match->local_side());
+    }
 }
 
 void NetworkPlay::end_match()
@@ -285,8 +325,10 @@ void NetworkPlay::end_match()
     if (m_join)
         m_join.release()->deleteLater();
     m_match_name.clear();
-    if (m_match)
-        m_match->pump();
+    m_move_while_paused.reset();
+    // What was numbered still applies, from the event loop (see received()).
+    QMetaObject::invokeMethod(
+        this, [this] { in_game([this] { if (m_match) m_match->pump(); }); }, Qt::QueuedConnection);
 }
 
 void NetworkPlay::lost(const QString& words)
@@ -393,6 +435,12 @@ void NetworkPlay::show_remote_side(bool shown)
     const game::SideControls boxes = game::controls_of(remote);
     for (Control box : {boxes.angle, boxes.velocity})
         static_cast<QLineEdit*>(m_window.control(box))->setReadOnly(shown);
+    // Greyed out here, the other player's texts still showing as they come.
+    for (Control c : {boxes.angle, boxes.velocity, boxes.fire}) {
+        m_window.engine().lock_disabled(c, shown);
+        if (!shown)
+            m_window.engine().set_enabled(c, !m_window.game().state().shot_in_flight);
+    }
     // The match keeps the scores.
     for (Control score : {Control::green_score, Control::red_score})
         static_cast<QLineEdit*>(m_window.control(score))->setReadOnly(shown);
@@ -435,9 +483,12 @@ void NetworkPlay::fire(Side side)
         m_window.game().on_fire_click(side);
         return;
     }
-    if (m_match->local_shot(side) == game::LocalMove::too_long)
+    const game::LocalMove move = m_match->local_shot(side);
+    if (move == game::LocalMove::too_long)
         notice(QStringLiteral("Over the network an angle or a velocity may be at most %1 characters long.")
                    .arg(game::max_shared_entry_text));
+    if (move == game::LocalMove::waiting && m_match->paused())
+        m_move_while_paused = Move::shot;
 }
 
 void NetworkPlay::new_game()
@@ -446,7 +497,8 @@ void NetworkPlay::new_game()
         m_window.game().on_new();
         return;
     }
-    m_match->local_new();
+    if (m_match->local_new() == game::LocalMove::waiting && m_match->paused())
+        m_move_while_paused = Move::new_game;
 }
 
 void NetworkPlay::after_event()

@@ -16,6 +16,7 @@
 #include "ui/command_line.h"
 #include "ui/move_gate.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -73,6 +74,9 @@ private:
     void watch(net::PeerLink& link);
     void paired();
     void received(const net::Message& message);
+    void dispatch(const net::Message& message);
+    template <typename Action>
+    void in_game(Action&& action);
     void joined(const net::Join& join);
     void started(const net::Start& start);
     void lost(const QString& words);
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<net::GamePublisher> m_announced;
     std::unique_ptr<net::JoinLink> m_join;
     std::unique_ptr<game::SharedMatch> m_match;
+    // Every link made, also those already let go.
+    QList<QPointer<net::PeerLink>> m_links;
     // The match's name, shared by both games so a joiner resumes only its own.
     std::string m_match_name;
     HostOption m_host_place;
@@ -111,6 +117,9 @@ private:
     QTimer m_reconnect;
     QTimer m_reconnect_end;
     QPointer<QMessageBox> m_waiting;
+    // A move made here while the link was down, made again once it is back.
+    enum class Move : std::uint8_t { shot, new_game };
+    std::optional<Move> m_move_while_paused;
 };
 
 } // namespace ui

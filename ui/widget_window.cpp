@@ -127,7 +127,17 @@ void WidgetWindow::set_enabled(game::Control control, bool enabled)
     // shot would change the score.
     if (!enabled)
         keep_focus_off(w);
-    w.setEnabled(enabled);
+    w.setEnabled(enabled && !m_locked[static_cast<std::size_t>(control)]);
+}
+
+void WidgetWindow::lock_disabled(game::Control control, bool locked)
+{
+    m_locked[static_cast<std::size_t>(control)] = locked;
+    QWidget& w = at(control);
+    if (locked) {
+        keep_focus_off(w);
+        w.setEnabled(false);
+    }
 }
 
 void WidgetWindow::set_focus(game::Control control)

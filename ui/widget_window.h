@@ -51,6 +51,11 @@ public:
     // played on without it.
     void set_fast_forward(bool on);
 
+    // A locked control stays disabled whatever the game asks, until
+    // unlocked (it is then enabled at the game's next asking): the other
+    // machine's panel over the network.
+    void lock_disabled(game::Control control, bool locked);
+
     void set_persistent_drawing(bool on) override;
     void clear_surface() override;
     void fill_box(game::TwipPoint corner1, game::TwipPoint corner2, game::Colour colour) override;
@@ -79,6 +84,7 @@ private:
     QWidget& m_main_window;
     Surface* m_surface = nullptr;
     std::array<QWidget*, game::control_count> m_widgets{};
+    std::array<bool, game::control_count> m_locked{};
     Pacer m_pacer;
     // The pace shots are played at, outside fast forward.
     Pace m_pace;

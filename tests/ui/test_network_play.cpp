@@ -167,6 +167,8 @@ void NetworkPlayTest::a_player_moves_only_on_their_own_panel()
     Machine& other = turn == Side::green ? *m_joiner : *m_host;
     const game::SideControls boxes = game::controls_of(turn);
     QVERIFY(other.box(boxes.angle).isReadOnly());
+    QVERIFY(!other.box(boxes.angle).isEnabled());
+    QVERIFY(!other.window.control(boxes.fire)->isEnabled());
     QVERIFY(other.box(Control::green_score).isReadOnly());
     const std::size_t before = m_host->events.size();
     QTest::mouseClick(other.window.control(boxes.fire), Qt::LeftButton);
