@@ -10,6 +10,7 @@
 #include "game/numbers.h"
 #include "game/uniform_random.h"
 #include "fake_clock.h"
+#include "recorded_match.h"
 #include "record/match_file.h"
 
 #include <QTemporaryDir>
@@ -27,21 +28,13 @@ constexpr int shots = 1000;
 // The match: entries spread over the angles and velocities people type.
 std::vector<RecordedEvent> thousand_shots()
 {
-    HeadlessWindow window;
-    UniformRandom random;
-    test::FakeClock clock;
-    Game game(window, random, clock);
-    std::vector<RecordedEvent> events;
-    game.set_event_listener([&](const MatchEvent& event) { events.push_back({event, game.digest()}); });
-    game.on_window_key();
+    test::RecordedMatch match;
+    match.title_key();
     for (int n = 0; n < shots; ++n) {
-        const SideControls boxes = controls_of(game.round().turn);
-        window.set_text(boxes.angle, number_text(20 + (n * 7) % 71));
-        window.set_text(boxes.velocity, number_text(30 + (n * 13) % 70));
-        clock.set_time_of_day(static_cast<float>(n));
-        game.on_fire_click(game.round().turn);
+        match.set_time_of_day(static_cast<float>(n));
+        match.shoot(number_text(20 + (n * 7) % 71), number_text(30 + (n * 13) % 70));
     }
-    return events;
+    return match.events;
 }
 
 void verify_a_thousand_shots(benchmark::State& state)

@@ -7,8 +7,7 @@
 #include "game/match_replay.h"
 #include "game/numbers.h"
 #include "game/uniform_random.h"
-#include "fake_clock.h"
-#include "memory_window.h"
+#include "recorded_match.h"
 
 #include <gtest/gtest.h>
 
@@ -16,64 +15,7 @@ namespace {
 
 using namespace game;
 
-// Plays a match on an in-memory window and writes down what the game emits.
-class RecordedMatch {
-public:
-    RecordedMatch() : m_game(m_window, m_random, m_clock)
-    {
-        m_window.logging = false;
-        m_game.set_event_listener([this](const MatchEvent& event) { events.push_back({event, m_game.digest()}); });
-        m_window.on_yield = [this](int) {
-            if (m_new_at && m_game.flight_step() == m_new_at) {
-                m_new_at.reset();
-                m_game.on_new();
-            }
-        };
-    }
-
-    void title_key()
-    {
-        m_clock.set_time_of_day(m_clock.time_of_day() + 1);
-        m_game.on_window_key();
-    }
-
-    void shoot(std::string_view angle, std::string_view velocity)
-    {
-        const Side side = m_game.round().turn;
-        m_window.type(controls_of(side).angle, angle);
-        m_window.type(controls_of(side).velocity, velocity);
-        m_game.on_fire_click(side);
-    }
-
-    // A shot that hits, where the search finds one; otherwise a plain one.
-    void shoot_to_hit()
-    {
-        const Round& round = m_game.round();
-        if (const auto hit = find_hit(round.battlefield, round.cannons, round.turn))
-            shoot(number_text(hit->angle), number_text(hit->velocity));
-        else
-            shoot("45", "60");
-    }
-
-    void new_at_flight_step(int step) { m_new_at = step; }
-
-    void type_score(Side side, std::string_view text)
-    {
-        m_window.type(controls_of(side).score, text);
-        m_game.on_score_typed(side, text);
-    }
-
-    [[nodiscard]] const Game& game() const { return m_game; }
-
-    std::vector<RecordedEvent> events;
-
-private:
-    test::MemoryWindow m_window;
-    UniformRandom m_random;
-    test::FakeClock m_clock;
-    Game m_game;
-    std::optional<int> m_new_at;
-};
+using test::RecordedMatch;
 
 // Every kind of event: rounds begun from the title, from New and from a
 // win; shots that crater, land and hit; New in a flight and in an
