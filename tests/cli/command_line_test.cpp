@@ -35,18 +35,8 @@ Options plays(ComputerSides sides, int skill)
     return options;
 }
 
-Exit usage(const std::string& what)
-{
-    return Exit{2, "zwackpliff: " + what + "; try 'zwackpliff --help'\n"};
-}
-
-std::string describe(const std::vector<std::string_view>& args)
-{
-    std::string text;
-    for (std::string_view arg : args)
-        text += "[" + std::string(arg) + "] ";
-    return text;
-}
+using test::describe;
+using test::usage;
 
 struct Case {
     std::vector<std::string_view> args;

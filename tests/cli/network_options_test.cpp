@@ -25,18 +25,8 @@ Start read(const std::vector<std::string_view>& args)
     return ui::read_command_line(args, {"", ":0", ""});
 }
 
-Exit usage(const std::string& what)
-{
-    return Exit{2, "zwackpliff: " + what + "; try 'zwackpliff --help'\n"};
-}
-
-std::string describe(const std::vector<std::string_view>& args)
-{
-    std::string text;
-    for (std::string_view arg : args)
-        text += "[" + std::string(arg) + "] ";
-    return text;
-}
+using test::describe;
+using test::usage;
 
 Options network()
 {

@@ -1,9 +1,13 @@
-// How the tests' failure messages show what the command line was read as.
+// How the command line's tests write what they expect, and how their
+// failure messages show what the command line was read as.
 #pragma once
 
 #include "ui/command_line.h"
 
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -29,3 +33,22 @@ inline void PrintTo(const Exit& exit, std::ostream* out)
 }
 
 } // namespace ui
+
+namespace test {
+
+// The one-line usage error for `what`.
+inline ui::Exit usage(const std::string& what)
+{
+    return ui::Exit{2, "zwackpliff: " + what + "; try 'zwackpliff --help'\n"};
+}
+
+// A command line as a trace shows it, each argument in brackets.
+inline std::string describe(const std::vector<std::string_view>& args)
+{
+    std::string text;
+    for (std::string_view arg : args)
+        text += "[" + std::string(arg) + "] ";
+    return text;
+}
+
+} // namespace test
