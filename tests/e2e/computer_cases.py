@@ -133,7 +133,7 @@ def new_while_red_types(session, menu):
     holds its move while the menu is open, and New is clicked. The
     screenshot of red held in the middle of its typing, or None when red
     was done before the menu was open."""
-    pf.enter_shot(session, pf.GREEN, "45", "35")
+    pf.enter_shot(session, pf.GREEN, "45", "5")  # lands by green's own cannon: never wins the round
     session.key("Return")
     turn = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
     at_turn = (box_text(turn, pf.RED.angle), box_text(turn, pf.RED.velocity))
@@ -240,7 +240,7 @@ def case_captions(session):
     panel, green_screen = green_to_play(session, panel)
     check(panel is pf.GREEN, f"{panel} is to play, not green")
     session.shot("green-panel", green_screen)
-    pf.enter_shot(session, pf.GREEN, "45", "35")
+    pf.enter_shot(session, pf.GREEN, "45", "5")  # lands by green's own cannon: never wins the round
     session.key("Return")
     red_screen = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
     session.shot("red-panel", red_screen)
