@@ -106,6 +106,12 @@ def rounds_at_least(n):
 CURSOR_PIXELS = 60
 
 
+def pixels_apart(one, other):
+    """How many pixels of the battlefield differ between two screenshots."""
+    left, right = one.region(pf.BATTLEFIELD), other.region(pf.BATTLEFIELD)
+    return sum(left[i:i + 3] != right[i:i + 3] for i in range(0, len(left), 3))
+
+
 def landings_agree(games, timeout=60):
     """Waits for a moment when both games rest after the same shot (no ball
     flying, no box open) and compares their battlefields, craters and all.
@@ -117,12 +123,16 @@ def landings_agree(games, timeout=60):
             time.sleep(0.05)
             continue
         screens = [game.session.screenshot() for game in (games.host, games.joiner)]
+        # A ball high above the playfield shows nowhere: at rest, each screen
+        # also stays as it was a moment later.
+        time.sleep(0.3)
+        later = [game.session.screenshot() for game in (games.host, games.joiner)]
         if (len(games.host.events()), len(games.joiner.events())) != (len(host), len(host)) \
-                or any(pf.ball_at(s, pf.BATTLEFIELD) for s in screens) \
+                or any(pf.ball_at(s) for s in screens + later) \
+                or any(pixels_apart(a, b) > CURSOR_PIXELS for a, b in zip(screens, later)) \
                 or games.host.boxes() or games.joiner.boxes():
             continue
-        left, right = (s.region(pf.BATTLEFIELD) for s in screens)
-        differ = sum(left[i:i + 3] != right[i:i + 3] for i in range(0, len(left), 3))
+        differ = pixels_apart(*screens)
         if differ > CURSOR_PIXELS:
             for game, screen in zip((games.host, games.joiner), screens):
                 game.session.shot(f"landing-{len(host)}", screen)
