@@ -92,6 +92,7 @@ LocalMove SharedMatch::move(MatchInput input)
         pump();
     } else {
         m_proposed = static_cast<std::int64_t>(m_count);
+        m_proposed_input = input;
         m_outbox.send_proposal(*m_proposed, input);
     }
     return LocalMove::taken;
@@ -276,10 +277,13 @@ void SharedMatch::check_digest(std::int64_t number)
 void SharedMatch::set_paused(bool paused)
 {
     m_paused = paused;
-    // A move sent before the link dropped comes back with the inputs the
-    // host resends, or not at all; either way the player may move again.
-    if (!paused)
-        m_proposed.reset();
+    // A move sent as the link dropped may never have arrived: sent again.
+    // Had the host numbered it, it comes back with the inputs resent, and
+    // this second one is stale.
+    if (!paused && m_proposed && !m_stop && !m_detached) {
+        m_proposed = static_cast<std::int64_t>(m_count);
+        m_outbox.send_proposal(*m_proposed, m_proposed_input);
+    }
 }
 
 void SharedMatch::detach()

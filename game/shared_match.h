@@ -164,6 +164,7 @@ private:
     std::int64_t m_last_move = -1;
     // Joiner: the move sent to be numbered, until it comes back or is dropped.
     std::optional<std::int64_t> m_proposed;
+    MatchInput m_proposed_input;
     int m_shots = 0;
     struct Digest {
         std::uint64_t value = 0;

@@ -133,6 +133,25 @@ TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_s
     EXPECT_FALSE(host.stopped);
 }
 
+TEST_F(SharedMatchTest, a_move_lost_as_the_link_dropped_is_sent_again_once_it_is_back)
+{
+    host.match.begin();
+    deliver();
+    if (host.game.round().turn == Side::green) {
+        host.type("45", "1");
+        host.match.local_shot(Side::green);
+        deliver();
+    }
+    joiner.type("45", "1");
+    ASSERT_EQ(joiner.match.local_shot(Side::red), LocalMove::taken);
+    joiner.outbox.sent.clear(); // lost with the link
+    joiner.match.set_paused(true);
+    joiner.match.set_paused(false);
+    deliver();
+    EXPECT_EQ(joiner.game.round().turn, Side::green) << "red's shot never flew";
+    EXPECT_EQ(host.events, joiner.events);
+}
+
 TEST_F(SharedMatchTest, new_asked_for_during_a_flight_waits_for_the_flight_to_end)
 {
     host.match.begin();
