@@ -38,6 +38,18 @@ protected:
     }
     static void deliver_one(Player& from, Player& to) { from.outbox.deliver_one(to.match); }
 
+    // The match begun, and green's short shot fired if green starts.
+    void begin_on_reds_turn()
+    {
+        host.match.begin();
+        deliver();
+        if (host.game.round().turn == Side::green) {
+            host.type("45", "1");
+            host.match.local_shot(Side::green);
+            deliver();
+        }
+    }
+
     Player& on_turn() { return host.game.round().turn == Side::green ? host : joiner; }
 };
 
@@ -88,13 +100,7 @@ TEST_F(SharedMatchTest, the_joiner_fires_only_once_the_host_has_numbered_its_sho
 
 TEST_F(SharedMatchTest, a_proposal_overtaken_by_the_hosts_new_is_dropped_and_the_joiner_may_move_again)
 {
-    host.match.begin();
-    deliver();
-    if (host.game.round().turn == Side::green) {
-        host.type("45", "1");
-        host.match.local_shot(Side::green);
-        deliver();
-    }
+    begin_on_reds_turn();
     const auto shots = [](const Player& p) {
         return std::count_if(p.events.begin(), p.events.end(),
                              [](const RecordedEvent& e) { return std::holds_alternative<ShotFired>(e.event); });
@@ -135,13 +141,7 @@ TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_s
 
 TEST_F(SharedMatchTest, a_move_lost_as_the_link_dropped_is_sent_again_once_it_is_back)
 {
-    host.match.begin();
-    deliver();
-    if (host.game.round().turn == Side::green) {
-        host.type("45", "1");
-        host.match.local_shot(Side::green);
-        deliver();
-    }
+    begin_on_reds_turn();
     joiner.type("45", "1");
     ASSERT_EQ(joiner.match.local_shot(Side::red), LocalMove::taken);
     joiner.outbox.sent.clear(); // lost with the link
