@@ -34,7 +34,7 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::optional<std::uint16_t> parse_port(std::string_view text)
+std::optional<std::uint16_t> port_number(std::string_view text)
 {
     if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), is_digit))
         return std::nullopt;
@@ -46,9 +46,11 @@ std::optional<std::uint16_t> parse_port(std::string_view text)
     return static_cast<std::uint16_t>(value);
 }
 
+// No host name starts with '-', and on a command line it would be an option.
 bool is_host_name(std::string_view host)
 {
-    return !host.empty() && host.size() <= max_host_length && std::all_of(host.begin(), host.end(), is_name_character);
+    return !host.empty() && host.size() <= max_host_length && host.front() != '-' &&
+           std::all_of(host.begin(), host.end(), is_name_character);
 }
 
 // Hex groups, colons and a dotted IPv4 tail; then "%zone" for a link-local
@@ -71,51 +73,50 @@ bool is_ipv6(std::string_view host)
 
 } // namespace
 
+std::variant<TypedAddress, AddressError> read_typed_address(std::string_view typed)
+{
+    const AddressError bad_host{AddressError::Kind::bad_host, typed};
+    std::string_view host = typed;
+    std::optional<std::string_view> port;
+    const auto colons = static_cast<std::size_t>(std::count(typed.begin(), typed.end(), ':'));
+    if (typed.starts_with('[')) {
+        const std::size_t close = typed.find(']');
+        if (close == std::string_view::npos)
+            return bad_host;
+        host = typed.substr(1, close - 1);
+        const std::string_view rest = typed.substr(close + 1);
+        // Brackets are for an IPv6 address alone.
+        if (!is_ipv6(host) || (!rest.empty() && !rest.starts_with(':')))
+            return bad_host;
+        if (!rest.empty())
+            port = rest.substr(1);
+    } else if (colons >= 2) {
+        if (!is_ipv6(typed))
+            return bad_host;
+    } else if (colons == 1) {
+        const std::size_t colon = typed.find(':');
+        host = typed.substr(0, colon);
+        port = typed.substr(colon + 1);
+    }
+    if (!host.empty() && !is_host_name(host) && !is_ipv6(host))
+        return bad_host;
+
+    TypedAddress address{std::string(host), std::nullopt};
+    if (port) {
+        address.port = port_number(*port);
+        if (!address.port)
+            return AddressError{AddressError::Kind::bad_port, *port};
+    }
+    return address;
+}
+
 std::optional<GameAddress> parse_game_address(std::string_view text, std::uint16_t default_port)
 {
-    text = trimmed(text);
-    GameAddress result{std::string(), default_port};
-
-    if (!text.empty() && text.front() == '[') {
-        const std::size_t close = text.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view host = text.substr(1, close - 1);
-        const std::string_view rest = text.substr(close + 1);
-        if (!is_ipv6(host))
-            return std::nullopt;
-        if (!rest.empty()) {
-            if (rest.front() != ':')
-                return std::nullopt;
-            const auto port = parse_port(rest.substr(1));
-            if (!port)
-                return std::nullopt;
-            result.port = *port;
-        }
-        result.host = std::string(host);
-        return result;
-    }
-
-    const std::size_t colons = static_cast<std::size_t>(std::count(text.begin(), text.end(), ':'));
-    if (colons >= 2) {
-        if (!is_ipv6(text))
-            return std::nullopt;
-        result.host = std::string(text);
-        return result;
-    }
-    std::string_view host = text;
-    if (colons == 1) {
-        const std::size_t colon = text.find(':');
-        host = text.substr(0, colon);
-        const auto port = parse_port(text.substr(colon + 1));
-        if (!port)
-            return std::nullopt;
-        result.port = *port;
-    }
-    if (!is_host_name(host))
+    const auto read = read_typed_address(trimmed(text));
+    const auto* address = std::get_if<TypedAddress>(&read);
+    if (!address || address->host.empty())
         return std::nullopt;
-    result.host = std::string(host);
-    return result;
+    return GameAddress{address->host, address->port.value_or(default_port)};
 }
 
 std::string game_address_text(const GameAddress& address, std::uint16_t default_port)

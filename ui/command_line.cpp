@@ -1,7 +1,6 @@
 #include "ui/command_line.h"
 
-#include "net/game_port.h"
-#include "ui/command_line_address.h"
+#include "net/address_text.h"
 #include "ui/command_line_scan.h"
 #include "ui/quoted.h"
 
@@ -18,8 +17,6 @@ namespace ui {
 namespace {
 
 constexpr std::string_view program = "zwackpliff";
-
-static_assert(default_network_port == net::game_port);
 
 const std::string skill_range =
     std::to_string(game::lowest_skill) + " to " + std::to_string(game::highest_skill);
@@ -176,18 +173,18 @@ bool pairing_code(std::string_view value)
 // The address --host or --connect (named `option`, as "--host") was given,
 // or the usage error saying what is wrong with it; `form` is what it
 // should look like.
-std::variant<TypedAddress, Exit> network_address(std::string_view value, std::string_view option,
+std::variant<net::TypedAddress, Exit> network_address(std::string_view value, std::string_view option,
                                                  std::string_view form)
 {
-    const auto address = read_typed_address(value);
-    if (const auto* error = std::get_if<AddressError>(&address)) {
-        if (error->kind == AddressError::Kind::bad_port)
+    const auto address = net::read_typed_address(value);
+    if (const auto* error = std::get_if<net::AddressError>(&address)) {
+        if (error->kind == net::AddressError::Kind::bad_port)
             return usage_error("bad port " + quoted(error->part) + " in " + quoted(option) +
                                " (1 to 65535)");
         return usage_error("bad value " + quoted(value) + " for " + quoted(option) + " (" +
                            std::string(form) + ")");
     }
-    return std::get<TypedAddress>(address);
+    return std::get<net::TypedAddress>(address);
 }
 
 bool names_a_place_for_the_window(const DisplayEnvironment& env)
@@ -241,17 +238,17 @@ std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& win
         auto address = network_address(value, "--host", "[ADDRESS][:PORT]");
         if (auto* exit = std::get_if<Exit>(&address))
             return *std::move(exit);
-        auto& [host, port] = std::get<TypedAddress>(address);
-        options.host = HostOption{std::move(host), port.value_or(default_network_port)};
+        auto& [host, port] = std::get<net::TypedAddress>(address);
+        options.host = HostOption{std::move(host), port.value_or(net::game_port)};
         options.network = true;
     } else if (arg.name == "connect") {
         auto address = network_address(value, "--connect", "HOST[:PORT]");
         if (auto* exit = std::get_if<Exit>(&address))
             return *std::move(exit);
-        auto& [host, port] = std::get<TypedAddress>(address);
+        auto& [host, port] = std::get<net::TypedAddress>(address);
         if (host.empty())
             return usage_error("option '--connect' needs a host name or address");
-        options.connect = ConnectOption{std::move(host), port.value_or(default_network_port)};
+        options.connect = ConnectOption{std::move(host), port.value_or(net::game_port)};
         options.network = true;
     } else if (arg.name == "code") {
         if (!pairing_code(value))

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "game/computer_player.h"
+#include "net/game_port.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,15 +28,12 @@ namespace ui {
 
 enum class ComputerSides { none, green, red, both };
 
-// The port of network play when none is given.
-inline constexpr std::uint16_t default_network_port = 2211;
-
 // --host [ADDRESS][:PORT]: host a network game at once. The host plays green.
 struct HostOption {
     // A host name, an IPv4 or an IPv6 address (no brackets) to listen on;
     // empty for all of this machine's.
     std::string address;
-    std::uint16_t port = default_network_port;
+    std::uint16_t port = net::game_port;
 
     bool operator==(const HostOption&) const = default;
 };
@@ -45,7 +43,7 @@ struct HostOption {
 struct ConnectOption {
     // A host name, an IPv4 or an IPv6 address (no brackets); never empty.
     std::string host;
-    std::uint16_t port = default_network_port;
+    std::uint16_t port = net::game_port;
 
     bool operator==(const ConnectOption&) const = default;
 };

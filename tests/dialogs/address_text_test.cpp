@@ -1,5 +1,6 @@
-// The address a player types into the Connect dialog, read into host and
-// port, and written back for the screen.
+// The address a player types into the Connect dialog or on the command
+// line, read into host and port by one reader, and written back for the
+// screen.
 
 #include "net/address_text.h"
 
@@ -8,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace {
 
@@ -85,6 +88,22 @@ TEST(ReadsAnAddress, RefusesAHostLongerThanADnsName)
 {
     EXPECT_EQ(net::parse_game_address(std::string(253, 'a')), at(std::string(253, 'a').c_str()));
     EXPECT_EQ(net::parse_game_address(std::string(254, 'a')), std::nullopt);
+}
+
+// The command line names the part at fault; the dialog only refuses.
+TEST(ReadsAnAddress, SaysWhichPartIsAtFault)
+{
+    using Kind = net::AddressError::Kind;
+    const auto fault = [](std::string_view typed) { return std::get<net::AddressError>(net::read_typed_address(typed)); };
+    EXPECT_EQ(fault("host:http"), (net::AddressError{Kind::bad_port, "http"}));
+    EXPECT_EQ(fault("[::1]:0"), (net::AddressError{Kind::bad_port, "0"}));
+    EXPECT_EQ(fault(":"), (net::AddressError{Kind::bad_port, ""}));
+    EXPECT_EQ(fault("user@host:80"), (net::AddressError{Kind::bad_host, "user@host:80"}));
+    EXPECT_EQ(fault("-display"), (net::AddressError{Kind::bad_host, "-display"}));
+    EXPECT_EQ(fault(" host"), (net::AddressError{Kind::bad_host, " host"}));
+    // Only a port: every address of this machine, for --host.
+    EXPECT_EQ(std::get<net::TypedAddress>(net::read_typed_address(":2300")), (net::TypedAddress{"", 2300}));
+    EXPECT_EQ(std::get<net::TypedAddress>(net::read_typed_address("")), (net::TypedAddress{"", std::nullopt}));
 }
 
 TEST(WritesAnAddress, PortOnlyWhenNotTheGamesOwn)
