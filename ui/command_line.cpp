@@ -60,8 +60,8 @@ std::string help_text()
            "shows; the other connects (--connect HOST, or Game, Network, Connect...)\n"
            "and types the code. The host plays green, the joiner red; with --computer\n"
            "the computer plays this machine's side. The port is 2211 unless given as\n"
-           "HOST:PORT, or [ADDRESS]:PORT for an IPv6 address. The link is not\n"
-           "encrypted: play on a LAN, over a VPN or through a forwarded port.\n"
+           "HOST:PORT, or [ADDRESS]:PORT for an IPv6 address. The code never\n"
+           "crosses the network, and everything after pairing is encrypted.\n"
            "\n"
            "Qt's standard options (-platform, -display, -style, -qwindowgeometry and\n"
            "the others) are passed on to Qt.\n";

@@ -75,7 +75,7 @@ def help_needs_no_display(binary, version):
         status, out, err = run(binary, option)
         check(status == 0, f"{option} exited {status}: {err!r}")
         check(out.startswith("Usage: zwackpliff ") and "--computer" in out and "--skill" in out
-              and "--host" in out and "not\nencrypted" in out,
+              and "--host" in out and "after pairing is encrypted" in out,
               f"{option} printed {out!r}")
         check(err == "", f"{option} wrote to stderr: {err!r}")
 

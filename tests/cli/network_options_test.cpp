@@ -224,7 +224,7 @@ TEST(NetworkOptions, HelpTellsHowToPlayOverTheNetwork)
     const Exit help = std::get<Exit>(read({"--help"}));
     for (const char* part : {"--network", "--host [ADDRESS][:PORT]", "--connect HOST[:PORT]",
                              "--code NNNNNN", "six-digit pairing code", "2211", "[ADDRESS]:PORT",
-                             "not\nencrypted: play on a LAN, over a VPN or through a forwarded port"})
+                             "The code never\ncrosses the network", "everything after pairing is encrypted"})
         EXPECT_NE(help.text.find(part), std::string::npos) << part;
 }
 
