@@ -1,7 +1,8 @@
 // One match between a host and a joiner driven by any bytes: the players'
-// moves, messages delivered, dropped, or forged in any order. Whatever
-// comes, neither game crashes, a stopped match stays stopped, and two games
-// that were delivered every message in order and never stopped are in step.
+// moves, messages delivered, dropped, or forged in any order, boxes held
+// open. Whatever comes, neither game crashes, a stopped match stays stopped,
+// and two games that were delivered every message in order and never
+// stopped are in step, with no round box left waiting.
 
 #include "fail.h"
 #include "fuzz_input.h"
@@ -81,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             other.match.receive_proposal(static_cast<std::int64_t>(in.byte()) - 8, forged(in));
             other.match.receive_input(static_cast<std::int64_t>(in.byte()) - 8, forged(in));
             other.match.receive_digest(static_cast<std::int64_t>(in.byte()) - 8, static_cast<std::uint64_t>(in.int32()));
+            other.match.receive_box_closed(static_cast<std::int64_t>(in.byte()) - 8);
+            break;
+        case 5:
+            // The player looks at a box a while: nothing applies meanwhile.
+            mover.box_up = !mover.box_up;
+            if (!mover.box_up)
+                mover.match.pump();
             break;
         default:
             for (int n = in.byte() % 4 + 1; n > 0; --n)
@@ -88,8 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    for (Player* player : {&host, &joiner}) {
+        player->box_up = false;
+        player->match.pump();
+    }
     while (deliver_one(host, joiner) || deliver_one(joiner, host)) {
     }
+    // A shot held for a round box is fired once both boxes have closed.
+    if (faithful && !host.match.stopped() && !joiner.match.stopped() && host.match.inputs() == joiner.match.inputs()
+        && (!host.match.may_fire_now() || !joiner.match.may_fire_now()))
+        fuzz::fail("both round boxes closed and told, yet a shot may not go");
     if (faithful && !host.match.stopped() && !joiner.match.stopped() && host.game.digest() != joiner.game.digest())
         fuzz::fail("two games told every message in order are out of step without noticing");
     return 0;

@@ -1,18 +1,20 @@
-// The wire under any bytes: the line reader, the codec and a handshake of
+// The wire under any bytes: the line reader, the codec and a pairing of
 // each role, fed what a peer might send.
 //   - nothing crashes, and no line over 4096 bytes is ever taken whole;
 //   - a refused line says why in one line;
 //   - every message decoded encodes back to a line that decodes to the
-//     same value, and everything a handshake answers can be sent.
+//     same value, and everything a pairing answers can be sent;
+//   - no pairing pairs: lines written in advance cannot hold a tag for the
+//     fresh key shares of this run.
 //
 // Input: the first byte sets the size of the pieces the rest arrives in
-// (1 to 256 bytes). The handshakes know code "000000", the host's nonce is
+// (1 to 256 bytes). The pairings know code "000000", the host's nonce is
 // 32 "0"s, the joiner's 32 "1"s and the core "0123456789abcdef"; the seeds
-// pair with them (make_seeds.py).
+// get as far as they can with them (make_seeds.py).
 
 #include "fail.h"
-#include "net/handshake.h"
 #include "net/line_reader.h"
+#include "net/pairing.h"
 #include "net/wire_codec.h"
 
 #include <algorithm>
@@ -29,13 +31,20 @@ void check_round_trip(const net::Message& message)
         fuzz::fail("a decoded message does not read back as encoded");
 }
 
-void check_step(const net::HandshakeStep& step)
+void check_sent(const std::vector<net::Message>& sent)
 {
-    for (const net::Message& message : step.send)
+    for (const net::Message& message : sent)
         if (net::encode(message).isEmpty())
-            fuzz::fail("a handshake answers with a message that cannot be sent");
-    if (step.state == net::HandshakeState::refused && step.reason.empty())
-        fuzz::fail("a handshake ends without a reason");
+            fuzz::fail("a pairing answers with a message that cannot be sent");
+}
+
+void check_step(const net::PairingStep& step)
+{
+    check_sent(step.send);
+    if (step.state == net::PairingState::refused && step.reason.empty())
+        fuzz::fail("a pairing ends without a reason");
+    if (step.state == net::PairingState::paired || step.link)
+        fuzz::fail("a pairing paired with lines written without this run's keys");
 }
 
 } // namespace
@@ -48,10 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView stream(data + 1, static_cast<qsizetype>(size - 1));
 
     const net::Identity me{"fuzz", "0123456789abcdef"};
-    net::Handshake host(net::Role::host, me, "000000", std::string(32, '0'));
-    net::Handshake joiner(net::Role::joiner, me, "000000", std::string(32, '1'));
-    check_step({host.start(), net::HandshakeState::going, {}, false});
-    check_step({joiner.start(), net::HandshakeState::going, {}, false});
+    const net::PairingSecret code{'0', '0', '0', '0', '0', '0'};
+    net::Pairing host(me, [&code](const net::Offer&) { return net::HostVerdict(code); }, std::string(32, '0'));
+    net::Pairing joiner(me, net::JoinerSecret{net::Purpose::pair, "", code}, std::string(32, '1'));
+    check_sent(host.start());
+    check_sent(joiner.start());
 
     net::LineReader reader;
     // The bytes since the last line's end, counted apart from the reader.

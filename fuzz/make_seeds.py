@@ -8,8 +8,6 @@ themselves (found_off_the_playfield: a ball that leaves the 16-bit range);
 they are kept as they came and this script leaves them alone.
 """
 
-import hashlib
-import hmac
 import pathlib
 import struct
 
@@ -183,15 +181,15 @@ MATCH_SEEDS = {
 }
 
 # The wire: a first byte for the size of the pieces, then lines as a peer
-# sends them, for handshakes that know code 000000 (fuzz_wire.cpp).
+# sends them, for pairings that know code 000000 (fuzz_wire.cpp). No seed
+# pairs (the shares are fresh each run), so the lines after the pairing's
+# show what a paired game would refuse in plain.
 WIRE_CORE = "0123456789abcdef"
 WIRE_HOST_NONCE, WIRE_JOINER_NONCE = "0" * 32, "1" * 32
+# ristretto255's generator: a share that is a valid point.
+WIRE_SHARE = b"e2f2ae0a6abc4e71a884a961c500515f58e30b6aa582dd8db6a65945e08d2d76"
 
-def wire_proof(role):
-    data = f"zwackpliff-pair-1\n{role}\n{WIRE_HOST_NONCE}\n{WIRE_JOINER_NONCE}".encode()
-    return hmac.new(b"000000", data, hashlib.sha256).hexdigest().encode()
-
-def wire_hello(role, nonce, core=WIRE_CORE, protocol=1):
+def wire_hello(role, nonce, core=WIRE_CORE, protocol=2):
     return (b'{"core":"%s","m":"hello","nonce":"%s","protocol":%d,"role":"%s","version":"fuzz"}\n'
             % (core.encode(), nonce.encode(), protocol, role))
 
@@ -202,23 +200,84 @@ WIRE_INPUTS = (
     b'{"input":{"event":"new"},"m":"input","n":3}\n'
     b'{"m":"stale","seen":2}\n'
     b'{"digest":"00000000000000ff","m":"digest","n":3}\n'
+    b'{"m":"closed","n":3}\n'
     b'{"m":"ping"}\n{"m":"bye"}\n'
 )
 WIRE_SEEDS = {
-    # The host's handshake pairs with these.
-    "joiner_pairs": b"\x3f" + wire_hello(b"joiner", WIRE_JOINER_NONCE)
-        + b'{"m":"prove","mac":"' + wire_proof("joiner") + b'"}\n'
+    # The host's pairing answers these, then refuses the made-up confirm.
+    "joiner_lines": b"\x3f" + wire_hello(b"joiner", WIRE_JOINER_NONCE)
+        + b'{"m":"offer","match":"","purpose":"pair","share":"' + WIRE_SHARE + b'"}\n'
+        + b'{"confirm":"' + b"0" * 128 + b'","m":"confirm","stream":"' + b"0" * 48 + b'"}\n'
         + b'{"m":"join","match":"","next":0}\n'
         + b'{"input":{"angle":"4\\n5","event":"shot","side":"red","velocity":"1e999"},"m":"propose","seen":0}\n',
-    # And the joiner's with these.
-    "host_pairs": b"\xff" + wire_hello(b"host", WIRE_HOST_NONCE)
-        + b'{"m":"prove","mac":"' + wire_proof("host") + b'"}\n'
+    "joiner_resumes": b"\x10" + wire_hello(b"joiner", WIRE_JOINER_NONCE)
+        + b'{"m":"offer","match":"0123456789abcdef0123456789abcdef","purpose":"resume","share":"' + WIRE_SHARE + b'"}\n',
+    # The joiner's offers, then finds these wrong.
+    "host_lines": b"\xff" + wire_hello(b"host", WIRE_HOST_NONCE)
+        + b'{"confirm":"' + b"0" * 128 + b'","m":"answer","share":"' + WIRE_SHARE + b'","stream":"' + b"0" * 48 + b'"}\n'
         + b'{"from":0,"m":"start","match":"0123456789abcdef0123456789abcdef"}\n' + WIRE_INPUTS,
-    "wrong_code": b"\x07" + wire_hello(b"joiner", WIRE_JOINER_NONCE) + b'{"m":"prove","mac":"' + b"0" * 64 + b'"}\n',
-    "other_core": b"\x00" + wire_hello(b"host", WIRE_HOST_NONCE, core="fedcba9876543210", protocol=2),
-    "refused": b"\x20" + b'{"m":"refuse","reason":"wrong pairing code"}\n{"m":"failure","reason":"caf\\u00e9"}\n',
+    "invalid_share": b"\x07" + wire_hello(b"joiner", WIRE_JOINER_NONCE)
+        + b'{"m":"offer","match":"","purpose":"pair","share":"' + b"0" * 64 + b'"}\n',
+    "other_core": b"\x00" + wire_hello(b"host", WIRE_HOST_NONCE, core="fedcba9876543210", protocol=1),
+    "refused": b"\x20" + b'{"busy":true,"m":"refuse","reason":"wrong pairing code"}\n'
+        + b'{"m":"failure","reason":"caf\\u00e9","shot":3}\n',
     "line_too_long": b"\xff" + b'{"m":"failure","reason":"' + b"x" * 4100 + b'"}\n',
     "not_messages": b"\x03" + b'\n[]\n{"m":"jump"}\n{"m":"stale","seen":-1}\n\xff\xfe\n{"m":"ping"',
+}
+
+# The pairing with someone in the middle (fuzz_pairing.cpp): a byte for
+# the joiner's secret, then the middle's steps.
+RIGHT_PAIR, WRONG_PAIR, RIGHT_RESUME, WRONG_RESUME = 1, 0, 3, 2
+TO_HOST, TO_JOINER = 0, 1
+def change(to, where): return bytes([2 + to, where])
+def drop(to): return bytes([4 + to])
+def back(to, which): return bytes([6 + to, which])
+def made_up(to, line): return bytes([8 + to, len(line)]) + line
+def close(to): return bytes([10 + to])
+AS_IS = bytes([TO_HOST, TO_JOINER, TO_HOST, TO_JOINER, TO_HOST])
+
+PAIRING_SEEDS = {
+    "pairs": bytes([RIGHT_PAIR]) + AS_IS,
+    "wrong_code": bytes([WRONG_PAIR]) + AS_IS,
+    "resumes": bytes([RIGHT_RESUME]) + AS_IS,
+    "wrong_key": bytes([WRONG_RESUME]) + AS_IS,
+    "offer_changed": bytes([RIGHT_PAIR, TO_HOST, TO_JOINER]) + change(TO_HOST, 9) + bytes([TO_JOINER, TO_HOST]),
+    "stream_changed": bytes([RIGHT_PAIR, TO_HOST, TO_JOINER, TO_HOST]) + change(TO_JOINER, 2) + bytes([TO_HOST]),
+    "answer_back": bytes([RIGHT_PAIR, TO_HOST, TO_JOINER, TO_HOST]) + back(TO_HOST, 1),
+    "offer_back": bytes([RIGHT_PAIR, TO_HOST, TO_JOINER]) + back(TO_JOINER, 1) + bytes([TO_HOST]),
+    "confirm_dropped": bytes([RIGHT_PAIR, TO_HOST, TO_JOINER, TO_HOST, TO_JOINER]) + drop(TO_HOST) + close(TO_HOST),
+    "closed_after_answer": bytes([WRONG_PAIR, TO_HOST, TO_JOINER, TO_HOST]) + close(TO_HOST),
+    "made_up_refusal": bytes([RIGHT_PAIR, TO_HOST, TO_JOINER, TO_HOST])
+        + made_up(TO_HOST, b'{"busy":true,"m":"refuse","reason":"no"}') + bytes([TO_JOINER]),
+}
+
+# The sealed frames' steps (fuzz_sealed_frames.cpp): the target seals with
+# a header of its own, so the seeds say what to seal and what to do to it.
+def seal(message):
+    return b"\x00" + struct.pack("<H", len(message)) + message
+
+def raw(data):
+    return b"\x01" + bytes([len(data)]) + data
+
+def flip(at, bit):
+    return b"\x02" + struct.pack("<H", at) + bytes([bit])
+
+def replay(which):
+    return b"\x03" + bytes([which])
+
+def cut(count):
+    return b"\x04" + struct.pack("<H", count)
+
+SEALED_SEEDS = {
+    "as_sealed": b"\x10" + seal(b'{"m":"ping"}') + seal(b"x" * 300) + seal(b"") + seal(b'{"m":"bye"}'),
+    "byte_by_byte": b"\x00" + seal(b'{"m":"ping"}') + seal(b'{"m":"closed","n":3}'),
+    "largest": b"\xff" + seal(b"y" * 4096) + seal(b"z" * 4097) + seal(b"{}"),
+    "flipped": b"\x2f" + seal(b'{"m":"ping"}') + seal(b"x" * 40) + flip(40, 3) + seal(b"after"),
+    "flipped_length": b"\x05" + seal(b"a" * 20) + flip(1, 0) + seal(b"b" * 20),
+    "replayed": b"\x07" + seal(b"first") + seal(b"second") + replay(0) + seal(b"third"),
+    "cut": b"\x40" + seal(b"x" * 300) + cut(5) + seal(b"after the cut"),
+    "lengths": b"\x01" + raw(b"\x00\x00") + raw(b"\x00\x10" + b"\x00" * 16) + raw(b"\x10\x12"),
+    "raw_after_frames": b"\x03" + seal(b"sealed") + raw(bytes(range(0x00, 0x40))),
 }
 
 def write(target, seeds):
@@ -235,3 +294,5 @@ write("fuzz_shot", SHOT_SEEDS)
 write("fuzz_impact", IMPACT_SEEDS)
 write("fuzz_match_file", MATCH_SEEDS)
 write("fuzz_wire", WIRE_SEEDS)
+write("fuzz_pairing", PAIRING_SEEDS)
+write("fuzz_sealed_frames", SEALED_SEEDS)

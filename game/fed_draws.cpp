@@ -19,8 +19,6 @@ void FedDraws::reseed(float seed)
     m_fed.pop_front();
     m_next = 0;
     m_from_fed = true;
-    if (m_taken)
-        m_taken(seed);
 }
 
 float FedDraws::next()

@@ -8,7 +8,6 @@
 #include "game/round.h"
 
 #include <deque>
-#include <functional>
 
 namespace game {
 
@@ -19,13 +18,11 @@ public:
     // The draws of a round still to begin, after those fed before.
     void feed(const RoundDraws& draws) { m_fed.push_back(draws); }
     [[nodiscard]] std::size_t waiting() const { return m_fed.size(); }
+    // Drops what was fed and not yet taken: a new match deals its own.
+    void discard_fed() { m_fed.clear(); }
     // A fresh round's draws from the local source, as a game at one
     // keyboard would draw them for this seed; nothing is fed.
     [[nodiscard]] RoundDraws draw_fresh(float seed);
-
-    // Told once a round has taken fed draws, while it is beginning: where
-    // the game that deals the rounds draws the next one ahead.
-    void set_taken_listener(std::function<void(float seed)> listener) { m_taken = std::move(listener); }
 
     // Takes the next fed round's draws, or reseeds the local source.
     void reseed(float seed) override;
@@ -34,7 +31,6 @@ public:
 private:
     RandomSource& m_local;
     std::deque<RoundDraws> m_fed;
-    std::function<void(float)> m_taken;
     // The round being drawn now, while it came fed.
     RoundDraws m_current{};
     int m_next = round_draw_count;

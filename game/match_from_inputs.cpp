@@ -15,6 +15,7 @@ public:
     void send_proposal(std::int64_t, const MatchInput&) override {}
     void send_stale(std::int64_t) override {}
     void send_digest(std::int64_t, std::uint64_t) override {}
+    void send_box_closed(std::int64_t) override {}
 };
 
 } // namespace

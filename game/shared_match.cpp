@@ -1,5 +1,8 @@
 #include "game/shared_match.h"
 
+#include "game/entry_text.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -7,19 +10,10 @@ namespace game {
 
 namespace {
 
-// Characters, not bytes: what the player sees in the box.
-std::size_t characters(const std::string& utf8)
-{
-    std::size_t count = 0;
-    for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 bool fits(const ShotFired& shot)
 {
-    return characters(shot.angle) <= max_shared_entry_text && characters(shot.velocity) <= max_shared_entry_text;
+    return entry_characters(shot.angle) <= max_shared_entry_text
+        && entry_characters(shot.velocity) <= max_shared_entry_text;
 }
 
 // Clears a flag however the scope is left: a Quit during a flight unwinds
@@ -42,18 +36,11 @@ SharedMatch::SharedMatch(MatchRole role, Game& game, Window& window, FedDraws& d
     : m_role(role), m_game(game), m_window(window), m_draws(draws), m_clock(clock), m_outbox(outbox),
       m_busy(std::move(busy))
 {
-    if (m_role == MatchRole::host)
-        m_draws.set_taken_listener([this](float seed) {
-            // The round after this one, dealt while this one begins.
-            if (!m_detached && !m_stop)
-                deal(RoundBegun{m_draws.draw_fresh(seed)});
-        });
+    // A match's rounds come only from its own inputs.
+    m_draws.discard_fed();
 }
 
-SharedMatch::~SharedMatch()
-{
-    m_draws.set_taken_listener({});
-}
+SharedMatch::~SharedMatch() = default;
 
 void SharedMatch::begin()
 {
@@ -67,7 +54,7 @@ LocalMove SharedMatch::local_shot(Side side)
 {
     if (side != local_side())
         return LocalMove::not_yours;
-    if (m_paused || m_stop || waiting_for_answer())
+    if (m_paused || m_stop || waiting_for_answer() || behind() || m_held)
         return LocalMove::waiting;
     const SideControls boxes = controls_of(side);
     ShotFired shot{side, m_window.text(boxes.angle), m_window.text(boxes.velocity)};
@@ -75,14 +62,43 @@ LocalMove SharedMatch::local_shot(Side side)
         return LocalMove::too_long;
     if (!m_game.state().round_started || m_game.round().turn != side || m_game.state().shot_in_flight)
         return LocalMove::not_yours;
+    if (!boxes_closed()) {
+        m_held = std::move(shot);
+        m_held_round = m_game.round().number;
+        return LocalMove::held;
+    }
     return move(std::move(shot));
 }
 
 LocalMove SharedMatch::local_new()
 {
-    if (m_paused || m_stop || waiting_for_answer())
+    if (m_paused || m_stop || waiting_for_answer() || behind())
         return LocalMove::waiting;
+    // A new battlefield: the shot held for the old one goes with it.
+    m_held.reset();
     return move(NewGame{});
+}
+
+bool SharedMatch::may_fire_now() const
+{
+    return m_detached || m_stop || (!m_paused && boxes_closed());
+}
+
+int SharedMatch::shots_in_round() const
+{
+    return m_game.round().number == m_shots_round ? m_round_shots : 0;
+}
+
+void SharedMatch::release_held()
+{
+    if (!m_held || !may_fire_now() || m_applying || !m_pending.empty() || !idle())
+        return;
+    ShotFired shot = std::move(*m_held);
+    m_held.reset();
+    // New may have come from the other side meanwhile.
+    if (!m_game.state().round_started || m_game.round().number != m_held_round || m_game.round().turn != shot.side)
+        return;
+    (void)move(std::move(shot));
 }
 
 LocalMove SharedMatch::move(MatchInput input)
@@ -110,6 +126,10 @@ void SharedMatch::receive_input(std::int64_t number, const MatchInput& input)
                          + " was due"});
     ++m_count;
     m_log.push_back(input);
+    const std::int64_t owed = std::max<std::int64_t>(0, m_catch_up_head - m_applied);
+    if (static_cast<std::int64_t>(m_pending.size()) >= owed + static_cast<std::int64_t>(max_waiting_inputs))
+        return stop({MatchStopped::Why::broken_rule, m_shots,
+                     "more than " + std::to_string(max_waiting_inputs) + " inputs waiting to be applied"});
     // Whatever the host numbers first answers the move sent: either it is
     // the move, or the move comes back as stale.
     if (m_proposed && !std::holds_alternative<RoundBegun>(input) && !std::holds_alternative<MatchBegins>(input))
@@ -126,6 +146,8 @@ void SharedMatch::receive_proposal(std::int64_t seen, const MatchInput& input)
         return stop({MatchStopped::Why::broken_rule, m_shots, "the host sent a proposal"});
     if (seen < 0 || seen > static_cast<std::int64_t>(m_count))
         return stop({MatchStopped::Why::broken_rule, m_shots, "a proposal after inputs never sent"});
+    if (std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return !p.local; }))
+        return stop({MatchStopped::Why::broken_rule, m_shots, "a second proposal while one was waiting"});
     m_pending.push_back({seen, input, false});
     pump();
 }
@@ -146,6 +168,16 @@ void SharedMatch::receive_digest(std::int64_t number, std::uint64_t digest)
     check_digest(number);
 }
 
+void SharedMatch::receive_box_closed(std::int64_t number)
+{
+    if (m_stop || m_detached)
+        return;
+    if (number < 0 || number >= static_cast<std::int64_t>(m_count))
+        return stop({MatchStopped::Why::broken_rule, m_shots, "a round box closed for an input never sent"});
+    m_their_closed = std::max(m_their_closed, number);
+    pump();
+}
+
 bool SharedMatch::idle() const
 {
     return !m_game.state().shot_in_flight && !m_busy();
@@ -155,6 +187,12 @@ void SharedMatch::pump()
 {
     if (m_applying)
         return;
+    apply_waiting();
+    release_held();
+}
+
+void SharedMatch::apply_waiting()
+{
     const Applying applying(m_applying);
     while (!m_pending.empty() && !m_stop && idle()) {
         const Pending next = std::move(m_pending.front());
@@ -196,6 +234,9 @@ void SharedMatch::take_proposal(const Pending& pending)
             return stop({MatchStopped::Why::broken_rule, m_shots, "a round from the joiner"});
         if (const auto* shot = std::get_if<ShotFired>(&pending.input); shot && shot->side != Side::red)
             return stop({MatchStopped::Why::broken_rule, m_shots, "a shot for green from the joiner"});
+        // The joiner tells of its box before it may shoot again.
+        if (std::holds_alternative<ShotFired>(pending.input) && m_their_closed < m_round_end)
+            return stop({MatchStopped::Why::broken_rule, m_shots, "a shot before its player closed the round's box"});
     }
     if (const auto broken = rule_broken(pending.input)) {
         // The local player's move has simply been overtaken; the joiner's
@@ -204,9 +245,17 @@ void SharedMatch::take_proposal(const Pending& pending)
             stop({MatchStopped::Why::broken_rule, m_shots, *broken});
         return;
     }
-    if (std::holds_alternative<MatchBegins>(pending.input))
-        deal(RoundBegun{m_draws.draw_fresh(m_clock.time_of_day())});
+    deal_next_round();
     deal(pending.input);
+}
+
+void SharedMatch::deal_next_round()
+{
+    // Drawn as late as the joiner can still be sure to have them: a round's
+    // draws taken as the round before began would come from the same moment
+    // of the clock as that round's own.
+    if (m_draws.waiting() == 0)
+        deal(RoundBegun{m_draws.draw_fresh(m_clock.time_of_day())});
 }
 
 void SharedMatch::deal(const MatchInput& input)
@@ -248,7 +297,22 @@ void SharedMatch::apply_input(std::int64_t number, const MatchInput& input)
         m_window.set_text(boxes.angle, shot->angle);
         m_window.set_text(boxes.velocity, shot->velocity);
         ++m_shots;
+        const int round = m_game.round().number;
+        if (round != m_shots_round) {
+            m_shots_round = round;
+            m_round_shots = 0;
+        }
+        ++m_round_shots;
         m_game.on_fire_click(shot->side);
+        // A cannon destroyed: the round's box has come and gone (or was
+        // skipped, catching up) and the next round has begun.
+        if (m_game.round().number != round) {
+            m_round_end = number;
+            if (!m_detached && !m_stop) {
+                m_own_closed = number;
+                m_outbox.send_box_closed(number);
+            }
+        }
     } else {
         m_game.on_new();
     }
@@ -277,10 +341,21 @@ void SharedMatch::check_digest(std::int64_t number)
 void SharedMatch::set_paused(bool paused)
 {
     m_paused = paused;
+    if (m_stop || m_detached)
+        return;
+    // The joiner sends again what it had no answer for.
+    if (paused && m_role == MatchRole::host)
+        std::erase_if(m_pending, [](const Pending& p) { return !p.local; });
+    if (paused)
+        return;
+    // Either may have been lost as the link dropped; the box first, which
+    // the joiner's shot must follow.
+    if (m_own_closed >= 0)
+        m_outbox.send_box_closed(m_own_closed);
     // A move sent as the link dropped may never have arrived: sent again.
     // Had the host numbered it, it comes back with the inputs resent, and
     // this second one is stale.
-    if (!paused && m_proposed && !m_stop && !m_detached) {
+    if (m_proposed) {
         m_proposed = static_cast<std::int64_t>(m_count);
         m_outbox.send_proposal(*m_proposed, m_proposed_input);
     }
@@ -290,7 +365,7 @@ void SharedMatch::detach()
 {
     m_detached = true;
     m_proposed.reset();
-    m_draws.set_taken_listener({});
+    m_held.reset();
     if (m_role == MatchRole::host)
         m_pending.clear();
 }
@@ -315,7 +390,7 @@ void SharedMatch::stop(MatchStopped stopped)
     m_stop = stopped;
     m_pending.clear();
     m_proposed.reset();
-    m_draws.set_taken_listener({});
+    m_held.reset();
     if (m_stopped)
         m_stopped(*m_stop);
 }

@@ -4,30 +4,62 @@
 
 #include <QTcpSocket>
 
+#include <sodium.h>
+
+#include <memory>
+
 namespace net {
+
+namespace {
+
+// One key for an address however it came: an IPv4 peer of a listener on
+// every address shows as an IPv4-mapped IPv6 one.
+QString address_key(const QHostAddress& address)
+{
+    bool ipv4 = false;
+    const quint32 v4 = address.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+HostVerdict busy(std::string reason)
+{
+    return HostRefusal{std::move(reason), true};
+}
+
+HostVerdict refused(std::string reason)
+{
+    return HostRefusal{std::move(reason), false};
+}
+
+} // namespace
 
 HostLink::HostLink(Identity me, QHostAddress address, quint16 port, std::string code, LinkTimes times,
                    QObject* parent)
-    : PeerLink(times, parent), m_me(std::move(me)), m_address(std::move(address)), m_port(port),
-      m_code(std::move(code))
+    : QObject(parent), m_me(std::move(me)), m_address(std::move(address)), m_port(port), m_code(std::move(code)),
+      m_times(times)
 {
-    m_listen_again_end.setSingleShot(true);
     QObject::connect(&m_server, &QTcpServer::newConnection, this, &HostLink::connection_requests);
-    QObject::connect(&m_listen_again_end, &QTimer::timeout, this, [this] {
-        stop_listening();
-        emit gave_up();
-    });
 }
 
 HostLink::~HostLink()
 {
-    stop_listening();
+    m_server.close();
+    drop_candidates();
+    // The secrets go with the host.
+    if (m_match_key)
+        sodium_memzero(m_match_key->data(), m_match_key->size());
+    sodium_memzero(m_code.data(), m_code.size());
+}
+
+bool HostLink::paired() const
+{
+    return m_paired && m_paired->paired();
 }
 
 bool HostLink::listen(QString& error)
 {
-    if (paired() || m_wrong_codes >= max_wrong_codes) {
-        error = paired() ? QStringLiteral("already paired") : QStringLiteral("no longer hosting");
+    if (m_given_up) {
+        error = QStringLiteral("no longer hosting");
         return false;
     }
     if (m_server.isListening())
@@ -43,77 +75,144 @@ bool HostLink::listen(QString& error)
 
 void HostLink::stop()
 {
-    stop_listening();
-    drop_paired();
+    m_server.close();
+    drop_candidates();
+    if (m_paired)
+        m_paired->drop();
+    m_paired = nullptr;
 }
 
-void HostLink::listen_again()
+void HostLink::set_match(std::string name)
 {
-    if (paired())
-        return;
-    QString error;
-    if (!listen(error)) {
-        emit failed(error);
-        return;
-    }
-    m_listen_again_end.start(times().listen_again_for);
+    m_match_name = std::move(name);
+    if (m_paired && m_paired->match_key())
+        m_match_key = m_paired->match_key();
 }
 
-void HostLink::stop_trying()
+void HostLink::new_code(std::string code)
 {
-    stop_listening();
+    sodium_memzero(m_code.data(), m_code.size());
+    m_code = std::move(code);
+    m_new_code = true;
+}
+
+bool HostLink::waiting_after_wrong_guess(const QHostAddress& address) const
+{
+    const auto last = m_last_wrong_guess.constFind(address_key(address));
+    return last != m_last_wrong_guess.constEnd() && !last->hasExpired(m_times.after_wrong_guess.count());
 }
 
 void HostLink::connection_requests()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        m_candidates.removeAll(nullptr);
-        if (m_candidates.size() >= max_handshakes) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto* candidate = new PeerConnection(socket, Role::host, m_me, m_code, times(), this);
-        m_candidates.append(candidate);
+        forget(nullptr);
+        const QHostAddress address = socket->peerAddress();
+        const QString key = address_key(address);
+        const auto from_address = std::count_if(m_candidates.cbegin(), m_candidates.cend(),
+                                                [&](const Candidate& c) { return address_key(c.address) == key; });
+        if (from_address >= max_handshakes_per_address)
+            give_way(address);
+        if (m_candidates.size() >= max_handshakes)
+            give_way(std::nullopt);
+        const bool waiting = waiting_after_wrong_guess(address);
+        // Whether a wrong guess on this connection counts toward the five.
+        auto counted = std::make_shared<bool>(false);
+        auto* candidate = new PeerConnection(
+            socket, m_me,
+            [this, waiting, counted](const Offer& offer) {
+                *counted = offer.purpose == Purpose::pair && !m_match_key && !waiting;
+                return choose(offer, waiting);
+            },
+            m_times, this);
+        m_candidates.append({candidate, address});
         QObject::connect(candidate, &PeerConnection::paired_now, this, [this, candidate] { candidate_paired(candidate); });
         QObject::connect(candidate, &PeerConnection::failed, this,
                          [this, candidate](const QString& reason) { candidate_failed(candidate, reason); });
-        QObject::connect(candidate, &PeerConnection::wrong_code, this, [this] { emit wrong_code(++m_wrong_codes); });
+        QObject::connect(candidate, &PeerConnection::wrong_guess, this, [this, address, counted] {
+            // Only the waits still running are kept.
+            m_last_wrong_guess.removeIf([this](const auto& last) {
+                return last.value().hasExpired(m_times.after_wrong_guess.count());
+            });
+            m_last_wrong_guess[address_key(address)].start();
+            if (*counted)
+                emit wrong_code(++m_wrong_codes);
+        });
     }
+}
+
+HostVerdict HostLink::choose(const Offer& offer, bool waiting)
+{
+    if (waiting)
+        return busy("wait a moment before the next try");
+    if (m_given_up)
+        return refused("no longer hosting");
+    if (paired())
+        return busy("a match is on here: try later");
+    if (offer.purpose == Purpose::resume) {
+        if (!m_match_key)
+            return refused("this host plays no match to resume");
+        if (offer.match != m_match_name)
+            return refused("the host plays another match");
+        return PairingSecret(m_match_key->begin(), m_match_key->end());
+    }
+    if (m_match_key && !m_new_code)
+        return busy("the match is paused for its own player");
+    return PairingSecret(m_code.begin(), m_code.end());
 }
 
 void HostLink::candidate_paired(PeerConnection* candidate)
 {
-    m_candidates.removeAll(candidate);
-    stop_listening();
-    adopt(candidate);
+    forget(candidate);
+    if (paired()) {
+        candidate->fail("another game paired first");
+        return;
+    }
+    // A pair during the match takes the joiner's seat, with a new key; a
+    // first pair's key is the match's once the match begins (set_match).
+    if (candidate->purpose() == Purpose::pair && !m_match_name.empty()) {
+        m_match_key = candidate->match_key();
+        m_new_code = false;
+    }
+    m_paired = candidate;
+    emit paired_now(candidate);
 }
 
 void HostLink::candidate_failed(PeerConnection* candidate, const QString& reason)
 {
-    m_candidates.removeAll(candidate);
+    forget(candidate);
     emit turned_away(reason);
-    if (m_wrong_codes >= max_wrong_codes) {
-        stop_listening();
+    if (m_wrong_codes >= max_wrong_codes && !m_given_up && !m_match_key) {
+        m_given_up = true;
+        m_server.close();
+        drop_candidates();
         emit failed(QStringLiteral("five wrong pairing codes: no longer hosting"));
     }
 }
 
-void HostLink::drop_candidates()
+void HostLink::give_way(const std::optional<QHostAddress>& address)
 {
-    const auto candidates = m_candidates;
-    m_candidates.clear();
-    for (const auto& candidate : candidates) {
-        if (candidate)
-            candidate->drop();
+    const QString key = address ? address_key(*address) : QString();
+    for (const Candidate& candidate : m_candidates) {
+        if (!candidate.connection || (address && address_key(candidate.address) != key))
+            continue;
+        PeerConnection* oldest = candidate.connection;
+        forget(oldest);
+        oldest->drop();
+        return;
     }
 }
 
-void HostLink::stop_listening()
+void HostLink::forget(PeerConnection* candidate)
 {
-    m_listen_again_end.stop();
-    m_server.close();
-    drop_candidates();
+    m_candidates.removeIf([candidate](const Candidate& c) { return !c.connection || c.connection == candidate; });
+}
+
+void HostLink::drop_candidates()
+{
+    const auto candidates = std::exchange(m_candidates, {});
+    for (const Candidate& candidate : candidates)
+        if (candidate.connection)
+            candidate.connection->drop();
 }
 
 } // namespace net

@@ -3,36 +3,53 @@
 // as one line of JSON of at most max_message_bytes (wire_codec.h); this
 // header is the protocol's contract.
 //
-// A connection begins with the handshake: both send Hello at once; the
-// joiner answers the host's Hello with Prove, the host checks it and answers
-// with its own Prove; either may end it instead with Refuse. Once paired the
-// joiner sends Join, the host answers Start and then the numbered inputs
-// from where the joiner asked; the rest flows both ways until Bye or Failure.
+// A connection begins in plain lines with the pairing (pairing.h): both
+// send Hello at once; the joiner answers the host's Hello with Offer, the
+// host answers with Answer and the joiner ends it with Confirm; either may
+// end it instead with Refuse, or with Failure on a protocol error. From the
+// byte after Confirm each direction carries sealed frames, one message a
+// frame: the joiner sends Join, the host answers Start and then the
+// numbered inputs from where the joiner asked; the rest flows both ways
+// until Bye or Failure.
 
 #include "game/match_input.h"
+#include "game/shared_match.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace net {
 
 // Raised whenever a message changes shape or meaning; a game refuses a peer
-// with another number, in words, during the handshake.
-inline constexpr int protocol_number = 1;
+// with another number, in words, during the pairing.
+inline constexpr int protocol_number = 2;
 // Including the line's end.
 inline constexpr std::size_t max_message_bytes = 4096;
-// The longest angle or velocity text a shot may carry, in characters; a
-// longer one is refused at the sender before it fires there.
-inline constexpr std::size_t max_entry_text = 64;
 
-enum class Role : std::uint8_t { host, joiner };
+// The pairing's fields in lower-case hexadecimal digits: a key share (a
+// point of 32 bytes), a key-confirmation tag (64 bytes) and the header of a
+// sealed stream (24 bytes).
+inline constexpr std::size_t share_hex_digits = 64;
+inline constexpr std::size_t confirm_hex_digits = 128;
+inline constexpr std::size_t stream_hex_digits = 48;
+
+// What a game says of itself in its hello: the protocol number aside, its
+// version and its core's fingerprint.
+struct Identity {
+    std::string game_version;
+    // Sixteen lower-case hexadecimal digits: game::core_fingerprint().
+    std::string core;
+    friend bool operator==(const Identity&, const Identity&) = default;
+};
 
 // Who is speaking. Its shape never changes, so any two builds can tell each
 // other which they are.
 struct Hello {
     int protocol = protocol_number;
-    Role role = Role::host;
+    game::MatchRole role = game::MatchRole::host;
     std::string game_version;
     // Sixteen hexadecimal digits: game::core_fingerprint().
     std::string core;
@@ -41,16 +58,42 @@ struct Hello {
     friend bool operator==(const Hello&, const Hello&) = default;
 };
 
-// Proof of the pairing code: HMAC-SHA-256 of both nonces and the role, keyed
-// with the code, as 64 hexadecimal digits. The code itself never crosses.
-struct Prove {
-    std::string mac;
-    friend bool operator==(const Prove&, const Prove&) = default;
+// What the joiner pairs with: the pairing code, for a new seat; or the
+// match key of a match it plays, to take its seat again.
+enum class Purpose : std::uint8_t { pair, resume };
+
+// Joiner, after the host's hello: its key share, made from the code or the
+// match key, for the match it names (32 hexadecimal digits; empty to pair).
+struct Offer {
+    Purpose purpose = Purpose::pair;
+    std::string match;
+    std::string share;
+    friend bool operator==(const Offer&, const Offer&) = default;
 };
 
-// The handshake ends here, for this reason (in words, for the screen).
+// Host, in answer: its key share, its proof that it derived the same key,
+// and the header of the stream it seals from here on.
+struct Answer {
+    std::string share;
+    std::string confirm;
+    std::string stream;
+    friend bool operator==(const Answer&, const Answer&) = default;
+};
+
+// Joiner, once it has checked the host's proof: its own proof, and the
+// header of the stream it seals from the next byte on.
+struct Confirm {
+    std::string confirm;
+    std::string stream;
+    friend bool operator==(const Confirm&, const Confirm&) = default;
+};
+
+// The pairing ends here, for this reason (in words, for the screen). Busy:
+// the host plays or keeps a match for its own player; try again later. On
+// the wire `busy` is left out when false.
 struct Refuse {
     std::string reason;
+    bool busy = false;
     friend bool operator==(const Refuse&, const Refuse&) = default;
 };
 
@@ -113,12 +156,25 @@ struct Bye {
 };
 
 // The sender closes the link, for this reason (in words, for the screen).
+// When the sender's own digest comparison found the games out of step, the
+// shot it found it at (counted as game::MatchStopped counts); the receiver
+// shows the reason and never reads more into it. On the wire `shot`, left
+// out when there is none.
 struct Failure {
     std::string reason;
+    std::optional<int> out_of_step_shot{};
     friend bool operator==(const Failure&, const Failure&) = default;
 };
 
-using Message =
-    std::variant<Hello, Prove, Refuse, Join, Start, Numbered, Propose, Stale, DigestCheck, Ping, Bye, Failure>;
+// The sender's player closed the box of the round that input `number`
+// ended; a new round's first shot waits for both players. On the wire
+// `closed`, with the number as `n`.
+struct BoxClosed {
+    std::int64_t number = 0;
+    friend bool operator==(const BoxClosed&, const BoxClosed&) = default;
+};
+
+using Message = std::variant<Hello, Offer, Answer, Confirm, Refuse, Join, Start, Numbered, Propose, Stale,
+                             DigestCheck, Ping, Bye, Failure, BoxClosed>;
 
 } // namespace net

@@ -1,11 +1,15 @@
 #include "net/peer_connection.h"
 
-#include "net/pairing_code.h"
+#include "net/line_reader.h"
 #include "net/wire_codec.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+
+#include <sodium.h>
+
+#include <utility>
 
 namespace net {
 
@@ -13,9 +17,10 @@ namespace {
 
 // How long leave() waits for its bye to go out: the program is ending.
 constexpr int leave_flush_ms = 250;
-// What one read of the socket holds at most, so a flood is taken in
-// bounded pieces.
-constexpr qint64 read_buffer_bytes = 64 * 1024;
+
+constexpr qint64 unwritten_flush_bytes = 64 * 1024;
+
+const char* const stopped_reading_words = "the other game stopped reading";
 
 QString words(const std::string& text)
 {
@@ -35,29 +40,59 @@ QString seconds_text(std::chrono::milliseconds time)
 
 } // namespace
 
-PeerConnection::PeerConnection(QTcpSocket* socket, Role role, const Identity& me, const std::string& code,
-                               const LinkTimes& times, QObject* parent)
-    : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_handshake(role, me, code, draw_nonce())
+PeerConnection::PeerConnection(QTcpSocket* socket, game::MatchRole role, const LinkTimes& times, QObject* parent)
+    : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_peer_address(socket->peerAddress()),
+      m_lines(std::make_unique<LineReader>())
 {
     m_socket->setParent(this);
-    m_socket->setReadBufferSize(read_buffer_bytes);
+    m_socket->setReadBufferSize(link_read_buffer_bytes);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_deadline.setSingleShot(true);
     m_ping.setSingleShot(true);
+    m_write_stall.setSingleShot(true);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &PeerConnection::bytes_arrived);
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, &PeerConnection::peer_closed);
+    QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, &PeerConnection::watch_writing);
     QObject::connect(&m_deadline, &QTimer::timeout, this, &PeerConnection::deadline_passed);
-    QObject::connect(&m_ping, &QTimer::timeout, this, [this] { write(Ping{}); });
-    m_deadline.start(m_times.handshake);
-    for (const Message& hello : m_handshake.start())
-        write(hello);
-    // Bytes may have come with the connection, before readyRead was connected.
-    QTimer::singleShot(0, this, &PeerConnection::bytes_arrived);
+    QObject::connect(&m_ping, &QTimer::timeout, this, [this] { write_sealed(Ping{}); });
+    QObject::connect(&m_write_stall, &QTimer::timeout, this, &PeerConnection::stopped_reading);
+}
+
+PeerConnection::PeerConnection(QTcpSocket* socket, const Identity& me, HostDecision decide,
+                               const LinkTimes& times, QObject* parent)
+    : PeerConnection(socket, game::MatchRole::host, times, parent)
+{
+    start(std::make_unique<Pairing>(me, std::move(decide)));
+}
+
+PeerConnection::PeerConnection(QTcpSocket* socket, const Identity& me, JoinerSecret secret, const LinkTimes& times,
+                               QObject* parent)
+    : PeerConnection(socket, game::MatchRole::joiner, times, parent)
+{
+    start(std::make_unique<Pairing>(me, std::move(secret)));
 }
 
 PeerConnection::~PeerConnection()
 {
     m_socket->disconnect(this);
     m_socket->abort();
+    if (m_match_key)
+        sodium_memzero(m_match_key->data(), m_match_key->size());
+}
+
+void PeerConnection::start(std::unique_ptr<Pairing> pairing)
+{
+    m_pairing = std::move(pairing);
+    m_deadline.start(m_times.handshake);
+    for (const Message& hello : m_pairing->start())
+        write_plain(hello);
+    // Bytes may have come with the connection, before readyRead was connected.
+    QTimer::singleShot(0, this, &PeerConnection::bytes_arrived);
+}
+
+qint64 PeerConnection::unwritten_bytes() const
+{
+    return m_socket->bytesToWrite();
 }
 
 void PeerConnection::send(const Message& message)
@@ -69,29 +104,30 @@ void PeerConnection::send(const Message& message)
         fail("this game tried to send a message that cannot travel: " + fault);
         return;
     }
-    write(message);
+    write_sealed(message);
 }
 
-void PeerConnection::fail(const std::string& reason)
+void PeerConnection::fail(const std::string& reason, std::optional<int> out_of_step_shot)
 {
-    if (m_stage != Stage::pairing && m_stage != Stage::paired)
+    if (ended())
         return;
-    const Message failure = Failure{reason};
-    close_after(failure);
+    close_after(Failure{reason, out_of_step_shot});
     emit failed(words(reason));
 }
 
 void PeerConnection::leave()
 {
-    if (m_stage != Stage::pairing && m_stage != Stage::paired)
+    if (ended())
         return;
     if (paired()) {
-        write(Bye{});
+        write_sealed(Bye{});
         m_socket->flush();
         m_socket->waitForBytesWritten(leave_flush_ms);
     }
     // Unread bytes would turn the close into a reset, which can cut off the bye.
     m_socket->readAll();
+    // Its close is no loss: nothing more is told.
+    m_socket->disconnect(this);
     m_socket->disconnectFromHost();
     close_now();
 }
@@ -101,13 +137,66 @@ void PeerConnection::drop()
     close_now();
 }
 
-void PeerConnection::write(const Message& message)
+void PeerConnection::write_plain(const Message& message)
 {
-    if (m_stage != Stage::pairing && m_stage != Stage::paired)
+    if (!ended())
+        write_bytes(encode(message));
+}
+
+void PeerConnection::write_sealed(const Message& message)
+{
+    if (ended())
         return;
-    m_socket->write(encode(message));
+    if (!m_sealer) {
+        write_plain(message);
+        return;
+    }
+    QByteArray line = encode(message);
+    line.chop(1);
+    write_bytes(m_sealer->seal(line));
     if (paired())
         m_ping.start(m_times.ping_after);
+}
+
+void PeerConnection::write_bytes(const QByteArray& bytes)
+{
+    if (m_over_bound)
+        return;
+    m_socket->write(bytes);
+    // Many messages at once (a match caught up) go to the system as they
+    // are written, so only what the other game has not taken counts.
+    if (m_socket->bytesToWrite() > unwritten_flush_bytes)
+        m_socket->flush();
+    if (m_socket->bytesToWrite() > max_unwritten_bytes) {
+        // Found inside a send: the link ends from the event loop, and
+        // nothing more is written meanwhile.
+        if (!std::exchange(m_over_bound, true))
+            QTimer::singleShot(0, this, &PeerConnection::stopped_reading);
+        return;
+    }
+    if (m_socket->bytesToWrite() > 0 && !m_write_stall.isActive())
+        m_write_stall.start(m_times.write_stall);
+}
+
+void PeerConnection::watch_writing()
+{
+    // Each time the other game takes some, it has the whole time again.
+    if (m_socket->bytesToWrite() == 0)
+        m_write_stall.stop();
+    else if (m_stage != Stage::closed)
+        m_write_stall.start(m_times.write_stall);
+}
+
+void PeerConnection::stopped_reading()
+{
+    if (m_stage == Stage::closed)
+        return;
+    const Stage was = m_stage;
+    close_now();
+    if (was == Stage::paired)
+        emit lost(words(stopped_reading_words));
+    else if (was == Stage::pairing)
+        emit failed(words(stopped_reading_words));
 }
 
 void PeerConnection::bytes_arrived()
@@ -118,47 +207,83 @@ void PeerConnection::bytes_arrived()
     }
     if (m_stage == Stage::closed)
         return;
-    const LineReader::Lines read = m_reader.feed(m_socket->readAll());
+    QByteArray bytes = m_socket->readAll();
+    if (m_stage == Stage::pairing) {
+        // Line by line, so the bytes after the line that pairs go to the
+        // sealed frames.
+        while (!bytes.isEmpty() && m_stage == Stage::pairing) {
+            const qsizetype end = bytes.indexOf('\n');
+            const qsizetype taken = end < 0 ? bytes.size() : end + 1;
+            take_plain(bytes.first(taken));
+            bytes.remove(0, taken);
+        }
+    }
+    if (m_stage == Stage::paired && !bytes.isEmpty())
+        take_sealed(bytes);
+}
+
+void PeerConnection::take_plain(const QByteArray& bytes)
+{
+    const LineReader::Lines read = m_lines->feed(bytes);
     for (const QByteArray& line : read.lines) {
-        if (m_stage != Stage::pairing && m_stage != Stage::paired)
+        const Decoded decoded = decode(line);
+        if (!decoded.message) {
+            fail(decoded.error);
             return;
-        take_line(line);
+        }
+        take_in_pairing(*decoded.message);
     }
     if (!read.error.empty())
         fail(read.error);
 }
 
-void PeerConnection::take_line(const QByteArray& line)
+void PeerConnection::take_sealed(const QByteArray& bytes)
 {
-    const Decoded decoded = decode(line);
-    if (!decoded.message) {
-        fail(decoded.error);
-        return;
-    }
-    if (m_stage == Stage::pairing)
-        take_in_pairing(*decoded.message);
-    else
+    const SealedFrameReader::Opened opened = m_opener->feed(bytes);
+    for (const QByteArray& plaintext : opened.messages) {
+        if (!paired())
+            return;
+        const Decoded decoded = decode(plaintext);
+        if (!decoded.message) {
+            fail(decoded.error);
+            return;
+        }
         take_when_paired(*decoded.message);
+    }
+    if (!opened.error.empty() && paired())
+        fail("the link was tampered with: " + opened.error);
 }
 
 void PeerConnection::take_in_pairing(const Message& message)
 {
-    const HandshakeStep step = m_handshake.receive(message);
-    if (step.state == HandshakeState::refused) {
+    if (ended())
+        return;
+    PairingStep step = m_pairing->receive(message);
+    if (step.state == PairingState::refused) {
         // Refused here, the refusal goes out before the close; by the other
         // side, it has had its last word.
         if (step.send.empty())
             close_now();
         else
             close_after(step.send.back());
-        if (step.wrong_code)
-            emit wrong_code();
-        emit failed(words(step.reason));
+        if (step.guess_spent)
+            emit wrong_guess();
+        if (step.busy && m_role == game::MatchRole::joiner)
+            emit busy(words(step.reason));
+        else
+            emit failed(words(step.reason));
         return;
     }
     for (const Message& reply : step.send)
-        write(reply);
-    if (step.state == HandshakeState::paired) {
+        write_plain(reply);
+    if (step.state == PairingState::paired && step.link) {
+        PairedLink& link = *step.link;
+        m_sealer.emplace(std::move(link.sealer));
+        m_opener.emplace(std::move(link.reader));
+        m_purpose = link.purpose;
+        if (link.purpose == Purpose::pair)
+            m_match_key = link.match_key;
+        m_pairing.reset();
         m_stage = Stage::paired;
         m_deadline.start(m_times.lost_after);
         m_ping.start(m_times.ping_after);
@@ -171,17 +296,18 @@ void PeerConnection::take_when_paired(const Message& message)
     m_deadline.start(m_times.lost_after);
     if (const auto* failure = std::get_if<Failure>(&message)) {
         close_now();
-        emit failed(words(failure->reason));
+        emit peer_failed(words(failure->reason), failure->out_of_step_shot);
         return;
     }
-    if (std::holds_alternative<Hello>(message) || std::holds_alternative<Prove>(message) ||
+    if (std::holds_alternative<Hello>(message) || std::holds_alternative<Offer>(message) ||
+        std::holds_alternative<Answer>(message) || std::holds_alternative<Confirm>(message) ||
         std::holds_alternative<Refuse>(message)) {
-        fail("a handshake message after pairing: " + wire_name(message));
+        fail("a pairing message after pairing: " + wire_name(message));
         return;
     }
     if (!sent_by_peer_role(message)) {
-        const char* const never = m_role == Role::host ? "a message the joiner never sends: "
-                                                       : "a message the host never sends: ";
+        const char* const never = m_role == game::MatchRole::host ? "a message the joiner never sends: "
+                                                                  : "a message the host never sends: ";
         fail(never + wire_name(message));
         return;
     }
@@ -198,9 +324,9 @@ void PeerConnection::take_when_paired(const Message& message)
 bool PeerConnection::sent_by_peer_role(const Message& message) const
 {
     if (std::holds_alternative<DigestCheck>(message) || std::holds_alternative<Ping>(message) ||
-        std::holds_alternative<Bye>(message))
+        std::holds_alternative<Bye>(message) || std::holds_alternative<BoxClosed>(message))
         return true;
-    if (m_role == Role::host)
+    if (m_role == game::MatchRole::host)
         return std::holds_alternative<Join>(message) || std::holds_alternative<Propose>(message);
     return std::holds_alternative<Start>(message) || std::holds_alternative<Numbered>(message) ||
            std::holds_alternative<Stale>(message);
@@ -208,20 +334,28 @@ bool PeerConnection::sent_by_peer_role(const Message& message) const
 
 void PeerConnection::peer_closed()
 {
-    // The last lines may have come with the close.
+    // The last messages may have come with the close.
     bytes_arrived();
     const Stage was = m_stage;
+    const bool guess_spent = was == Stage::pairing && m_pairing && m_pairing->peer_closed();
     close_now();
-    if (was == Stage::paired)
+    if (was == Stage::paired) {
         emit lost(QStringLiteral("the connection closed"));
-    else if (was == Stage::pairing)
+    } else if (was == Stage::pairing) {
+        // A joiner that goes after the host's answer may have found its
+        // guess wrong: the host cannot tell.
+        if (guess_spent)
+            emit wrong_guess();
         emit failed(QStringLiteral("the other game closed the connection before pairing"));
+    }
 }
 
 void PeerConnection::deadline_passed()
 {
     switch (m_stage) {
     case Stage::pairing:
+        if (m_pairing && m_pairing->peer_closed())
+            emit wrong_guess();
         fail("no pairing within " + seconds_text(m_times.handshake).toStdString());
         return;
     case Stage::paired:
@@ -238,9 +372,10 @@ void PeerConnection::deadline_passed()
 
 void PeerConnection::close_after(const Message& last)
 {
-    m_socket->write(encode(last));
+    write_sealed(last);
     m_stage = Stage::closing;
     m_ping.stop();
+    m_write_stall.stop();
     m_deadline.start(m_times.closing);
     m_socket->flush();
     m_socket->readAll();
@@ -253,6 +388,7 @@ void PeerConnection::close_now()
     m_stage = Stage::closed;
     m_ping.stop();
     m_deadline.stop();
+    m_write_stall.stop();
     m_socket->disconnect(this);
     m_socket->abort();
     deleteLater();

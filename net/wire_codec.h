@@ -5,10 +5,15 @@
 // an object, of unknown "m", or with a field missing, ill-typed or out of
 // its bounds, is refused with the reason; the link then fails with it.
 //
-// Bounds: numbers are whole and in [0, 2^53) (a hello's protocol in the
-// range of an int); core, nonce, mac, match and digest are 16, 32, 64, 32
-// (or empty in a join) and 16 lower-case hexadecimal digits; a version is
-// at most 64 characters, a reason 1024; inputs as wire_input.h says.
+// Bounds: numbers are whole and in [0, 2^53) (a hello's protocol and a
+// failure's shot in the range of an int); core, nonce, match and digest are
+// 16, 32, 32 (or empty in a join, and in an offer to pair) and 16
+// lower-case hexadecimal digits, share, confirm and stream as messages.h
+// says; a version is at most 64 characters, a reason 1024. An input is the
+// match file's event object (record/match_lines.h), or {"event":"begin"}
+// for the match beginning; a shot's texts are at most
+// game::max_shared_entry_text characters each, and New never carries a
+// flight step. Characters are counted as game::entry_characters counts them.
 
 #include "net/messages.h"
 
@@ -20,8 +25,9 @@
 
 namespace net {
 
-// Whether a shot may be sent: each text at most max_entry_text characters.
-// A game checks it before the shot fires there, so both fire the same texts.
+// Whether a shot may be sent: each text at most max_shared_entry_text
+// characters. A game checks it before the shot fires there, so both fire
+// the same texts.
 [[nodiscard]] bool fits_on_wire(const game::ShotFired& shot);
 
 // Why a message cannot travel as it stands ("nonce is not 32 lower-case

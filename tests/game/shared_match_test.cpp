@@ -4,6 +4,8 @@
 // difference or broken rule.
 
 #include "game/computer_player.h"
+#include "game/headless_window.h"
+#include "game/uniform_random.h"
 #include "game/match_from_inputs.h"
 #include "game/match_replay.h"
 #include "game/shared_match.h"
@@ -23,8 +25,8 @@ using namespace game;
 
 using Player = test::MatchSide;
 
-class SharedMatchTest : public ::testing::Test {
-protected:
+// A host and a joiner, and the test's ways of carrying their messages.
+struct TwoGames {
     Player host{MatchRole::host};
     Player joiner{MatchRole::joiner};
 
@@ -37,6 +39,44 @@ protected:
         }
     }
     static void deliver_one(Player& from, Player& to) { from.outbox.deliver_one(to.match); }
+
+    // As deliver(), but each way stops at a round box closed: both players
+    // are still looking at their boxes, as far as the other game knows.
+    void deliver_holding_boxes()
+    {
+        const auto next = [](Player& from, Player& to) {
+            if (from.outbox.sent.empty() || from.outbox.sent.front().kind == "closed")
+                return false;
+            return from.outbox.deliver_one(to.match);
+        };
+        while (next(host, joiner) || next(joiner, host)) {
+        }
+    }
+    // Everything `from` sent reaches the other game: its box has closed.
+    void close_box_of(Player& from)
+    {
+        Player& to = &from == &host ? joiner : host;
+        while (from.outbox.deliver_one(to.match)) {
+        }
+    }
+
+    // Computer shots until a cannon is destroyed, each box held.
+    void play_until_a_round_ends()
+    {
+        ComputerPlayer green(Side::green, highest_skill, 1);
+        ComputerPlayer red(Side::red, highest_skill, 2);
+        const int round = host.game.round().number;
+        for (int shot = 0; shot < 40 && host.game.round().number == round; ++shot) {
+            Player& shooter = on_turn();
+            ComputerPlayer& aim = &shooter == &host ? green : red;
+            const TypedShot typed = aim.choose(shooter.game.round());
+            shooter.type(typed.angle, typed.velocity);
+            ASSERT_EQ(shooter.match.local_shot(aim.side()), LocalMove::taken);
+            deliver_holding_boxes();
+        }
+        ASSERT_NE(host.game.round().number, round);
+        ASSERT_EQ(joiner.game.round().number, host.game.round().number);
+    }
 
     // The match begun, and green's short shot fired if green starts.
     void begin_on_reds_turn()
@@ -52,6 +92,8 @@ protected:
 
     Player& on_turn() { return host.game.round().turn == Side::green ? host : joiner; }
 };
+
+class SharedMatchTest : public ::testing::Test, protected TwoGames {};
 
 TEST_F(SharedMatchTest, a_match_of_computer_shots_stays_in_step_and_tells_the_same_events)
 {
@@ -121,22 +163,279 @@ TEST_F(SharedMatchTest, a_proposal_overtaken_by_the_hosts_new_is_dropped_and_the
 
 TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_stale)
 {
-    // The host has numbered the first round's draws, the match's beginning
-    // and, as the first round began, the second round's draws.
+    // The first round's draws, then the match's beginning.
     host.match.begin();
-    ASSERT_EQ(host.match.inputs(), 3);
-    ASSERT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(2)->front()));
+    ASSERT_EQ(host.match.inputs(), 2);
+    ASSERT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(0)->front()));
     host.outbox.sent.clear();
-    // Made before the draws dealt ahead arrived: it counts.
+    // Made after the beginning: it counts, dealt after the next round's draws.
     host.match.receive_proposal(2, NewGame{});
-    ASSERT_EQ(host.match.inputs(), 5);
+    ASSERT_EQ(host.match.inputs(), 4);
+    EXPECT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(2)->front()));
     EXPECT_TRUE(std::holds_alternative<NewGame>(host.match.inputs_from(3)->front()));
     host.outbox.sent.clear();
-    // Made before that New: dropped, and the joiner told.
+    // Made after those draws but before that New: dropped, and the joiner told.
     host.match.receive_proposal(3, NewGame{});
-    EXPECT_EQ(host.match.inputs(), 5);
-    EXPECT_EQ(host.outbox.sent.size(), 1U);
+    EXPECT_EQ(host.match.inputs(), 4);
+    ASSERT_EQ(host.outbox.sent.size(), 1U);
+    EXPECT_EQ(host.outbox.sent.front().kind, "stale");
     EXPECT_FALSE(host.stopped);
+}
+
+// The draws each round began with, in order.
+std::vector<RoundDraws> rounds_of(const std::vector<RecordedEvent>& events)
+{
+    std::vector<RoundDraws> rounds;
+    for (const RecordedEvent& e : events)
+        if (const auto* round = std::get_if<RoundBegun>(&e.event))
+            rounds.push_back(round->draws);
+    return rounds;
+}
+
+TEST_F(SharedMatchTest, every_round_of_a_networked_match_is_the_round_one_keyboard_would_draw)
+{
+    // The time of day moves on from one round to the next, as a real
+    // clock's does while a round is played, and stands still within it.
+    const auto time_of_round = [](const Game& game) {
+        return 1000.0f + 10.5f * static_cast<float>(game.round().number);
+    };
+    host.clock.time_of_day_now = [&] { return time_of_round(host.game); };
+    joiner.clock.time_of_day_now = [&] { return time_of_round(joiner.game); };
+    host.match.begin();
+    deliver();
+    ComputerPlayer green(Side::green, highest_skill, 1);
+    ComputerPlayer red(Side::red, highest_skill, 2);
+    bool joiner_gave_up = false;
+    bool host_gave_up = false;
+    for (int shot = 0; shot < 200 && host.game.round().number < 6; ++shot) {
+        // Rounds begun by New too: the joiner's as round 3's first move, the
+        // host's after a shot of round 4.
+        if (host.game.round().number == 3 && !joiner_gave_up) {
+            joiner_gave_up = true;
+            ASSERT_EQ(joiner.match.local_new(), LocalMove::taken);
+            deliver();
+            continue;
+        }
+        if (host.game.round().number == 4 && !host_gave_up) {
+            if (host.match.shots_in_round() == 0) {
+                on_turn().type("45", "1"); // short of anything
+                ASSERT_EQ(on_turn().match.local_shot(host.game.round().turn), LocalMove::taken);
+            } else {
+                host_gave_up = true;
+                ASSERT_EQ(host.match.local_new(), LocalMove::taken);
+            }
+            deliver();
+            continue;
+        }
+        Player& shooter = on_turn();
+        ComputerPlayer& aim = &shooter == &host ? green : red;
+        const TypedShot typed = aim.choose(shooter.game.round());
+        shooter.type(typed.angle, typed.velocity);
+        ASSERT_EQ(shooter.match.local_shot(aim.side()), LocalMove::taken);
+        deliver();
+    }
+    ASSERT_EQ(host.game.round().number, 6);
+    ASSERT_TRUE(joiner_gave_up && host_gave_up);
+
+    // The same moves at one keyboard, with the same clock.
+    UniformRandom random;
+    HeadlessWindow window;
+    test::SettableClock clock;
+    Game alone(window, random, clock);
+    clock.time_of_day_now = [&] { return time_of_round(alone); };
+    std::vector<RecordedEvent> events;
+    alone.set_event_listener([&](const MatchEvent& event) { events.push_back({event, alone.digest()}); });
+    const auto inputs = host.match.inputs_from(0);
+    ASSERT_TRUE(inputs);
+    for (const MatchInput& input : *inputs) {
+        if (std::holds_alternative<MatchBegins>(input)) {
+            alone.start_match();
+        } else if (const auto* shot = std::get_if<ShotFired>(&input)) {
+            window.set_text(controls_of(shot->side).angle, shot->angle);
+            window.set_text(controls_of(shot->side).velocity, shot->velocity);
+            alone.on_fire_click(shot->side);
+        } else if (std::holds_alternative<NewGame>(input)) {
+            alone.on_new();
+        }
+    }
+    const std::vector<RoundDraws> rounds = rounds_of(host.events);
+    ASSERT_EQ(rounds.size(), 6U);
+    EXPECT_EQ(rounds, rounds_of(events));
+    EXPECT_EQ(rounds_of(joiner.events), rounds);
+    EXPECT_EQ(events, host.events);
+    // What went wrong before: the round after the first hit was the first again.
+    EXPECT_NE(rounds[0], rounds[1]);
+}
+
+// After a round is won, whichever box closes first and whoever starts the
+// next round: the first shot is held until both boxes have closed, then
+// fires as if just taken.
+TEST(SharedMatchBoxes, a_new_rounds_first_shot_waits_until_both_players_closed_the_box)
+{
+    struct Case {
+        float time_of_day; // picks whose turn the second round begins on
+        bool shooters_box_closes_first;
+    };
+    std::vector<Side> starters;
+    for (const Case c : std::vector<Case>{{0.0f, true}, {0.0f, false}, {8.0f, true}, {8.0f, false}}) {
+        SCOPED_TRACE(testing::Message() << c.time_of_day << (c.shooters_box_closes_first ? " shooter" : " other"));
+        TwoGames m;
+        m.host.clock.time_of_day_now = [&] { return c.time_of_day; };
+        m.host.match.begin();
+        m.deliver();
+        ASSERT_TRUE(m.host.match.may_fire_now()) << "no box yet";
+        m.play_until_a_round_ends();
+        Player& shooter = m.on_turn();
+        Player& other = &shooter == &m.host ? m.joiner : m.host;
+        starters.push_back(shooter.match.local_side());
+        EXPECT_FALSE(shooter.match.may_fire_now());
+        EXPECT_FALSE(other.match.may_fire_now());
+        const std::int64_t inputs = m.host.match.inputs();
+        const auto sent_a_shot = [&] {
+            return m.host.match.inputs() != inputs
+                || std::any_of(m.joiner.outbox.sent.begin(), m.joiner.outbox.sent.end(),
+                               [](const auto& message) { return message.kind == "propose"; });
+        };
+        if (!c.shooters_box_closes_first) {
+            m.close_box_of(other);
+            EXPECT_TRUE(shooter.match.may_fire_now());
+            shooter.type("45", "1");
+            EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::taken);
+        } else {
+            m.close_box_of(shooter);
+            EXPECT_TRUE(other.match.may_fire_now());
+            EXPECT_FALSE(shooter.match.may_fire_now());
+            shooter.type("45", "1");
+            EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::held);
+            shooter.type("10", "10");
+            EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::waiting) << "one held at most";
+            EXPECT_FALSE(sent_a_shot()) << "fired while the other's box was open";
+            m.close_box_of(other);
+        }
+        EXPECT_TRUE(sent_a_shot());
+        m.deliver();
+        EXPECT_NE(m.host.game.round().turn, shooter.match.local_side()) << "the shot never flew";
+        const auto tail = m.host.match.inputs_from(m.host.match.inputs() - 1);
+        const auto* last = std::get_if<ShotFired>(&tail->front());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->angle, "45") << "not the shot its player fired";
+        EXPECT_EQ(m.host.events, m.joiner.events);
+        EXPECT_FALSE(m.host.stopped);
+        EXPECT_FALSE(m.joiner.stopped);
+    }
+    EXPECT_NE(std::count(starters.begin(), starters.end(), Side::green), 0);
+    EXPECT_NE(std::count(starters.begin(), starters.end(), Side::red), 0);
+}
+
+TEST_F(SharedMatchTest, a_round_box_closed_as_the_link_dropped_is_told_again_once_it_is_back)
+{
+    host.match.begin();
+    deliver();
+    play_until_a_round_ends();
+    for (Player* side : {&host, &joiner}) {
+        side->outbox.sent.clear(); // lost with the link
+        side->match.set_paused(true);
+    }
+    host.match.set_paused(false);
+    joiner.match.set_paused(false);
+    deliver();
+    EXPECT_TRUE(host.match.may_fire_now());
+    EXPECT_TRUE(joiner.match.may_fire_now());
+    EXPECT_FALSE(host.stopped);
+    EXPECT_FALSE(joiner.stopped);
+}
+
+TEST_F(SharedMatchTest, a_shot_of_the_joiners_before_it_closed_the_box_stops_the_match)
+{
+    host.match.begin();
+    deliver();
+    play_until_a_round_ends();
+    close_box_of(host);
+    host.match.receive_proposal(host.match.inputs(), ShotFired{Side::red, "45", "1"});
+    ASSERT_TRUE(host.stopped);
+    EXPECT_EQ(host.stopped->reason, "a shot before its player closed the round's box");
+}
+
+TEST_F(SharedMatchTest, a_move_made_while_paused_is_refused_and_never_made_later)
+{
+    begin_on_reds_turn();
+    const std::vector<RecordedEvent> before = host.events;
+    for (Player* side : {&host, &joiner})
+        side->match.set_paused(true);
+    EXPECT_FALSE(joiner.match.may_fire_now());
+    joiner.type("45", "1");
+    EXPECT_EQ(joiner.match.local_shot(Side::red), LocalMove::waiting);
+    EXPECT_EQ(host.match.local_new(), LocalMove::waiting);
+    EXPECT_EQ(joiner.match.local_new(), LocalMove::waiting);
+    for (Player* side : {&host, &joiner})
+        side->match.set_paused(false);
+    deliver();
+    EXPECT_EQ(host.events, before);
+    EXPECT_EQ(joiner.events, before);
+}
+
+TEST_F(SharedMatchTest, shots_of_both_sides_count_toward_giving_a_round_up)
+{
+    host.match.begin();
+    deliver();
+    for (int shot = 1; shot <= 4; ++shot) {
+        Player& shooter = on_turn();
+        shooter.type("45", "1");
+        ASSERT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::taken);
+        deliver();
+        EXPECT_EQ(host.match.shots_in_round(), shot);
+        EXPECT_EQ(joiner.match.shots_in_round(), shot);
+    }
+    // Given up by the host, the joiner applies it as the next numbered input.
+    ASSERT_EQ(host.match.local_new(), LocalMove::taken);
+    ASSERT_TRUE(std::holds_alternative<NewGame>(host.match.inputs_from(host.match.inputs() - 1)->front()));
+    deliver();
+    EXPECT_EQ(host.match.shots_in_round(), 0);
+    EXPECT_EQ(joiner.match.shots_in_round(), 0);
+    EXPECT_EQ(joiner.match.inputs(), host.match.inputs());
+    EXPECT_EQ(joiner.events, host.events);
+}
+
+// How much a peer may have waiting before it breaks the match.
+TEST(SharedMatchBounds, the_joiner_holds_the_catch_up_owed_and_256_inputs_more)
+{
+    for (const std::int64_t owed : {0, 300}) {
+        SCOPED_TRACE(owed);
+        Player host(MatchRole::host);
+        Player joiner(MatchRole::joiner);
+        host.match.begin();
+        while (host.outbox.deliver_one(joiner.match)) {
+        }
+        joiner.match.catch_up_to(joiner.match.inputs() + owed, [] {});
+        joiner.box_up = true; // nothing applies
+        const std::int64_t first = joiner.match.inputs();
+        const std::int64_t allowed = owed + static_cast<std::int64_t>(max_waiting_inputs);
+        for (std::int64_t n = first; n < first + allowed; ++n)
+            joiner.match.receive_input(n, NewGame{});
+        EXPECT_FALSE(joiner.stopped);
+        joiner.match.receive_input(first + allowed, NewGame{});
+        ASSERT_TRUE(joiner.stopped);
+        EXPECT_EQ(joiner.stopped->why, MatchStopped::Why::broken_rule);
+        EXPECT_EQ(joiner.stopped->reason, "more than 256 inputs waiting to be applied");
+    }
+}
+
+TEST(SharedMatchBounds, the_host_holds_one_proposal_of_the_joiners_waiting)
+{
+    Player host(MatchRole::host);
+    host.match.begin();
+    host.box_up = true;
+    host.match.receive_proposal(host.match.inputs(), NewGame{});
+    EXPECT_FALSE(host.stopped);
+    // Dropped as the link drops, and sent again: still one.
+    host.match.set_paused(true);
+    host.match.set_paused(false);
+    host.match.receive_proposal(host.match.inputs(), NewGame{});
+    EXPECT_FALSE(host.stopped);
+    host.match.receive_proposal(host.match.inputs(), NewGame{});
+    ASSERT_TRUE(host.stopped);
+    EXPECT_EQ(host.stopped->reason, "a second proposal while one was waiting");
+    host.box_up = false;
 }
 
 TEST_F(SharedMatchTest, a_move_lost_as_the_link_dropped_is_sent_again_once_it_is_back)
@@ -227,6 +526,9 @@ TEST_F(SharedMatchTest, a_broken_rule_stops_the_match_with_its_reason)
         {"a digest for an input never sent",
          [](auto&, Player& h, Player&) { h.match.receive_digest(h.match.inputs(), 1); },
          "a digest for an input never sent"},
+        {"a round box closed for an input never sent",
+         [](auto&, Player&, Player& j) { j.match.receive_box_closed(j.match.inputs()); },
+         "a round box closed for an input never sent"},
         {"an input skipped",
          [](auto&, Player&, Player& j) { j.match.receive_input(j.match.inputs() + 1, NewGame{}); },
          "was due"},

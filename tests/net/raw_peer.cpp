@@ -1,14 +1,23 @@
 #include "raw_peer.h"
 
-#include <QCryptographicHash>
+#include "net/wire_codec.h"
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 #include <QTest>
 
 namespace test_support {
 
-RawPeer::RawPeer() : m_socket(std::make_unique<QTcpSocket>()), m_my_nonce(QByteArray(16, '\x5a').toHex()) {}
+namespace {
+
+net::PairingSecret digits(const std::string& code)
+{
+    return {code.begin(), code.end()};
+}
+
+} // namespace
+
+RawPeer::RawPeer() : m_socket(std::make_unique<QTcpSocket>()) {}
 
 bool RawPeer::accept_from(QTcpServer& server)
 {
@@ -22,8 +31,10 @@ bool RawPeer::accept_from(QTcpServer& server)
     return true;
 }
 
-bool RawPeer::connect_to(const QHostAddress& address, quint16 port)
+bool RawPeer::connect_to(const QHostAddress& address, quint16 port, const QHostAddress& from)
 {
+    if (from != QHostAddress(QHostAddress::Any) && !m_socket->bind(from))
+        return false;
     m_socket->connectToHost(address, port);
     return m_socket->waitForConnected(raw_wait_ms);
 }
@@ -34,23 +45,42 @@ void RawPeer::send_raw(const QByteArray& bytes)
     m_socket->flush();
 }
 
-void RawPeer::send(const QJsonObject& message)
+void RawPeer::send_plain(const QJsonObject& message)
 {
     send_raw(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
 }
 
-void RawPeer::send_hello(const QString& role, int protocol, const QString& core)
+void RawPeer::send(const QJsonObject& message)
 {
-    m_role = role;
-    send(QJsonObject{{"m", "hello"},
-                     {"protocol", protocol},
-                     {"role", role},
-                     {"version", "0.9.0"},
-                     {"core", core},
-                     {"nonce", QString::fromLatin1(m_my_nonce)}});
+    if (!m_sealer)
+        return send_plain(message);
+    send_raw(m_sealer->seal(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-QJsonObject RawPeer::next(int timeout_ms)
+void RawPeer::send_sealed(const QByteArray& plaintext)
+{
+    if (m_sealer)
+        send_raw(m_sealer->seal(plaintext));
+}
+
+void RawPeer::send_hello(const QString& role, int protocol, const QString& core)
+{
+    send_plain(QJsonObject{{"m", "hello"},
+                           {"protocol", protocol},
+                           {"role", role},
+                           {"version", "0.9.0"},
+                           {"core", core},
+                           {"nonce", QString(32, QLatin1Char('5'))}});
+}
+
+void RawPeer::stop_reading()
+{
+    m_reading = false;
+    // Qt stops taking bytes from the system once this much waits unread.
+    m_socket->setReadBufferSize(1);
+}
+
+QByteArray RawPeer::next_line(int timeout_ms)
 {
     const QDeadlineTimer deadline(timeout_ms);
     while (!m_buffer.contains('\n')) {
@@ -67,15 +97,38 @@ QJsonObject RawPeer::next(int timeout_ms)
     const qsizetype end = m_buffer.indexOf('\n');
     const QByteArray line = m_buffer.left(end);
     m_buffer.remove(0, end + 1);
-    return QJsonDocument::fromJson(line).object();
+    return line;
+}
+
+QJsonObject RawPeer::next(int timeout_ms)
+{
+    if (!m_reader)
+        return QJsonDocument::fromJson(next_line(timeout_ms)).object();
+    const QDeadlineTimer deadline(timeout_ms);
+    while (m_opened.empty()) {
+        if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0) {
+            const auto opened = m_reader->feed(std::exchange(m_buffer, {}) + m_socket->readAll());
+            m_opened.insert(m_opened.end(), opened.messages.begin(), opened.messages.end());
+            if (!opened.error.empty() && m_opened.empty())
+                return {};
+            continue;
+        }
+        if (deadline.hasExpired() ||
+            (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0))
+            return {};
+        QTest::qWait(5);
+    }
+    const QByteArray message = m_opened.front();
+    m_opened.pop_front();
+    return QJsonDocument::fromJson(message).object();
 }
 
 QJsonObject RawPeer::next_not_ping(int timeout_ms)
 {
     for (;;) {
-        QJsonObject line = next(timeout_ms);
-        if (line["m"] != "ping")
-            return line;
+        QJsonObject message = next(timeout_ms);
+        if (message["m"] != "ping")
+            return message;
     }
 }
 
@@ -83,46 +136,59 @@ bool RawPeer::closed_within(int timeout_ms)
 {
     return QTest::qWaitFor(
         [this] {
-            m_buffer += m_socket->readAll();
+            if (m_reading)
+                m_buffer += m_socket->readAll();
             return m_socket->state() == QAbstractSocket::UnconnectedState;
         },
         timeout_ms);
 }
 
+bool RawPeer::run(net::Pairing pairing, bool stop_after_offer)
+{
+    for (const net::Message& hello : pairing.start())
+        send_raw(net::encode(hello));
+    for (;;) {
+        const QByteArray line = next_line(raw_wait_ms);
+        if (line.isEmpty())
+            return false;
+        const net::Decoded decoded = net::decode(line);
+        if (!decoded.message)
+            return false;
+        m_last = pairing.receive(*decoded.message);
+        for (const net::Message& reply : m_last.send)
+            send_raw(net::encode(reply));
+        if (stop_after_offer && pairing.role() == game::MatchRole::joiner && !m_last.send.empty() &&
+            std::holds_alternative<net::Offer>(m_last.send.front()))
+            return true;
+        if (m_last.state == net::PairingState::refused)
+            return false;
+        if (m_last.state == net::PairingState::paired && m_last.link) {
+            m_sealer.emplace(std::move(m_last.link->sealer));
+            m_reader.emplace(std::move(m_last.link->reader));
+            m_match_key = m_last.link->match_key;
+            return true;
+        }
+    }
+}
+
 bool RawPeer::pair_as_joiner(const std::string& code)
 {
-    send_hello(QStringLiteral("joiner"));
-    const QJsonObject hello = next();
-    if (hello["m"] != "hello")
-        return false;
-    m_their_nonce = hello["nonce"].toString().toLatin1();
-    send(QJsonObject{{"m", "prove"}, {"mac", QString::fromLatin1(proof(code, "joiner"))}});
-    const QJsonObject prove = next();
-    return prove["m"] == "prove" && prove["mac"].toString().toLatin1() == proof(code, "host");
+    return run(net::Pairing(m_identity, net::JoinerSecret{net::Purpose::pair, {}, digits(code)}));
+}
+
+bool RawPeer::resume_as_joiner(const std::string& match, const net::LinkKey& key)
+{
+    return run(net::Pairing(m_identity, net::JoinerSecret{net::Purpose::resume, match, {key.begin(), key.end()}}));
+}
+
+bool RawPeer::offer_and_stop(const std::string& code)
+{
+    return run(net::Pairing(m_identity, net::JoinerSecret{net::Purpose::pair, {}, digits(code)}), true);
 }
 
 bool RawPeer::pair_as_host(const std::string& code)
 {
-    send_hello(QStringLiteral("host"));
-    const QJsonObject hello = next();
-    if (hello["m"] != "hello")
-        return false;
-    m_their_nonce = hello["nonce"].toString().toLatin1();
-    const QJsonObject prove = next();
-    if (prove["m"] != "prove" || prove["mac"].toString().toLatin1() != proof(code, "joiner"))
-        return false;
-    send(QJsonObject{{"m", "prove"}, {"mac", QString::fromLatin1(proof(code, "host"))}});
-    return true;
-}
-
-QByteArray RawPeer::proof(const std::string& code, const char* prover) const
-{
-    const bool host = m_role == QStringLiteral("host");
-    const QByteArray& host_nonce = host ? m_my_nonce : m_their_nonce;
-    const QByteArray& joiner_nonce = host ? m_their_nonce : m_my_nonce;
-    const QByteArray data = "zwackpliff-pair-1\n" + QByteArray(prover) + '\n' + host_nonce + '\n' + joiner_nonce;
-    return QMessageAuthenticationCode::hash(data, QByteArray::fromStdString(code), QCryptographicHash::Sha256)
-        .toHex();
+    return run(net::Pairing(m_identity, [code](const net::Offer&) -> net::HostVerdict { return digits(code); }));
 }
 
 } // namespace test_support

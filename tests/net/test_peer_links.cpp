@@ -1,20 +1,24 @@
-// The sessions of network play over loopback: two links pairing, messages
-// both ways, and every way a peer can go wrong, with short times so no
-// test waits for the game's real ones. Ports are the system's choice.
+// The sessions of network play over loopback: two links pairing, sealed
+// messages both ways, the host's slots and offers, the bounds, and every
+// way a peer can go wrong, with short times so no test waits for the
+// game's real ones. Ports are the system's choice.
 
 #include "net/host_link.h"
 #include "net/join_link.h"
+#include "net/peer_connection.h"
 
 #include "raw_peer.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +32,7 @@ constexpr int wait_ms = 5000;
 const std::string code = "314159";
 const net::Identity host_game{"1.0.0", "0123456789abcdef"};
 const net::Identity joiner_game{"1.0.0", "0123456789abcdef"};
+const std::string match_name = "0123456789abcdef0123456789abcdef";
 
 net::LinkTimes short_times()
 {
@@ -35,39 +40,70 @@ net::LinkTimes short_times()
     times.handshake = 1000ms;
     times.ping_after = 100ms;
     times.lost_after = 600ms;
-    times.listen_again_for = 800ms;
+    times.write_stall = 400ms;
+    times.come_back_within = 1500ms;
     times.connect_within = 2000ms;
+    times.retry_every = 200ms;
+    times.after_wrong_guess = 300ms;
     times.closing = 200ms;
     return times;
 }
 
-// Everything a link said, in order.
+QHostAddress loopback(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.0.%1").arg(n));
+}
+
+// Everything a connection said, in order.
 struct Heard {
     int paired = 0;
     std::vector<net::Message> received;
     QStringList lost;
     int left = 0;
     QStringList failed;
+    QStringList peer_failed;
+    std::vector<std::optional<int>> peer_shots;
+
+    void listen_to(net::PeerConnection* connection)
+    {
+        ++paired;
+        QObject::connect(connection, &net::PeerConnection::received, [this](const net::Message& m) { received.push_back(m); });
+        QObject::connect(connection, &net::PeerConnection::lost, [this](const QString& w) { lost << w; });
+        QObject::connect(connection, &net::PeerConnection::left, [this] { ++left; });
+        QObject::connect(connection, &net::PeerConnection::failed, [this](const QString& r) { failed << r; });
+        QObject::connect(connection, &net::PeerConnection::peer_failed, [this](const QString& r, std::optional<int> s) {
+            peer_failed << r;
+            peer_shots.push_back(s);
+        });
+    }
+    [[nodiscard]] bool ended() const { return !lost.isEmpty() || left > 0 || !failed.isEmpty() || !peer_failed.isEmpty(); }
+};
+
+struct HostHeard : Heard {
     std::vector<int> wrong_codes;
     QStringList turned_away;
-    int gave_up = 0;
+    QStringList host_failed;
 
-    void listen_to(net::PeerLink& link)
-    {
-        QObject::connect(&link, &net::PeerLink::paired_now, [this] { ++paired; });
-        QObject::connect(&link, &net::PeerLink::received, [this](const net::Message& m) { received.push_back(m); });
-        QObject::connect(&link, &net::PeerLink::lost, [this](const QString& w) { lost << w; });
-        QObject::connect(&link, &net::PeerLink::left, [this] { ++left; });
-        QObject::connect(&link, &net::PeerLink::failed, [this](const QString& r) { failed << r; });
-    }
     void listen_to(net::HostLink& link)
     {
-        listen_to(static_cast<net::PeerLink&>(link));
+        QObject::connect(&link, &net::HostLink::paired_now, [this](net::PeerConnection* c) { Heard::listen_to(c); });
         QObject::connect(&link, &net::HostLink::wrong_code, [this](int count) { wrong_codes.push_back(count); });
         QObject::connect(&link, &net::HostLink::turned_away, [this](const QString& r) { turned_away << r; });
-        QObject::connect(&link, &net::HostLink::gave_up, [this] { ++gave_up; });
+        QObject::connect(&link, &net::HostLink::failed, [this](const QString& r) { host_failed << r; });
     }
-    [[nodiscard]] bool ended() const { return !lost.isEmpty() || left > 0 || !failed.isEmpty(); }
+};
+
+struct JoinHeard : Heard {
+    QStringList join_failed;
+    QStringList busy;
+
+    void listen_to(net::JoinLink& link)
+    {
+        QObject::connect(&link, &net::JoinLink::paired_now, [this](net::PeerConnection* c) { Heard::listen_to(c); });
+        QObject::connect(&link, &net::JoinLink::failed, [this](const QString& r) { join_failed << r; });
+        QObject::connect(&link, &net::JoinLink::busy, [this](const QString& w) { busy << w; });
+    }
+    [[nodiscard]] bool ended() const { return Heard::ended() || !join_failed.isEmpty(); }
 };
 
 bool ipv6_loopback_works()
@@ -114,6 +150,36 @@ private:
     quint16 m_port = 0;
 };
 
+// Plain connections that say nothing and are held open, many at once.
+class HeldConnections {
+public:
+    HeldConnections(quint16 port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                break;
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            m_fds.push_back(fd);
+        }
+    }
+    ~HeldConnections()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    HeldConnections(const HeldConnections&) = delete;
+    HeldConnections& operator=(const HeldConnections&) = delete;
+    [[nodiscard]] std::size_t size() const { return m_fds.size(); }
+
+private:
+    std::vector<int> m_fds;
+};
+
 } // namespace
 
 class TestPeerLinks final : public QObject {
@@ -129,9 +195,9 @@ private slots:
     void messages_go_both_ways_in_order();
     void a_shot_that_cannot_travel_fails_at_the_sender();
     void keep_alive_holds_an_idle_link();
-    void fail_names_its_reason_on_both_ends();
+    void a_failure_reaches_the_other_end_as_its_words();
     void bye_is_left_on_the_other_end();
-    void leave_while_hosting_stops_listening();
+    void stop_closes_the_port_and_every_pairing();
 
     // Codes and versions.
     void wrong_code_is_told_to_both();
@@ -145,32 +211,46 @@ private slots:
     void silent_paired_peer_is_lost();
     void dribbling_peer_is_lost();
     void flooding_peer_still_hears_the_failure();
-    void bad_lines_fail_the_host_data();
-    void bad_lines_fail_the_host();
+    void bad_bytes_end_the_link_data();
+    void bad_bytes_end_the_link();
     void host_message_to_the_joiner_is_accepted_and_a_joiner_one_fails_it();
-
     void silent_host_fails_the_joiner();
+    void a_peer_that_stops_reading_is_dropped_data();
+    void a_peer_that_stops_reading_is_dropped();
 
-    // Hosting.
-    void second_connection_while_paired_is_refused();
-    void fifth_handshake_is_closed_at_once_and_the_joiner_still_pairs();
-    void lost_link_is_paired_again_with_the_same_code();
-    void listen_again_gives_up_after_its_time();
+    // Hosting: slots and offers.
+    void handshake_slots_data();
+    void handshake_slots();
+    void an_address_waits_after_a_wrong_guess();
+    void offers_during_a_match_data();
+    void offers_during_a_match();
+    void a_dropped_joiner_resumes_while_a_stranger_with_the_code_is_refused();
+    void wrong_codes_during_a_pause_leave_the_resume_possible();
+    void a_new_code_gives_the_seat_to_whoever_pairs_with_it();
+    void a_busy_host_is_tried_again_then_given_up();
+    void a_pairing_that_begins_no_match_leaves_the_code_pairing();
+    void the_joiner_pairs_while_a_thousand_connections_are_held_open();
     void joiner_gives_up_on_a_host_that_never_answers();
     void joiner_without_host_fails_in_words();
 
 private:
     void start_host(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     [[nodiscard]] std::unique_ptr<net::JoinLink> make_joiner(const QString& host, const std::string& with_code,
-                                                             Heard& heard, const net::Identity& me = joiner_game);
-    // Host and joiner paired over IPv4.
+                                                             JoinHeard& heard, const net::Identity& me = joiner_game);
+    // Host and joiner paired over IPv4, the match named.
     void pair();
+    // Paired, then the joiner's end drops: the match is paused, the
+    // joiner's key in hand.
+    void pause();
     [[nodiscard]] QHostAddress host_address() const { return QHostAddress(QHostAddress::LocalHost); }
+    [[nodiscard]] net::PeerConnection* host_end() const { return m_host->connection(); }
+    [[nodiscard]] net::PeerConnection* joiner_end() const { return m_joiner->connection(); }
 
     std::unique_ptr<net::HostLink> m_host;
     std::unique_ptr<net::JoinLink> m_joiner;
-    Heard m_host_heard;
-    Heard m_joiner_heard;
+    HostHeard m_host_heard;
+    JoinHeard m_joiner_heard;
+    net::LinkKey m_key{};
 };
 
 void TestPeerLinks::init()
@@ -196,7 +276,7 @@ void TestPeerLinks::start_host(const QHostAddress& address)
 }
 
 std::unique_ptr<net::JoinLink> TestPeerLinks::make_joiner(const QString& host, const std::string& with_code,
-                                                          Heard& heard, const net::Identity& me)
+                                                          JoinHeard& heard, const net::Identity& me)
 {
     auto joiner = std::make_unique<net::JoinLink>(me, net::Endpoint{host, m_host->port()}, with_code, short_times());
     heard.listen_to(*joiner);
@@ -211,6 +291,22 @@ void TestPeerLinks::pair()
     QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
     QCOMPARE(m_host_heard.paired, 1);
     QCOMPARE(m_joiner_heard.paired, 1);
+    m_host->set_match(match_name);
+}
+
+void TestPeerLinks::pause()
+{
+    pair();
+    QVERIFY(joiner_end()->match_key().has_value());
+    m_key = *joiner_end()->match_key();
+    // Both ends hold the same key, and it is no code.
+    QVERIFY(host_end()->match_key() == joiner_end()->match_key());
+    m_joiner->resume_with(match_name, m_key);
+    host_end()->drop();
+    QVERIFY(QTest::qWaitFor([this] { return !m_joiner_heard.lost.isEmpty(); }, wait_ms));
+    QVERIFY(!m_host->paired());
+    QVERIFY(m_host->match_held());
+    QVERIFY(m_host->listening());
 }
 
 void TestPeerLinks::links_pair_data()
@@ -234,8 +330,9 @@ void TestPeerLinks::links_pair()
     QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
     QCOMPARE(m_host_heard.paired, 1);
     QCOMPARE(m_joiner_heard.paired, 1);
-    // Paired, the host no longer listens.
-    QVERIFY(!m_host->listening());
+    QCOMPARE(host_end()->purpose(), net::Purpose::pair);
+    // Paired, the host listens on: later offers get their answer.
+    QVERIFY(m_host->listening());
     QVERIFY(!m_host_heard.ended());
     QVERIFY(!m_joiner_heard.ended());
 }
@@ -249,21 +346,23 @@ void TestPeerLinks::messages_go_both_ways_in_order()
         net::Join{"", 0},
         net::Propose{2, red_shot},
         net::DigestCheck{2, 0x2000},
+        net::BoxClosed{2},
         net::Propose{3, game::NewGame{}},
     };
     const std::vector<net::Message> from_host{
-        net::Start{"0123456789abcdef0123456789abcdef", 0},
+        net::Start{match_name, 0, 0},
         net::Numbered{0, game::MatchBegins{}},
         net::Numbered{1, green_shot},
         net::DigestCheck{1, 0x1000},
         net::Numbered{2, red_shot},
+        net::BoxClosed{2},
         net::Stale{3},
     };
-    // Interleaved, so both directions carry lines at once.
+    // Interleaved, so both directions carry frames at once.
     for (std::size_t i = 0; i < from_host.size(); ++i) {
-        m_host->send(from_host[i]);
+        host_end()->send(from_host[i]);
         if (i < from_joiner.size())
-            m_joiner->send(from_joiner[i]);
+            joiner_end()->send(from_joiner[i]);
     }
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -278,11 +377,11 @@ void TestPeerLinks::messages_go_both_ways_in_order()
 void TestPeerLinks::a_shot_that_cannot_travel_fails_at_the_sender()
 {
     pair();
-    const std::string too_long(net::max_entry_text + 1, '4');
-    m_host->send(net::Numbered{0, game::ShotFired{game::Side::green, too_long, "50"}});
+    const std::string too_long(game::max_shared_entry_text + 1, '4');
+    host_end()->send(net::Numbered{0, game::ShotFired{game::Side::green, too_long, "50"}});
     QCOMPARE(m_host_heard.failed.size(), 1);
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
-    QCOMPARE(m_joiner_heard.failed, m_host_heard.failed);
+    QCOMPARE(m_joiner_heard.peer_failed, m_host_heard.failed);
     QVERIFY(m_joiner_heard.received.empty());
 }
 
@@ -300,23 +399,24 @@ void TestPeerLinks::keep_alive_holds_an_idle_link()
     QVERIFY(m_joiner_heard.received.empty());
 }
 
-void TestPeerLinks::fail_names_its_reason_on_both_ends()
+void TestPeerLinks::a_failure_reaches_the_other_end_as_its_words()
 {
     pair();
-    m_host->fail("out of step at shot 3");
+    host_end()->fail("out of step at shot 3", 3);
     QCOMPARE(m_host_heard.failed, QStringList{"out of step at shot 3"});
     QVERIFY(!m_host->paired());
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
-    QCOMPARE(m_joiner_heard.failed, QStringList{"out of step at shot 3"});
+    // The joiner hears it as the host's, with the shot as a fact beside the words.
+    QCOMPARE(m_joiner_heard.peer_failed, QStringList{"out of step at shot 3"});
+    QVERIFY(m_joiner_heard.peer_shots == std::vector<std::optional<int>>{3});
+    QVERIFY(m_joiner_heard.failed.isEmpty());
     QVERIFY(m_joiner_heard.lost.isEmpty());
-    // Once failed, sending is dropped, not an error.
-    m_host->send(net::Stale{1});
 }
 
 void TestPeerLinks::bye_is_left_on_the_other_end()
 {
     pair();
-    m_joiner->leave();
+    joiner_end()->leave();
     QVERIFY(!m_joiner->paired());
     QVERIFY(QTest::qWaitFor([this] { return m_host_heard.ended(); }, wait_ms));
     QCOMPARE(m_host_heard.left, 1);
@@ -327,34 +427,34 @@ void TestPeerLinks::bye_is_left_on_the_other_end()
     QVERIFY(!m_joiner_heard.ended());
 }
 
-void TestPeerLinks::leave_while_hosting_stops_listening()
+void TestPeerLinks::stop_closes_the_port_and_every_pairing()
 {
     start_host();
     RawPeer pairing;
     QVERIFY(pairing.connect_to(host_address(), m_host->port()));
     QCOMPARE(pairing.next()["m"], "hello");
-    m_host->leave();
+    m_host->stop();
     QVERIFY(!m_host->listening());
     QVERIFY(pairing.closed_within());
     m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, m_joiner_heard);
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
-    QVERIFY(m_joiner_heard.failed.front().endsWith("nobody is hosting there"));
-    QVERIFY(!m_host_heard.ended());
+    QVERIFY(m_joiner_heard.join_failed.front().endsWith("nobody is hosting there"));
+    QVERIFY(m_host_heard.turned_away.isEmpty());
 }
 
 void TestPeerLinks::wrong_code_is_told_to_both()
 {
     start_host();
     m_joiner = make_joiner(QStringLiteral("127.0.0.1"), "271828", m_joiner_heard);
-    QVERIFY(QTest::qWaitFor([this] { return !m_joiner_heard.failed.isEmpty(); }, wait_ms));
-    QCOMPARE(m_joiner_heard.failed, QStringList{"wrong pairing code"});
+    QVERIFY(QTest::qWaitFor([this] { return !m_joiner_heard.join_failed.isEmpty(); }, wait_ms));
+    QCOMPARE(m_joiner_heard.join_failed, QStringList{"wrong pairing code"});
     QVERIFY(QTest::qWaitFor([this] { return !m_host_heard.turned_away.isEmpty(); }, wait_ms));
-    QCOMPARE(m_host_heard.turned_away, QStringList{"wrong pairing code"});
     QCOMPARE(m_host_heard.wrong_codes, std::vector<int>{1});
-    // One wrong code: still hosting, and the right one pairs.
+    // One wrong code: still hosting, and once the wait is over the right one pairs.
     QVERIFY(m_host->listening());
-    QVERIFY(m_host_heard.failed.isEmpty());
-    Heard second;
+    QVERIFY(m_host_heard.host_failed.isEmpty());
+    QTest::qWait(static_cast<int>(short_times().after_wrong_guess.count()));
+    JoinHeard second;
     auto joiner = make_joiner(QStringLiteral("127.0.0.1"), code, second);
     QVERIFY(QTest::qWaitFor([&] { return m_host->paired() && joiner->paired(); }, wait_ms));
 }
@@ -363,21 +463,22 @@ void TestPeerLinks::five_wrong_codes_stop_hosting()
 {
     start_host();
     for (int attempt = 1; attempt <= 5; ++attempt) {
-        Heard heard;
-        auto joiner = make_joiner(QStringLiteral("127.0.0.1"), "000000", heard);
-        QVERIFY(QTest::qWaitFor([&] { return !heard.failed.isEmpty(); }, wait_ms));
-        QCOMPARE(heard.failed, QStringList{"wrong pairing code"});
+        // Each from its own address, so none waits after the one before.
+        RawPeer guesser;
+        QVERIFY(guesser.connect_to(host_address(), m_host->port(), loopback(10 + attempt)));
+        QVERIFY(!guesser.pair_as_joiner("000000"));
+        QCOMPARE(guesser.last_step().reason, "wrong pairing code");
         QVERIFY(QTest::qWaitFor([&] { return m_host_heard.wrong_codes.size() == std::size_t(attempt); }, wait_ms));
         QCOMPARE(m_host_heard.wrong_codes.back(), attempt);
-        QCOMPARE(m_host->listening(), attempt < 5);
+        QVERIFY(QTest::qWaitFor([&] { return m_host->listening() == (attempt < 5); }, wait_ms));
     }
-    QCOMPARE(m_host_heard.failed, QStringList{"five wrong pairing codes: no longer hosting"});
+    QCOMPARE(m_host_heard.host_failed, QStringList{"five wrong pairing codes: no longer hosting"});
     // Not even the right code gets in now.
     QString error;
     QVERIFY(!m_host->listen(error));
-    Heard late;
+    JoinHeard late;
     auto joiner = make_joiner(QStringLiteral("127.0.0.1"), code, late);
-    QVERIFY(QTest::qWaitFor([&] { return !late.failed.isEmpty(); }, wait_ms));
+    QVERIFY(QTest::qWaitFor([&] { return !late.join_failed.isEmpty(); }, wait_ms));
     QVERIFY(!m_host->paired());
 }
 
@@ -385,15 +486,15 @@ void TestPeerLinks::other_core_is_refused_naming_both_versions()
 {
     start_host();
     m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, m_joiner_heard, net::Identity{"0.9.0", "fedcba9876543210"});
-    QVERIFY(QTest::qWaitFor([this] { return !m_joiner_heard.failed.isEmpty() && !m_host_heard.turned_away.isEmpty(); },
-                            wait_ms));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return !m_joiner_heard.join_failed.isEmpty() && !m_host_heard.turned_away.isEmpty(); }, wait_ms));
     // Each side names the other game first.
     QCOMPARE(m_host_heard.turned_away,
-             QStringList{"the other game is version 0.9.0 (protocol 1, core fedcba9876543210); "
-                         "this one is version 1.0.0 (protocol 1, core 0123456789abcdef)"});
-    QCOMPARE(m_joiner_heard.failed,
-             QStringList{"the other game is version 1.0.0 (protocol 1, core 0123456789abcdef); "
-                         "this one is version 0.9.0 (protocol 1, core fedcba9876543210)"});
+             QStringList{"the other game is version 0.9.0 (protocol 2, core fedcba9876543210); "
+                         "this one is version 1.0.0 (protocol 2, core 0123456789abcdef)"});
+    QCOMPARE(m_joiner_heard.join_failed,
+             QStringList{"the other game is version 1.0.0 (protocol 2, core 0123456789abcdef); "
+                         "this one is version 0.9.0 (protocol 2, core fedcba9876543210)"});
     QVERIFY(m_host_heard.wrong_codes.empty());
     QVERIFY(m_host->listening());
 }
@@ -403,9 +504,9 @@ void TestPeerLinks::other_protocol_is_refused_naming_both()
     start_host();
     RawPeer peer;
     QVERIFY(peer.connect_to(host_address(), m_host->port()));
-    peer.send_hello(QStringLiteral("joiner"), 2);
-    const QString words = "the other game is version 0.9.0 (protocol 2, core 0123456789abcdef); "
-                          "this one is version 1.0.0 (protocol 1, core 0123456789abcdef)";
+    peer.send_hello(QStringLiteral("joiner"), 1);
+    const QString words = "the other game is version 0.9.0 (protocol 1, core 0123456789abcdef); "
+                          "this one is version 1.0.0 (protocol 2, core 0123456789abcdef)";
     QCOMPARE(peer.next()["m"], "hello");
     const QJsonObject refuse = peer.next();
     QCOMPARE(refuse["m"], "refuse");
@@ -463,12 +564,13 @@ void TestPeerLinks::dribbling_peer_is_lost()
     QVERIFY(peer.connect_to(host_address(), m_host->port()));
     QVERIFY(peer.pair_as_joiner(code));
     QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
-    // A byte every tenth of the silence allowed, for five times that
-    // silence, never makes a line: the host gives up while it still drips.
+    // A frame's length promising 4 KiB, then a byte every tenth of the
+    // silence allowed for five times that silence, never makes a message:
+    // the host gives up while it still drips.
     const int drip_ms = static_cast<int>(short_times().lost_after.count() / 10);
     QElapsedTimer clock;
     clock.start();
-    peer.send_raw(R"({"m":"digest","n":)");
+    peer.send_raw(QByteArray::fromHex("1000"));
     for (int drop = 0; drop < 50 && !m_host_heard.ended(); ++drop) {
         peer.send_raw(" ");
         QTest::qWait(drip_ms);
@@ -486,48 +588,64 @@ void TestPeerLinks::flooding_peer_still_hears_the_failure()
     QVERIFY(peer.connect_to(host_address(), m_host->port()));
     QVERIFY(peer.pair_as_joiner(code));
     QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
-    // Garbage keeps coming after the first bad line; the host's failure
-    // must not be cut off by a reset.
-    const QByteArray garbage = QByteArray("not JSON\n").repeated(1000);
+    // Frames that do not open keep coming after the first; the host's
+    // failure must not be cut off by a reset.
+    const QByteArray garbage = (QByteArray::fromHex("0020") + QByteArray(32, 'x')).repeated(300);
     for (int chunk = 0; chunk < 20; ++chunk) {
         peer.send_raw(garbage);
         QTest::qWait(5);
     }
     const QJsonObject failure = peer.next_not_ping();
     QCOMPARE(failure["m"], "failure");
+    QCOMPARE(failure["reason"].toString(), "the link was tampered with: a sealed frame did not open");
     QCOMPARE(m_host_heard.failed, QStringList{failure["reason"].toString()});
     QVERIFY(peer.closed_within());
 }
 
-void TestPeerLinks::bad_lines_fail_the_host_data()
+void TestPeerLinks::bad_bytes_end_the_link_data()
 {
     QTest::addColumn<bool>("paired_first");
+    // Sealed as one frame, or sent as they are.
+    QTest::addColumn<bool>("sealed");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    const QString too_long = QStringLiteral("a line longer than 4096 bytes");
-    QTest::newRow("a line over 4 KiB") << true << QByteArray(5000, 'x') + '\n' << too_long;
-    QTest::newRow("4 KiB and no end yet") << true << QByteArray(4096, ' ') << too_long;
-    QTest::newRow("a line over 4 KiB in the handshake") << false << QByteArray(5000, 'x') + '\n' << too_long;
-    QTest::newRow("garbage") << true << QByteArray("\x01\x02 no JSON here\n") << QString();
-    QTest::newRow("not an object") << true << QByteArray("[1,2,3]\n") << QString();
-    QTest::newRow("unknown message") << true << QByteArray(R"({"m":"teleport"})" "\n") << QString();
+    const QString tampered = QStringLiteral("the link was tampered with: ");
+    QTest::newRow("a line over 4 KiB in the pairing")
+        << false << false << QByteArray(5000, 'x') + '\n' << QStringLiteral("a line longer than 4096 bytes");
+    QTest::newRow("a message out of place in the pairing")
+        << false << false << QByteArray(R"({"m":"join","match":"","next":0})" "\n") << QString();
+    QTest::newRow("a plain line after pairing")
+        << true << false << QByteArray(R"({"m":"ping"})" "\n")
+        << tampered + QStringLiteral("a sealed frame of 31522 bytes is out of bounds");
+    QTest::newRow("a frame shorter than its seal")
+        << true << false << QByteArray::fromHex("0005") + QByteArray(5, 'x')
+        << tampered + QStringLiteral("a sealed frame of 5 bytes is out of bounds");
+    QTest::newRow("a frame over 4 KiB")
+        << true << false << QByteArray::fromHex("1012") + QByteArray(4114, 'x')
+        << tampered + QStringLiteral("a sealed frame of 4114 bytes is out of bounds");
+    QTest::newRow("a frame that does not open")
+        << true << false << QByteArray::fromHex("0020") + QByteArray(32, 'x')
+        << tampered + QStringLiteral("a sealed frame did not open");
+    QTest::newRow("garbage, sealed") << true << true << QByteArray("\x01\x02 no JSON here") << QString();
+    QTest::newRow("not an object") << true << true << QByteArray("[1,2,3]") << QString();
+    QTest::newRow("unknown message") << true << true << QByteArray(R"({"m":"teleport"})") << QString();
     QTest::newRow("a message the joiner never sends")
-        << true << QByteArray(R"({"m":"start","match":"0123456789abcdef0123456789abcdef","from":0})" "\n")
+        << true << true << QByteArray(R"({"m":"start","match":"0123456789abcdef0123456789abcdef","from":0})")
         << QStringLiteral("a message the joiner never sends: start");
     QTest::newRow("an input from the joiner")
-        << true << QByteArray(R"({"m":"input","n":0,"input":{"event":"begin"}})" "\n")
+        << true << true << QByteArray(R"({"m":"input","n":0,"input":{"event":"begin"}})")
         << QStringLiteral("a message the joiner never sends: input");
     QTest::newRow("a hello after pairing")
-        << true
-        << QByteArray(R"({"m":"hello","protocol":1,"role":"joiner","version":"1","core":"0123456789abcdef",)"
-                      R"("nonce":"0123456789abcdef0123456789abcdef"})" "\n")
-        << QStringLiteral("a handshake message after pairing: hello");
-    QTest::newRow("a prove out of place") << false << QByteArray(R"({"m":"prove","mac":"00"})" "\n") << QString();
+        << true << true
+        << QByteArray(R"({"m":"hello","protocol":2,"role":"joiner","version":"1","core":"0123456789abcdef",)"
+                      R"("nonce":"0123456789abcdef0123456789abcdef"})")
+        << QStringLiteral("a pairing message after pairing: hello");
 }
 
-void TestPeerLinks::bad_lines_fail_the_host()
+void TestPeerLinks::bad_bytes_end_the_link()
 {
     QFETCH(bool, paired_first);
+    QFETCH(bool, sealed);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     start_host();
@@ -539,7 +657,11 @@ void TestPeerLinks::bad_lines_fail_the_host()
     } else {
         QCOMPARE(peer.next()["m"], "hello");
     }
-    peer.send_raw(bytes);
+    if (sealed) {
+        peer.send_sealed(bytes);
+    } else {
+        peer.send_raw(bytes);
+    }
     const QJsonObject failure = peer.next_not_ping();
     QCOMPARE(failure["m"], "failure");
     const QString said = failure["reason"].toString();
@@ -589,7 +711,7 @@ void TestPeerLinks::silent_host_fails_the_joiner()
     const QJsonObject failure = peer.next();
     QCOMPARE(failure["m"], "failure");
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
-    QCOMPARE(m_joiner_heard.failed, QStringList{failure["reason"].toString()});
+    QCOMPARE(m_joiner_heard.join_failed, QStringList{failure["reason"].toString()});
     // Once failed it may try again.
     joiner.connect_now();
     RawPeer again;
@@ -597,87 +719,302 @@ void TestPeerLinks::silent_host_fails_the_joiner()
     QCOMPARE(again.next()["m"], "hello");
 }
 
-void TestPeerLinks::second_connection_while_paired_is_refused()
+void TestPeerLinks::a_peer_that_stops_reading_is_dropped_data()
+{
+    // Whether the host goes on writing until its backlog is over the bound,
+    // or stops once the system holds no more and waits.
+    QTest::addColumn<bool>("flood");
+    QTest::newRow("more than 256 KiB waiting") << true;
+    QTest::newRow("none taken for the stall time") << false;
+}
+
+void TestPeerLinks::a_peer_that_stops_reading_is_dropped()
+{
+    QFETCH(bool, flood);
+    start_host();
+    RawPeer peer;
+    QVERIFY(peer.connect_to(host_address(), m_host->port()));
+    QVERIFY(peer.pair_as_joiner(code));
+    QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
+    peer.stop_reading();
+    QPointer<net::PeerConnection> host = host_end();
+    QElapsedTimer stalled;
+    // The system's buffers fill first; then what waits grows here.
+    for (std::int64_t n = 0; n < 2'000'000 && host && host->paired(); ++n) {
+        host->send(net::DigestCheck{n, 0x1234});
+        if (n % 100 != 0)
+            continue;
+        // The peer still talks, so only its reading is missing.
+        peer.send(QJsonObject{{"m", "ping"}});
+        QTest::qWait(flood ? 0 : 5);
+        if (!flood && host && host->unwritten_bytes() > 0) {
+            stalled.start();
+            break;
+        }
+    }
+    for (int tick = 0; tick < 100 && !m_host_heard.ended(); ++tick) {
+        peer.send(QJsonObject{{"m", "ping"}});
+        QTest::qWait(50);
+    }
+    QVERIFY(m_host_heard.ended());
+    QCOMPARE(m_host_heard.lost, QStringList{"the other game stopped reading"});
+    if (!flood)
+        QVERIFY(stalled.isValid() && stalled.elapsed() >= short_times().write_stall.count() * 9 / 10);
+}
+
+void TestPeerLinks::handshake_slots_data()
+{
+    // Pairings left open from `addresses` addresses, `each` from each
+    // (127.0.0.2 on), then one more from `extra`: whether the first one
+    // opened gives way.
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("each");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("oldest_gives_way");
+    QTest::newRow("a second from one address") << 1 << 1 << 2 << false;
+    QTest::newRow("a third from one address") << 1 << 2 << 2 << true;
+    QTest::newRow("a third from another address") << 1 << 2 << 40 << false;
+    QTest::newRow("a seventeenth in all") << 8 << 2 << 40 << true;
+}
+
+void TestPeerLinks::handshake_slots()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, each);
+    QFETCH(int, extra);
+    QFETCH(bool, oldest_gives_way);
+    start_host(QHostAddress(QHostAddress::AnyIPv4));
+    std::vector<std::unique_ptr<RawPeer>> open;
+    for (int a = 0; a < addresses; ++a) {
+        for (int i = 0; i < each; ++i) {
+            open.push_back(std::make_unique<RawPeer>());
+            QVERIFY(open.back()->connect_to(host_address(), m_host->port(), loopback(2 + a)));
+            QVERIFY(open.back()->offer_and_stop(code));
+        }
+    }
+    RawPeer last;
+    QVERIFY(last.connect_to(host_address(), m_host->port(), loopback(extra)));
+    QVERIFY(last.offer_and_stop(code));
+    // Given way at once, without a word, long before any pairing's time.
+    const int soon = static_cast<int>(short_times().handshake.count() / 3);
+    QCOMPARE(open.front()->closed_within(soon), oldest_gives_way);
+    // Without a word: at most the host's answer came before.
+    const QJsonObject said = open.front()->next(0);
+    QVERIFY(said.isEmpty() || said["m"] == "answer");
+    for (std::size_t i = 1; i < open.size(); ++i)
+        QVERIFY(open[i]->connected());
+    QVERIFY(last.connected());
+    QVERIFY(m_host_heard.turned_away.isEmpty());
+}
+
+void TestPeerLinks::an_address_waits_after_a_wrong_guess()
+{
+    start_host(QHostAddress(QHostAddress::AnyIPv4));
+    RawPeer guesser;
+    QVERIFY(guesser.connect_to(host_address(), m_host->port(), loopback(3)));
+    QVERIFY(!guesser.pair_as_joiner("000000"));
+    QVERIFY(QTest::qWaitFor([this] { return m_host_heard.wrong_codes.size() == 1; }, wait_ms));
+    QElapsedTimer since;
+    since.start();
+    // At once from the same address, even with the right code: busy.
+    RawPeer again;
+    QVERIFY(again.connect_to(host_address(), m_host->port(), loopback(3)));
+    QVERIFY(!again.pair_as_joiner(code));
+    QVERIFY(again.last_step().busy);
+    QCOMPARE(again.last_step().reason, "wait a moment before the next try");
+    QVERIFY(again.closed_within());
+    QVERIFY(since.elapsed() < short_times().after_wrong_guess.count());
+    // Another address pairs meanwhile; the waiting one no sooner than its time.
+    RawPeer other;
+    QVERIFY(other.connect_to(host_address(), m_host->port(), loopback(4)));
+    QVERIFY(!other.pair_as_joiner("111111"));
+    QCOMPARE(other.last_step().reason, "wrong pairing code");
+    QTest::qWait(static_cast<int>(short_times().after_wrong_guess.count()));
+    RawPeer later;
+    QVERIFY(later.connect_to(host_address(), m_host->port(), loopback(3)));
+    QVERIFY(later.pair_as_joiner(code));
+    // The busy refusal was no guess.
+    QCOMPARE(m_host_heard.wrong_codes, (std::vector<int>{1, 2}));
+}
+
+void TestPeerLinks::offers_during_a_match_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("resume");
+    // For a resume: the match it names, and whether with the match's key.
+    QTest::addColumn<QString>("match");
+    QTest::addColumn<bool>("right_key");
+    QTest::addColumn<bool>("pairs");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("reason");
+    const QString ours = QString::fromStdString(match_name);
+    const QString other = QStringLiteral("fedcba9876543210fedcba9876543210");
+    QTest::newRow("playing: a pair with the code")
+        << false << false << QString() << false << false << true << "a match is on here: try later";
+    QTest::newRow("playing: a resume with the key")
+        << false << true << ours << true << false << true << "a match is on here: try later";
+    QTest::newRow("paused: a pair with the code")
+        << true << false << QString() << false << false << true << "the match is paused for its own player";
+    QTest::newRow("paused: a resume of another match")
+        << true << true << other << true << false << false << "the host plays another match";
+    QTest::newRow("paused: a resume with another key")
+        << true << true << ours << false << false << false << "the other game does not hold this match's key";
+    QTest::newRow("paused: a resume with the key") << true << true << ours << true << true << false << QString();
+}
+
+void TestPeerLinks::offers_during_a_match()
+{
+    QFETCH(bool, paused);
+    QFETCH(bool, resume);
+    QFETCH(QString, match);
+    QFETCH(bool, right_key);
+    QFETCH(bool, pairs);
+    QFETCH(bool, busy);
+    QFETCH(QString, reason);
+    if (paused) {
+        pause();
+        m_joiner->stop_trying();
+    } else {
+        pair();
+        m_key = *joiner_end()->match_key();
+    }
+    net::LinkKey key = m_key;
+    if (!right_key)
+        key[0] ^= 1;
+    RawPeer peer;
+    QVERIFY(peer.connect_to(host_address(), m_host->port()));
+    const bool paired = resume ? peer.resume_as_joiner(match.toStdString(), key) : peer.pair_as_joiner(code);
+    QCOMPARE(paired, pairs);
+    if (!pairs) {
+        QCOMPARE(peer.last_step().busy, busy);
+        QCOMPARE(QString::fromStdString(peer.last_step().reason), reason);
+        QVERIFY(peer.closed_within());
+    } else {
+        QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
+        QCOMPARE(host_end()->purpose(), net::Purpose::resume);
+        // A resume keeps the match's key.
+        QVERIFY(!host_end()->match_key().has_value());
+    }
+    // No refusal here is a wrong code, and none ends hosting.
+    QVERIFY(m_host_heard.wrong_codes.empty());
+    QVERIFY(m_host_heard.host_failed.isEmpty());
+    QVERIFY(m_host->listening());
+}
+
+void TestPeerLinks::a_dropped_joiner_resumes_while_a_stranger_with_the_code_is_refused()
+{
+    pause();
+    // Someone who saw the code tries to take red's seat.
+    RawPeer stranger;
+    QVERIFY(stranger.connect_to(host_address(), m_host->port()));
+    QVERIFY(!stranger.pair_as_joiner(code));
+    QVERIFY(stranger.last_step().busy);
+    // The real joiner comes back with its key.
+    m_joiner->connect_now();
+    QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
+    QCOMPARE(host_end()->purpose(), net::Purpose::resume);
+    QCOMPARE(joiner_end()->purpose(), net::Purpose::resume);
+    QCOMPARE(m_host_heard.paired, 2);
+    joiner_end()->send(net::Join{match_name, 4});
+    QVERIFY(QTest::qWaitFor([this] { return !m_host_heard.received.empty(); }, wait_ms));
+    QVERIFY((m_host_heard.received.back() == net::Message{net::Join{match_name, 4}}));
+}
+
+void TestPeerLinks::wrong_codes_during_a_pause_leave_the_resume_possible()
+{
+    pause();
+    m_joiner->stop_trying();
+    // The host's player drew a new code, and strangers guess at it.
+    m_host->new_code("271828");
+    for (int attempt = 1; attempt <= net::HostLink::max_wrong_codes + 1; ++attempt) {
+        RawPeer guesser;
+        QVERIFY(guesser.connect_to(host_address(), m_host->port(), loopback(20 + attempt)));
+        QVERIFY(!guesser.pair_as_joiner("000000"));
+        QCOMPARE(guesser.last_step().reason, "wrong pairing code");
+    }
+    QVERIFY(m_host_heard.wrong_codes.empty());
+    QVERIFY(m_host_heard.host_failed.isEmpty());
+    QVERIFY(m_host->listening());
+    m_joiner->connect_now();
+    QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
+    QCOMPARE(host_end()->purpose(), net::Purpose::resume);
+}
+
+void TestPeerLinks::a_new_code_gives_the_seat_to_whoever_pairs_with_it()
+{
+    pause();
+    m_joiner->stop_trying();
+    m_host->new_code("271828");
+    // The old code no longer pairs.
+    RawPeer old_code;
+    QVERIFY(old_code.connect_to(host_address(), m_host->port(), loopback(5)));
+    QVERIFY(!old_code.pair_as_joiner(code));
+    QCOMPARE(old_code.last_step().reason, "wrong pairing code");
+    RawPeer seat;
+    QVERIFY(seat.connect_to(host_address(), m_host->port(), loopback(6)));
+    QVERIFY(seat.pair_as_joiner("271828"));
+    QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
+    QCOMPARE(host_end()->purpose(), net::Purpose::pair);
+    // A new match key: the old joiner's no longer resumes.
+    QVERIFY(host_end()->match_key() == seat.match_key());
+    QVERIFY(seat.match_key() != m_key);
+    host_end()->drop();
+    QVERIFY(seat.closed_within());
+    RawPeer old_joiner;
+    QVERIFY(old_joiner.connect_to(host_address(), m_host->port(), loopback(7)));
+    const bool resumed = old_joiner.resume_as_joiner(match_name, m_key);
+    QVERIFY(!resumed);
+    QCOMPARE(old_joiner.last_step().reason, "the other game does not hold this match's key");
+    // And the code drawn is spent: a pair is busy again.
+    RawPeer again;
+    QVERIFY(again.connect_to(host_address(), m_host->port(), loopback(8)));
+    QVERIFY(!again.pair_as_joiner("271828"));
+    QVERIFY(again.last_step().busy);
+}
+
+void TestPeerLinks::a_busy_host_is_tried_again_then_given_up()
 {
     pair();
-    Heard second;
-    auto intruder = make_joiner(QStringLiteral("127.0.0.1"), code, second);
-    QVERIFY(QTest::qWaitFor([&] { return !second.failed.isEmpty(); }, wait_ms));
-    QCOMPARE(second.failed.front(),
-             "could not reach 127.0.0.1:" + QString::number(m_host->port()) + ": nobody is hosting there");
-    // The pair goes on.
-    m_joiner->send(net::DigestCheck{0, 42});
-    QVERIFY(QTest::qWaitFor([this] { return !m_host_heard.received.empty(); }, wait_ms));
-    QVERIFY((m_host_heard.received.front() == net::Message{net::DigestCheck{0, 42}}));
+    JoinHeard second;
+    QElapsedTimer clock;
+    clock.start();
+    auto other = make_joiner(QStringLiteral("127.0.0.1"), code, second);
+    QVERIFY(QTest::qWaitFor([&] { return !second.join_failed.isEmpty(); }, wait_ms));
+    QVERIFY(clock.elapsed() >= short_times().come_back_within.count() * 9 / 10);
+    // Told in words each time, tried again until the time was up.
+    QVERIFY(second.busy.size() >= 3);
+    for (const QString& words : second.busy)
+        QCOMPARE(words, "the host is busy: trying again (a match is on here: try later)");
+    QCOMPARE(second.join_failed, QStringList{"the host stayed busy: a match is on here: try later"});
     QVERIFY(m_host->paired() && m_joiner->paired());
     QVERIFY(!m_host_heard.ended());
 }
 
-void TestPeerLinks::fifth_handshake_is_closed_at_once_and_the_joiner_still_pairs()
+void TestPeerLinks::a_pairing_that_begins_no_match_leaves_the_code_pairing()
 {
     start_host();
-    std::vector<std::unique_ptr<RawPeer>> silent;
-    for (int i = 0; i < net::HostLink::max_handshakes; ++i) {
-        silent.push_back(std::make_unique<RawPeer>());
-        QVERIFY(silent.back()->connect_to(host_address(), m_host->port()));
-        QCOMPARE(silent.back()->next()["m"], "hello");
-    }
-    RawPeer fifth;
-    QVERIFY(fifth.connect_to(host_address(), m_host->port()));
-    // Closed without a hello, long before any handshake time runs out.
-    QVERIFY(fifth.closed_within(static_cast<int>(short_times().handshake.count() / 2)));
-    QVERIFY(fifth.next(0).isEmpty());
+    m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, m_joiner_heard);
+    QVERIFY(QTest::qWaitFor([this] { return m_host->paired(); }, wait_ms));
+    // Ended before any match began: nothing is paused for this joiner.
+    host_end()->fail("this host plays no match to resume");
+    QVERIFY(!m_host->match_held());
+    JoinHeard next;
+    auto joiner = make_joiner(QStringLiteral("127.0.0.1"), code, next);
+    QVERIFY(QTest::qWaitFor([&] { return m_host->paired() && joiner->paired(); }, wait_ms));
+    QVERIFY(next.busy.isEmpty());
+}
 
-    // One of the four hangs up; the joiner takes its place and wins.
-    silent.front()->close();
-    QVERIFY(QTest::qWaitFor([this] { return m_host_heard.turned_away.size() == 1; }, wait_ms));
+void TestPeerLinks::the_joiner_pairs_while_a_thousand_connections_are_held_open()
+{
+    start_host();
+    HeldConnections held(m_host->port(), 1000);
+    QCOMPARE(held.size(), std::size_t(1000));
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
     m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, m_joiner_heard);
     QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
-    for (std::size_t i = 1; i < silent.size(); ++i)
-        QVERIFY(silent[i]->closed_within());
-    QVERIFY(!m_host->listening());
-}
-
-void TestPeerLinks::lost_link_is_paired_again_with_the_same_code()
-{
-    pair();
-    // The joiner's game dies: no bye, the connection just closes.
-    m_joiner.reset();
-    QVERIFY(QTest::qWaitFor([this] { return m_host_heard.ended(); }, wait_ms));
-    QCOMPARE(m_host_heard.lost, QStringList{"the connection closed"});
-    QVERIFY(!m_host->listening());
-
-    m_host->listen_again();
-    QVERIFY(m_host->listening());
-    Heard again;
-    m_joiner = make_joiner(QStringLiteral("127.0.0.1"), code, again);
-    QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
-    QCOMPARE(m_host_heard.paired, 2);
-    QVERIFY(!m_host->listening());
-    // Paired again before its time ran out: it does not give up later.
-    QTest::qWait(static_cast<int>(short_times().listen_again_for.count()) + 200);
-    QCOMPARE(m_host_heard.gave_up, 0);
-    QVERIFY(m_host->paired());
-
-    // The host goes away: the joiner loses the link and reconnects once
-    // the host listens again.
-    m_host->stop();
-    QVERIFY(QTest::qWaitFor([&] { return again.ended(); }, wait_ms));
-    QCOMPARE(again.lost, QStringList{"the connection closed"});
-    m_host->listen_again();
-    m_joiner->connect_now();
-    QVERIFY(QTest::qWaitFor([this] { return m_host->paired() && m_joiner->paired(); }, wait_ms));
-    QCOMPARE(again.paired, 2);
-}
-
-void TestPeerLinks::listen_again_gives_up_after_its_time()
-{
-    pair();
-    m_joiner.reset();
-    QVERIFY(QTest::qWaitFor([this] { return m_host_heard.ended(); }, wait_ms));
-    m_host->listen_again();
-    QVERIFY(QTest::qWaitFor([this] { return m_host_heard.gave_up == 1; }, wait_ms));
-    QVERIFY(!m_host->listening());
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestPeerLinks::joiner_gives_up_on_a_host_that_never_answers()
@@ -697,7 +1034,7 @@ void TestPeerLinks::joiner_gives_up_on_a_host_that_never_answers()
     clock.start();
     joiner.connect_now();
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
-    QCOMPARE(m_joiner_heard.failed,
+    QCOMPARE(m_joiner_heard.join_failed,
              QStringList{"could not reach 127.0.0.1:" + QString::number(deaf.port()) + ": no answer"});
     QVERIFY(clock.elapsed() >= short_times().connect_within.count() * 9 / 10);
 }
@@ -709,7 +1046,7 @@ void TestPeerLinks::joiner_without_host_fails_in_words()
     m_joiner_heard.listen_to(joiner);
     joiner.connect_now();
     QVERIFY(QTest::qWaitFor([this] { return m_joiner_heard.ended(); }, wait_ms));
-    QCOMPARE(m_joiner_heard.failed,
+    QCOMPARE(m_joiner_heard.join_failed,
              QStringList{"could not reach 127.0.0.1:" + QString::number(port) + ": nobody is hosting there"});
     QVERIFY(!joiner.paired());
 }

@@ -17,6 +17,9 @@ using game::Side;
 const std::string core(16, 'c');
 const std::string nonce = "00112233445566778899aabbccddeeff";
 const std::string match_name = "0123456789abcdef0123456789abcdef";
+const std::string share(64, 'a');
+const std::string tag(128, 'b');
+const std::string header(48, 'c');
 
 game::RoundBegun round_of_bits(std::uint32_t first, std::uint32_t last)
 {
@@ -41,11 +44,15 @@ TEST(WireCodec, EveryMessageReadsBackAsSent)
 {
     const std::int64_t largest = (std::int64_t{1} << 53) - 1;
     const std::vector<Message> messages{
-        Hello{protocol_number, Role::host, "1.0.0", core, nonce},
-        Hello{7, Role::joiner, times(64, "\xc3\xa9"), core, nonce},
-        Hello{0, Role::joiner, "", core, nonce},
-        Prove{std::string(64, 'f')},
+        Hello{protocol_number, game::MatchRole::host, "1.0.0", core, nonce},
+        Hello{7, game::MatchRole::joiner, times(64, "\xc3\xa9"), core, nonce},
+        Hello{0, game::MatchRole::joiner, "", core, nonce},
+        Offer{Purpose::pair, "", share},
+        Offer{Purpose::resume, match_name, share},
+        Answer{share, tag, header},
+        Confirm{tag, header},
         Refuse{"wrong pairing code"},
+        Refuse{"a match is on here: try later", true},
         Refuse{""},
         Join{"", 0},
         Join{match_name, largest},
@@ -67,6 +74,10 @@ TEST(WireCodec, EveryMessageReadsBackAsSent)
         Ping{},
         Bye{},
         Failure{"a message the host never sends"},
+        Failure{"the games are out of step", 0},
+        Failure{"the games are out of step", 2147483647},
+        BoxClosed{0},
+        BoxClosed{largest},
     };
     for (const Message& message : messages) {
         const QByteArray line = encode(message);
@@ -85,9 +96,9 @@ TEST(WireCodec, LinesAsSent)
 {
     const struct {
         Message message;
-        const char* line;
+        std::string line;
     } cases[] = {
-        {Hello{1, Role::host, "1.0.0", core, nonce},
+        {Hello{1, game::MatchRole::host, "1.0.0", core, nonce},
          R"({"core":"cccccccccccccccc","m":"hello","nonce":"00112233445566778899aabbccddeeff","protocol":1,"role":"host","version":"1.0.0"})"},
         {Numbered{3, game::ShotFired{Side::red, "45", "60"}},
          R"({"input":{"angle":"45","event":"shot","side":"red","velocity":"60"},"m":"input","n":3})"},
@@ -96,9 +107,21 @@ TEST(WireCodec, LinesAsSent)
         {DigestCheck{1, 255}, R"({"digest":"00000000000000ff","m":"digest","n":1})"},
         {Join{"", 0}, R"({"m":"join","match":"","next":0})"},
         {Ping{}, R"({"m":"ping"})"},
+        {Offer{Purpose::resume, match_name, share},
+         R"({"m":"offer","match":"0123456789abcdef0123456789abcdef","purpose":"resume","share":")" + share + R"("})"},
+        {Offer{Purpose::pair, "", share}, R"({"m":"offer","match":"","purpose":"pair","share":")" + share + R"("})"},
+        {Answer{share, tag, header},
+         R"({"confirm":")" + tag + R"(","m":"answer","share":")" + share + R"(","stream":")" + header + R"("})"},
+        {Confirm{tag, header}, R"({"confirm":")" + tag + R"(","m":"confirm","stream":")" + header + R"("})"},
+        // Busy and shot only when they say something.
+        {Refuse{"no"}, R"({"m":"refuse","reason":"no"})"},
+        {Refuse{"later", true}, R"({"busy":true,"m":"refuse","reason":"later"})"},
+        {Failure{"lost"}, R"({"m":"failure","reason":"lost"})"},
+        {Failure{"out of step", 4}, R"({"m":"failure","reason":"out of step","shot":4})"},
+        {BoxClosed{7}, R"({"m":"closed","n":7})"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(encode(c.message).toStdString(), std::string(c.line) + "\n");
+        EXPECT_EQ(encode(c.message).toStdString(), c.line + "\n");
     const std::string round = encode(Numbered{0, round_of_bits(0x3f000000, 0)}).toStdString();
     EXPECT_NE(round.find(R"({"input":{"draws":["3f000000","3ccccccd",)"), std::string::npos) << round;
 }
@@ -120,6 +143,8 @@ TEST(WireCodec, OtherWritersLinesRead)
         {R"({"m":"input","n":1,"input":{"velocity":"2","side":"green","angle":"1","event":"shot"}})",
          Numbered{1, game::ShotFired{Side::green, "1", "2"}}},
         {R"({"m":"refuse","reason":"caf\u00e9"})", Refuse{"caf\xc3\xa9"}},
+        {R"({"m":"refuse","reason":"no","busy":false})", Refuse{"no", false}},
+        {R"({"m":"failure","reason":"x","shot":3.0})", Failure{"x", 3}},
     };
     for (const auto& c : cases) {
         const Decoded decoded = decode(c.line);
@@ -183,8 +208,34 @@ TEST(WireCodec, RefusedWithTheReason)
         {hello_with("core", "\"ccccccccccccccccc\""), "hello: core is not 16"},
         {hello_with("nonce", "\"00112233445566778899AABBCCDDEEFF\""), "hello: nonce is not 32 lower-case"},
         {hello_with("nonce", "\"0x112233445566778899aabbccddeeff\""), "hello: nonce is not 32 lower-case"},
-        {R"({"m":"prove","mac":"abc"})", "prove: mac is not 64 lower-case hexadecimal digits"},
-        {R"({"m":"prove"})", "prove: mac is not a string"},
+        // The pairing's messages.
+        {R"({"m":"offer","purpose":"rejoin","match":"","share":")" + share + "\"}",
+         "offer: purpose is neither pair nor resume"},
+        {R"({"m":"offer","match":"","share":")" + share + "\"}", "offer: purpose is not a string"},
+        {R"({"m":"offer","purpose":"pair","match":")" + match_name + R"(","share":")" + share + "\"}",
+         "offer: match is not empty in an offer to pair"},
+        {R"({"m":"offer","purpose":"resume","match":"","share":")" + share + "\"}",
+         "offer: match is not 32 lower-case hexadecimal digits"},
+        {R"({"m":"offer","purpose":"pair","match":"","share":")" + share.substr(2) + "\"}",
+         "offer: share is not 64 lower-case hexadecimal digits"},
+        {R"({"m":"offer","purpose":"pair","match":""})", "offer: share is not a string"},
+        {R"({"m":"answer","share":")" + share + R"(","confirm":")" + tag.substr(1) + R"(","stream":")" + header + "\"}",
+         "answer: confirm is not 128 lower-case hexadecimal digits"},
+        {R"({"m":"answer","share":")" + share + R"(","confirm":")" + tag + R"(","stream":")" + std::string(48, 'C') + "\"}",
+         "answer: stream is not 48 lower-case hexadecimal digits"},
+        {R"({"m":"answer","share":"","confirm":")" + tag + R"(","stream":")" + header + "\"}",
+         "answer: share is not 64 lower-case hexadecimal digits"},
+        {R"({"m":"confirm","confirm":")" + tag + "\"}", "confirm: stream is not a string"},
+        {R"({"m":"confirm","confirm":")" + tag + R"(","stream":")" + header + "0\"}",
+         "confirm: stream is not 48 lower-case hexadecimal digits"},
+        {R"({"m":"refuse","reason":"no","busy":"yes"})", "refuse: busy is not true or false"},
+        {R"({"m":"refuse","reason":"no","busy":1})", "refuse: busy is not true or false"},
+        {R"({"m":"failure","reason":"x","shot":-1})", "failure: shot is not a whole number from 0 to 2147483647"},
+        {R"({"m":"failure","reason":"x","shot":0.5})", "failure: shot is not a whole number"},
+        {R"({"m":"failure","reason":"x","shot":2147483648})", "failure: shot is not a whole number"},
+        {R"({"m":"failure","reason":"x","shot":null})", "failure: shot is not a whole number"},
+        {R"({"m":"closed"})", "closed: n is not a whole number"},
+        {R"({"m":"closed","n":-3})", "closed: n is not a whole number"},
         {R"({"m":"join","match":"00","next":0})", "join: match is not 32 lower-case"},
         {R"({"m":"start","match":"","from":0})", "start: match is not 32 lower-case"},
         {R"({"m":"start","match":"0123456789abcdef0123456789abcdef","from":5,"head":4})", "start: head is before from"},
@@ -250,11 +301,19 @@ TEST(WireCodec, SenderFaultsWriteNothing)
         Numbered{0, game::NewGame{12}},
         Numbered{-1, game::MatchBegins{}},
         Numbered{0, round_of_bits(0x3f800000, 0)},
-        Hello{1, Role::host, "1.0", core, "not hex"},
-        Hello{1, Role::host, std::string(65, 'v'), core, nonce},
+        Hello{1, game::MatchRole::host, "1.0", core, "not hex"},
+        Hello{1, game::MatchRole::host, std::string(65, 'v'), core, nonce},
         Start{"", 0},
         Start{std::string(32, 'a'), 3, 2},
         Stale{std::int64_t{1} << 53},
+        Offer{Purpose::pair, "", share.substr(1)},
+        Offer{Purpose::pair, match_name, share},
+        Offer{Purpose::resume, "", share},
+        Answer{share, tag.substr(2), header},
+        Answer{share, tag, ""},
+        Confirm{tag, header + "00"},
+        Failure{"x", -1},
+        BoxClosed{-1},
     };
     for (const Message& message : faulty) {
         EXPECT_FALSE(wire_fault(message).empty());

@@ -6,22 +6,27 @@ using namespace game;
 
 void HeldOutbox::send_input(std::int64_t n, const MatchInput& input)
 {
-    sent.push_back([=](SharedMatch& to) { to.receive_input(n, input); });
+    sent.push_back({"input", [=](SharedMatch& to) { to.receive_input(n, input); }});
 }
 
 void HeldOutbox::send_proposal(std::int64_t seen, const MatchInput& input)
 {
-    sent.push_back([=](SharedMatch& to) { to.receive_proposal(seen, input); });
+    sent.push_back({"propose", [=](SharedMatch& to) { to.receive_proposal(seen, input); }});
 }
 
 void HeldOutbox::send_stale(std::int64_t seen)
 {
-    sent.push_back([=](SharedMatch& to) { to.receive_stale(seen); });
+    sent.push_back({"stale", [=](SharedMatch& to) { to.receive_stale(seen); }});
 }
 
 void HeldOutbox::send_digest(std::int64_t n, std::uint64_t digest)
 {
-    sent.push_back([=](SharedMatch& to) { to.receive_digest(n, digest); });
+    sent.push_back({"digest", [=](SharedMatch& to) { to.receive_digest(n, digest); }});
+}
+
+void HeldOutbox::send_box_closed(std::int64_t n)
+{
+    sent.push_back({"closed", [=](SharedMatch& to) { to.receive_box_closed(n); }});
 }
 
 bool HeldOutbox::deliver_one(SharedMatch& to)
@@ -35,7 +40,8 @@ bool HeldOutbox::deliver_one(SharedMatch& to)
 }
 
 MatchSide::MatchSide(MatchRole role)
-    : draws(local), game(window, draws, clock), match(role, game, window, draws, clock, outbox, [] { return false; })
+    : draws(local), game(window, draws, clock),
+      match(role, game, window, draws, clock, outbox, [this] { return box_up; })
 {
     game.set_event_listener([this](const MatchEvent& event) { events.push_back({event, game.digest()}); });
     match.set_stop_listener([this](const MatchStopped& why) { stopped = why; });

@@ -11,24 +11,44 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace test {
 
-// What a match sent, each message a call on the match it reaches.
+// What a match sent, each message a call on the match it reaches, named
+// as on the wire ("input", "propose", "stale", "digest", "closed").
 class HeldOutbox final : public game::MatchOutbox {
 public:
-    using Message = std::function<void(game::SharedMatch&)>;
+    struct Message {
+        std::string kind;
+        std::function<void(game::SharedMatch&)> reach;
+        void operator()(game::SharedMatch& to) const { reach(to); }
+    };
     std::deque<Message> sent;
 
     void send_input(std::int64_t n, const game::MatchInput& input) override;
     void send_proposal(std::int64_t seen, const game::MatchInput& input) override;
     void send_stale(std::int64_t seen) override;
     void send_digest(std::int64_t n, std::uint64_t digest) override;
+    void send_box_closed(std::int64_t n) override;
 
     // The oldest message reaches `to`; false when nothing is on the way.
     bool deliver_one(game::SharedMatch& to);
+};
+
+// Time of day from a function the test sets (midnight without one), elapsed
+// time as a SteppingClock's.
+class SettableClock final : public game::Clock {
+public:
+    [[nodiscard]] float time_of_day() const override { return time_of_day_now ? time_of_day_now() : 0.0f; }
+    [[nodiscard]] double elapsed() const override { return m_stepping.elapsed(); }
+
+    std::function<float()> time_of_day_now;
+
+private:
+    game::SteppingClock m_stepping;
 };
 
 struct MatchSide {
@@ -42,12 +62,14 @@ struct MatchSide {
     game::UniformRandom local;
     game::FedDraws draws;
     game::HeadlessWindow window;
-    game::SteppingClock clock;
+    SettableClock clock;
     game::Game game;
     HeldOutbox outbox;
     game::SharedMatch match;
     std::vector<game::RecordedEvent> events;
     std::optional<game::MatchStopped> stopped;
+    // What the match's `busy` says: a box open on this side's window.
+    bool box_up = false;
 };
 
 } // namespace test
