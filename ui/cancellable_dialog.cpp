@@ -19,6 +19,22 @@ void CancellableDialog::cancel()
     close();
 }
 
+void CancellableDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A window manager may leave a tool window beside the game inactive,
+    // and without one nothing activates it; then Escape and every other key
+    // would go to the game behind it. Asked once the window is up: some
+    // platforms drop the request for a window not yet shown.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            raise();
+            activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 void CancellableDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

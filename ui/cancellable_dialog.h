@@ -12,15 +12,17 @@ class CancellableDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
+    // As the player's Cancel: tells cancelled(), then closes.
+    void cancel();
+
 signals:
     // Emitted once, then the dialog closes. close() from the program
     // closes it without this.
     void cancelled();
 
 protected:
-    // For the dialog's Cancel button.
-    void cancel();
-
+    // Takes the keyboard when shown, with or without a window manager.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -122,6 +122,11 @@ void ComputerOpponent::next_step()
         type_next_character(own.velocity, m_shot.velocity, Step::press_enter);
         return;
     case Step::press_enter:
+        // The other player is still looking at the round's box.
+        if (m_shared.may_fire && !m_shared.may_fire()) {
+            m_timer.start(hold_poll);
+            return;
+        }
         press_enter();
         return;
     }
@@ -133,6 +138,15 @@ void ComputerOpponent::think()
         // Neither side hits on this battlefield; a new one is a menu command away.
         m_step = Step::idle;
         take_new_game();
+        return;
+    }
+    if (m_shared.shots_in_round && m_shared.shots_in_round() >= shots_before_new_game) {
+        // Over the network New applies at once unless the match is paused:
+        // the round it begins tells its turn; otherwise it looks again.
+        const int round = m_window.game().round().number;
+        take_new_game();
+        if (m_window.game().round().number == round)
+            m_timer.start(hold_poll);
         return;
     }
     game::ComputerPlayer& player = m_side == Side::green ? *m_green : *m_red;

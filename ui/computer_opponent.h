@@ -11,7 +11,10 @@
 // Playing both sides it is a demo: the title screen starts the first round
 // by itself after a while, a round's message closes by itself, and a round
 // in which neither side has hit after many shots is given up with Game, New,
-// as two people would.
+// as two people would. Playing one side of a match shared over the network
+// it holds its Enter while the match says no shot may go (the other
+// player's round box still open) and, told the shots of the round, gives a
+// round up the same way.
 
 #include "game/computer_player.h"
 #include "ui/command_line.h"
@@ -22,6 +25,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +61,18 @@ public:
     // Nobody else is at this keyboard (the other side plays on another
     // machine): it closes the round's message itself, as the demo does.
     void close_round_messages();
+
+    // Playing one side of a match shared over the network.
+    struct SharedPlay {
+        // Whether its shot may go now (game::SharedMatch::may_fire_now): it
+        // thinks and types meanwhile, and presses Enter once it may.
+        std::function<bool()> may_fire;
+        // Shots of both sides in the round being played
+        // (game::SharedMatch::shots_in_round); given, it takes New after
+        // shots_before_new_game of them, as the demo does.
+        std::function<int()> shots_in_round;
+    };
+    void play_shared(SharedPlay play) { m_shared = std::move(play); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +113,7 @@ private:
     // Its shots in the round counted.
     int m_round = -1;
     int m_shots_in_round = 0;
+    SharedPlay m_shared;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "ui/icon_set.h"
 #include "ui/pairing_code_validator.h"
 #include "ui/plain_label.h"
+#include "ui/shown_text.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -25,6 +26,10 @@ namespace {
 const QString default_address = QStringLiteral("127.0.0.1:2211");
 
 enum Column { name_column, address_column };
+
+// Each item keeps what the network said, for finding it again and for the
+// address field; its columns show it escaped.
+constexpr int said_role = Qt::UserRole;
 
 } // namespace
 
@@ -105,7 +110,7 @@ void ConnectDialog::set_code(const QString& code)
 
 void ConnectDialog::set_status(const QString& text)
 {
-    m_status->setText(text);
+    m_status->setText(shown_text(text));
 }
 
 void ConnectDialog::list_games_of(net::GameBrowser* browser)
@@ -119,7 +124,7 @@ void ConnectDialog::list_games_of(net::GameBrowser* browser)
 QTreeWidgetItem* ConnectDialog::found_game(const QString& name) const
 {
     for (int i = 0; i < m_games->topLevelItemCount(); ++i)
-        if (m_games->topLevelItem(i)->text(name_column) == name)
+        if (m_games->topLevelItem(i)->data(name_column, said_role).toString() == name)
             return m_games->topLevelItem(i);
     return nullptr;
 }
@@ -127,9 +132,12 @@ QTreeWidgetItem* ConnectDialog::found_game(const QString& name) const
 void ConnectDialog::show_found_game(const QString& name, const QString& address)
 {
     QTreeWidgetItem* item = found_game(name);
-    if (!item)
-        item = new QTreeWidgetItem(m_games, {name, address});
-    item->setText(address_column, address);
+    if (!item) {
+        item = new QTreeWidgetItem(m_games, {shown_text(name)});
+        item->setData(name_column, said_role, name);
+    }
+    item->setText(address_column, shown_text(address));
+    item->setData(address_column, said_role, address);
     if (item == m_games->currentItem())
         choose_game(item);
 }
@@ -144,7 +152,7 @@ void ConnectDialog::forget_found_game(const QString& name)
 void ConnectDialog::choose_game(const QTreeWidgetItem* item)
 {
     if (item && !m_forgetting)
-        m_address->setText(item->text(address_column));
+        m_address->setText(item->data(address_column, said_role).toString());
 }
 
 void ConnectDialog::try_connect()

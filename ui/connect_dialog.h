@@ -29,7 +29,8 @@ public:
     // A code given on the command line, so the player need not type it.
     void set_code(const QString& code);
     // One line under the fields, such as "connecting…" or "wrong pairing
-    // code"; empty clears it. Shown as plain text.
+    // code"; empty clears it. Shown as plain text, escaped as shown_text()
+    // does.
     void set_status(const QString& text);
 
     // Lists the games `browser` finds, from now until the dialog closes;
@@ -38,8 +39,9 @@ public:
     void list_games_of(net::GameBrowser* browser);
 
 public slots:
-    // A game on the local network: added, or its address updated. The name
-    // shows as plain text.
+    // A game on the local network: added, or its address updated. Name and
+    // address show as plain text, escaped as shown_text() does; a choice
+    // fills the address field with the address as it came.
     void show_found_game(const QString& name, const QString& address);
     void forget_found_game(const QString& name);
 

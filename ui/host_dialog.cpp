@@ -3,6 +3,7 @@
 #include "ui/connecting_controls.h"
 #include "ui/host_addresses.h"
 #include "ui/plain_label.h"
+#include "ui/shown_text.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -82,8 +83,11 @@ void HostDialog::show_code(const QString& code, quint16 port, const QHostAddress
 
 void HostDialog::show_code(const QString& code, const QStringList& addresses)
 {
-    m_addresses->setText(addresses.join(u'\n'));
-    m_code->setText(spaced_code(code));
+    QStringList shown;
+    for (const QString& address : addresses)
+        shown.append(shown_text(address));
+    m_addresses->setText(shown.join(u'\n'));
+    m_code->setText(shown_text(spaced_code(code)));
     fit();
     if (!isVisible())
         centre_on_screen(*this, parentWidget());
@@ -91,7 +95,7 @@ void HostDialog::show_code(const QString& code, const QStringList& addresses)
 
 void HostDialog::set_status(const QString& text)
 {
-    m_status->setText(text);
+    m_status->setText(shown_text(text));
     fit();
 }
 

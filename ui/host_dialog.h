@@ -23,13 +23,15 @@ public:
 
     // The code in large digits, six digits as "123 456", and the addresses
     // of this machine a game listening on `listening_on` at `port` can be
-    // reached on. Everything shows as plain text. The dialog grows to fit;
-    // call it before show() to have it open centred.
+    // reached on. Everything shows as plain text, escaped as shown_text()
+    // does. The dialog grows to fit; call it before show() to have it open
+    // centred.
     void show_code(const QString& code, quint16 port, const QHostAddress& listening_on = QHostAddress::Any);
     // As show_code, with the addresses given, not this machine's.
     void show_code(const QString& code, const QStringList& addresses);
 
-    // One line under the code, such as "wrong pairing code"; empty clears it.
+    // One line under the code, such as "wrong pairing code", escaped as
+    // shown_text() does; empty clears it.
     void set_status(const QString& text);
 
 private:

@@ -6,6 +6,7 @@
 
 #include "ui/command_line.h"
 
+#include <QHostAddress>
 #include <QPointer>
 #include <QString>
 
@@ -21,6 +22,9 @@ class ConnectDialog;
 class HostDialog;
 
 
+// While a dialog is open, Escape in the window under it is meant for the
+// dialog, which it cancels; it never reaches the window, where any key
+// starts a round.
 class NetworkDialogs {
 public:
     explicit NetworkDialogs(QWidget& over) : m_over(over) {}
@@ -32,13 +36,15 @@ public:
     std::function<void(const ConnectOption& where, const std::string& code)> on_connect;
     std::function<void()> on_connect_cancelled;
 
-    void open_host(const QString& code, quint16 port);
+    // Shows the addresses a game listening on `listening_on` can be reached
+    // on: that one, or this machine's for an Any address.
+    void open_host(const QString& code, quint16 port, const QHostAddress& listening_on = QHostAddress::Any);
     void host_status(const QString& text);
     // Filled with `code` and `where` when given.
     void open_connect(const std::optional<std::string>& code, const std::optional<ConnectOption>& where = {});
     void connect_status(const QString& text);
     [[nodiscard]] bool connect_open() const { return !m_connect.isNull(); }
-    // Whichever is open comes to the front.
+    // Whichever is open comes to the front, with the keyboard.
     void raise_open();
     // Closes them without telling the callbacks: the link paired, or ended.
     void close_all();

@@ -31,10 +31,6 @@ using game::Control;
 using game::Side;
 
 constexpr const char* caption_mark = " (NETWORK)";
-// A joiner that lost its host tries again this often, for as long as a
-// host listens again.
-constexpr std::chrono::seconds reconnect_every{2};
-constexpr std::chrono::minutes reconnect_for{5};
 
 net::Identity this_game()
 {
@@ -57,20 +53,21 @@ QString side_name(Side side)
 } // namespace
 
 NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                         std::optional<std::string> code, MatchRecording* recording)
+                         std::optional<std::string> code, MatchRecording* recording, net::LinkTimes times)
     : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)), m_recording(recording),
-      m_dialogs(std::make_unique<NetworkDialogs>(window))
+      m_times(times), m_dialogs(std::make_unique<NetworkDialogs>(window))
 {
     m_window.set_move_gate(this);
     m_window.enable_network_menu([this] { host_from_menu(); }, [this] { connect_from_menu(); });
     m_window.on_program_end([this] {
         // The other player hears of it, and plays on at their own keyboard.
-        if (net::PeerLink* peer = link())
-            peer->leave();
+        if (net::PeerConnection* connection = peer())
+            connection->leave();
     });
     m_dialogs->on_host_cancelled = [this] {
         m_announced.reset();
-        if (m_host && !m_host->paired())
+        // A paused match keeps its host: only the new code's dialog closes.
+        if (m_host && !m_host->paired() && !playing())
             m_host.reset();
     };
     m_dialogs->on_connect = [this](const ConnectOption& where, const std::string& code) { join(where, code); };
@@ -78,37 +75,38 @@ NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::
         if (m_join && !m_join->paired() && !playing())
             m_join.reset();
     };
-    m_reconnect.setInterval(reconnect_every);
-    QObject::connect(&m_reconnect, &QTimer::timeout, this, [this] { try_reconnecting(); });
-    m_reconnect_end.setSingleShot(true);
-    m_reconnect_end.setInterval(reconnect_for);
-    QObject::connect(&m_reconnect_end, &QTimer::timeout, this, [this] {
-        m_reconnect.stop();
-        if (playing() && m_match->paused()) {
-            notice(QStringLiteral("%1 did not come back: the game goes on at this keyboard").arg(other_side_name()));
-            end_match();
-        }
+    m_reconnect.setInterval(m_times.retry_every);
+    QObject::connect(&m_reconnect, &QTimer::timeout, this, [this] {
+        if (m_join && !m_join->paired())
+            m_join->connect_now();
     });
+    m_come_back_end.setSingleShot(true);
+    m_come_back_end.setInterval(m_times.come_back_within);
+    QObject::connect(&m_come_back_end, &QTimer::timeout, this, [this] { did_not_come_back(); });
+    m_promise_deadline.setSingleShot(true);
+    m_promise_deadline.setInterval(m_times.lost_after);
+    QObject::connect(&m_promise_deadline, &QTimer::timeout, this, [this] { promise_broken(); });
 }
 
 NetworkPlay::~NetworkPlay()
 {
     m_window.set_move_gate(nullptr);
     // The links may still signal as they close; nothing of this may answer.
-    for (const QPointer<net::PeerLink>& link : m_links)
-        if (link)
-            QObject::disconnect(link, nullptr, this, nullptr);
+    if (m_peer)
+        QObject::disconnect(m_peer.data(), nullptr, this, nullptr);
+    if (m_host)
+        QObject::disconnect(m_host.get(), nullptr, this, nullptr);
+    if (m_join)
+        QObject::disconnect(m_join.get(), nullptr, this, nullptr);
     m_host.reset();
     m_join.reset();
     m_announced.reset();
     m_dialogs.reset();
 }
 
-net::PeerLink* NetworkPlay::link() const
+net::PeerConnection* NetworkPlay::peer() const
 {
-    if (m_host)
-        return m_host.get();
-    return m_join.get();
+    return m_peer && m_peer->paired() ? m_peer.data() : nullptr;
 }
 
 void NetworkPlay::host_from_menu()
@@ -128,22 +126,31 @@ void NetworkPlay::connect_from_menu()
 
 void NetworkPlay::host(const HostOption& where)
 {
+    if (m_host && playing() && m_match->paused() && !m_host->paired()) {
+        // The joiner may not come back by itself (its game started again
+        // has no key): a new code gives its seat to whoever pairs with it.
+        const std::string code = net::draw_pairing_code();
+        m_host->new_code(code);
+        m_dialogs->open_host(to_qstring(code), m_host->port());
+        return;
+    }
     if (m_host || (m_join && m_join->paired()))
         return m_dialogs->raise_open();
     m_host_place = where;
     const std::string code = m_code ? *m_code : net::draw_pairing_code();
     const QHostAddress address = where.address.empty() ? QHostAddress(QHostAddress::Any)
                                                        : QHostAddress(to_qstring(where.address));
-    m_host = std::make_unique<net::HostLink>(this_game(), address, where.port, code);
-    watch(*m_host);
+    m_host = std::make_unique<net::HostLink>(this_game(), address, where.port, code, m_times);
+    // At once: the joiner's first message may come in the same read.
+    QObject::connect(m_host.get(), &net::HostLink::paired_now, this, [this](net::PeerConnection* c) { paired(c); });
+    QObject::connect(m_host.get(), &net::HostLink::failed, this, [this](const QString& r) { failed(r); },
+                     Qt::QueuedConnection);
     QObject::connect(m_host.get(), &net::HostLink::wrong_code, this, [this](int count) {
         m_dialogs->host_status(QStringLiteral("Wrong pairing code (%1 of %2)").arg(count).arg(net::HostLink::max_wrong_codes));
     });
-    QObject::connect(m_host.get(), &net::HostLink::turned_away, this,
-                     [this](const QString& reason) { m_dialogs->host_status(reason); });
-    QObject::connect(m_host.get(), &net::HostLink::gave_up, this, [this] {
-        notice(QStringLiteral("%1 did not come back: the game goes on at this keyboard").arg(other_side_name()));
-        end_match();
+    QObject::connect(m_host.get(), &net::HostLink::turned_away, this, [this](const QString& reason) {
+        if (!playing())
+            m_dialogs->host_status(reason);
     });
     QString error;
     if (!m_host->listen(error)) {
@@ -167,36 +174,56 @@ void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> co
     if (m_join && !playing())
         m_join.reset();
     if (!m_join) {
-        m_join = std::make_unique<net::JoinLink>(this_game(), net::Endpoint{to_qstring(where.host), where.port}, *code);
-        watch(*m_join);
+        m_join = std::make_unique<net::JoinLink>(this_game(), net::Endpoint{to_qstring(where.host), where.port}, *code,
+                                                 m_times);
+        // At once: the host's first message may come in the same read.
+        QObject::connect(m_join.get(), &net::JoinLink::paired_now, this,
+                         [this](net::PeerConnection* c) { paired(c); });
+        QObject::connect(m_join.get(), &net::JoinLink::failed, this, [this](const QString& r) { failed(r); },
+                         Qt::QueuedConnection);
+        QObject::connect(m_join.get(), &net::JoinLink::busy, this, [this](const QString& words) {
+            if (playing())
+                return;
+            if (m_dialogs->connect_open())
+                return m_dialogs->connect_status(words);
+            // Joined from the command line: one notice, its words kept up to date.
+            if (m_busy)
+                m_busy->setText(words);
+            else
+                m_busy = notice(words);
+        });
     }
     m_dialogs->connect_status(QStringLiteral("Connecting to %1…")
                                   .arg(net::endpoint_text({to_qstring(where.host), where.port})));
     m_join->connect_now();
 }
 
-void NetworkPlay::watch(net::PeerLink& peer)
+void NetworkPlay::paired(net::PeerConnection* connection)
 {
-    m_links.append(&peer);
+    if (!connection || !connection->paired())
+        return;
+    if (m_peer && m_peer != connection)
+        QObject::disconnect(m_peer.data(), nullptr, this, nullptr);
+    m_peer = connection;
     // Taken from the event loop itself, in the order they came, not from
-    // inside the link's own signals: an input may fly a whole shot, whose
-    // yields run the link again, and the link may be gone by its end.
+    // inside the connection's own signals: an input may fly a whole shot,
+    // whose yields run the link again, and the link may be gone by its end.
     constexpr auto queued = Qt::QueuedConnection;
-    QObject::connect(&peer, &net::PeerLink::paired_now, this, [this] { paired(); }, queued);
-    QObject::connect(&peer, &net::PeerLink::received, this, [this](const net::Message& m) { received(m); }, queued);
-    QObject::connect(&peer, &net::PeerLink::lost, this, [this](const QString& words) { lost(words); }, queued);
-    QObject::connect(&peer, &net::PeerLink::left, this, [this] { left(); }, queued);
-    QObject::connect(&peer, &net::PeerLink::failed, this, [this](const QString& reason) { failed(reason); }, queued);
-}
-
-void NetworkPlay::paired()
-{
+    using net::PeerConnection;
+    QObject::connect(connection, &PeerConnection::received, this, [this](const net::Message& m) { received(m); }, queued);
+    QObject::connect(connection, &PeerConnection::lost, this, [this](const QString& words) { lost(words); }, queued);
+    QObject::connect(connection, &PeerConnection::left, this, [this] { left(); }, queued);
+    QObject::connect(connection, &PeerConnection::failed, this, [this](const QString& reason) { failed(reason); }, queued);
+    QObject::connect(
+        connection, &PeerConnection::peer_failed, this,
+        [this](const QString& reason, std::optional<int> shot) { peer_failed(reason, shot); }, queued);
     m_dialogs->close_all();
     m_announced.reset();
+    if (m_busy)
+        m_busy->close();
     if (m_join) {
         m_reconnect.stop();
-        m_reconnect_end.stop();
-        m_join->send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0});
+        connection->send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0});
     }
 }
 
@@ -227,6 +254,14 @@ void NetworkPlay::dispatch(const net::Message& message)
         return started(*start);
     if (!playing())
         return;
+    if (m_promised > 0) {
+        if (!std::holds_alternative<net::Numbered>(message))
+            return promise_broken();
+        if (--m_promised == 0)
+            m_promise_deadline.stop();
+        else
+            m_promise_deadline.start();
+    }
     if (const auto* input = std::get_if<net::Numbered>(&message))
         m_match->receive_input(input->number, input->input);
     else if (const auto* proposal = std::get_if<net::Propose>(&message))
@@ -235,52 +270,79 @@ void NetworkPlay::dispatch(const net::Message& message)
         m_match->receive_stale(stale->seen);
     else if (const auto* digest = std::get_if<net::DigestCheck>(&message))
         m_match->receive_digest(digest->number, digest->digest);
+    else if (const auto* closed = std::get_if<net::BoxClosed>(&message))
+        m_match->receive_box_closed(closed->number);
 }
 
 void NetworkPlay::joined(const net::Join& join)
 {
-    if (!m_host)
+    net::PeerConnection* connection = peer();
+    if (!m_host || !connection)
         return;
     if (!playing()) {
         if (!join.match.empty() || join.next != 0)
-            return m_host->fail("this host plays no match to resume");
+            return connection->fail("this host plays no match to resume");
         begin_match(game::MatchRole::host, fresh_match_name());
-        m_host->send(net::Start{m_match_name, 0, 0});
+        m_host->set_match(m_match_name);
+        connection->send(net::Start{m_match_name, 0, 0});
         m_match->begin();
         return;
     }
-    // A joiner started again has nothing yet and takes the whole match.
-    const std::int64_t from = join.match.empty() ? 0 : join.next;
-    if (!join.match.empty() && join.match != m_match_name)
-        return m_host->fail("the joiner plays another match");
+    // A joiner that took the seat with a new code has nothing yet and
+    // takes the whole match.
+    const bool catching_up = join.match.empty();
+    const std::int64_t from = catching_up ? 0 : join.next;
+    if (!catching_up && join.match != m_match_name)
+        return connection->fail("the joiner plays another match");
     const auto inputs = m_match->inputs_from(from);
     if (!inputs)
-        return m_host->fail("the joiner asks for inputs never sent");
-    m_host->send(net::Start{m_match_name, from, m_match->inputs()});
+        return connection->fail("the joiner asks for inputs never sent");
+    connection->send(net::Start{m_match_name, from, m_match->inputs()});
     for (std::size_t n = 0; n < inputs->size(); ++n)
-        m_host->send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
+        connection->send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
     resumed();
+    notice(catching_up ? QStringLiteral("%1 is catching up").arg(other_side_name())
+                       : QStringLiteral("%1 is back").arg(other_side_name()));
 }
 
 void NetworkPlay::started(const net::Start& start)
 {
-    if (!m_join)
+    net::PeerConnection* connection = peer();
+    if (!m_join || !connection)
         return;
+    // What follows the start must be the inputs up to its head.
+    m_promised = std::max<std::int64_t>(0, start.head - start.from);
+    if (m_promised > 0)
+        m_promise_deadline.start();
     if (!playing()) {
         if (start.from != 0)
-            return m_join->fail("the host resumes a match this game never played");
+            return connection->fail("the host resumes a match this game never played");
         begin_match(game::MatchRole::joiner, start.match);
+        // After a drop this game takes its seat again with the key of the
+        // pairing that began the match.
+        if (connection->match_key())
+            m_join->resume_with(start.match, *connection->match_key());
         if (start.head > 0) {
-            // Started again in the middle of a match: what this screen
-            // missed plays at once, without its round boxes.
+            // Started in the middle of a match: what this screen missed
+            // plays at once, without its round boxes.
+            notice(QStringLiteral("%1 is catching up").arg(side_name(m_match->local_side())));
             m_window.engine().set_fast_forward(true);
             m_match->catch_up_to(start.head, [this] { m_window.engine().set_fast_forward(false); });
         }
         return;
     }
     if (start.match != m_match_name || start.from != m_match->inputs())
-        return m_join->fail("the host resumes another match");
+        return connection->fail("the host resumes another match");
     resumed();
+}
+
+void NetworkPlay::promise_broken()
+{
+    m_promise_deadline.stop();
+    m_promised = 0;
+    m_window.engine().set_fast_forward(false);
+    if (net::PeerConnection* connection = peer())
+        connection->fail("the host promised inputs it did not send");
 }
 
 void NetworkPlay::begin_match(game::MatchRole role, std::string name)
@@ -296,36 +358,44 @@ void NetworkPlay::begin_match(game::MatchRole role, std::string name)
 
 void NetworkPlay::resumed()
 {
+    m_come_back_end.stop();
     close_waiting_notice();
     m_match->set_paused(false);
     m_match->resend_digests();
     m_match->pump();
-    // What this keyboard asked for while the link was down, once more.
-    if (const auto move = std::exchange(m_move_while_paused, std::nullopt)) {
-        if (*move == Move::new_game)
-            m_match->local_new();
-        else
-            m_match->local_shot(m_match->local_side());
+}
+
+void NetworkPlay::did_not_come_back()
+{
+    m_reconnect.stop();
+    if (playing() && m_match->paused()) {
+        notice(QStringLiteral("%1 did not come back: the game goes on at this keyboard").arg(other_side_name()));
+        end_match();
     }
 }
 
 void NetworkPlay::end_match()
 {
     m_reconnect.stop();
-    m_reconnect_end.stop();
+    m_come_back_end.stop();
+    m_promise_deadline.stop();
+    m_promised = 0;
     close_waiting_notice();
     m_window.engine().set_fast_forward(false);
     m_announced.reset();
     if (m_match)
         m_match->detach();
     show_remote_side(false);
+    // Nothing the connection still says belongs to this match.
+    if (m_peer)
+        QObject::disconnect(m_peer.data(), nullptr, this, nullptr);
+    m_peer = nullptr;
     // The links go once their signals have returned.
     if (m_host)
         m_host.release()->deleteLater();
     if (m_join)
         m_join.release()->deleteLater();
     m_match_name.clear();
-    m_move_while_paused.reset();
     // What was numbered still applies, from the event loop (see received()).
     QMetaObject::invokeMethod(
         this, [this] { in_game([this] { if (m_match) m_match->pump(); }); }, Qt::QueuedConnection);
@@ -333,25 +403,22 @@ void NetworkPlay::end_match()
 
 void NetworkPlay::lost(const QString& words)
 {
+    m_promise_deadline.stop();
+    m_promised = 0;
     if (!playing()) {
         m_dialogs->connect_status(words);
         return;
     }
+    m_window.engine().set_fast_forward(false);
     m_match->set_paused(true);
     close_waiting_notice();
     m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting").arg(other_side_name().toLower()));
-    if (m_host) {
-        m_host->listen_again();
-    } else {
+    // The host listens all along; the joiner comes back by itself.
+    m_come_back_end.start();
+    if (m_join) {
         m_reconnect.start();
-        m_reconnect_end.start();
-    }
-}
-
-void NetworkPlay::try_reconnecting()
-{
-    if (m_join && !m_join->paired())
         m_join->connect_now();
+    }
 }
 
 void NetworkPlay::left()
@@ -378,34 +445,54 @@ void NetworkPlay::failed(const QString& reason)
         if (m_dialogs->connect_open())
             return m_dialogs->connect_status(reason);
         m_dialogs->close_all();
+        if (m_busy)
+            m_busy->close();
         notice(reason);
         return;
     }
     // A try at coming back that did not get through; the next one may.
     if (m_match->paused() && m_join && !m_join->paired())
         return;
-    const QString out_of_step = QStringLiteral("out of step at shot ");
-    if (!reason.startsWith(out_of_step)) {
-        notice(reason);
-        end_match();
+    notice(reason);
+    end_match();
+}
+
+void NetworkPlay::peer_failed(const QString& reason, std::optional<int> out_of_step_shot)
+{
+    if (m_match && m_match->detached())
         return;
-    }
-    notice(reason + QStringLiteral("\n\nThe match so far: ")
-           + write_out_of_step(reason.mid(out_of_step.size()).toInt()));
+    if (!playing())
+        return failed(reason);
+    // The other game's words, as its own: they write nothing here.
+    notice(QStringLiteral("%1's game says: %2").arg(other_side_name(), reason));
     end_match();
     // Nobody wins the round the games disagree on: a new one begins here.
-    if (!m_window.game().state().shot_in_flight)
+    if (out_of_step_shot && !m_window.game().state().shot_in_flight)
         m_window.game().start_round();
 }
 
 void NetworkPlay::stopped(const game::MatchStopped& why)
 {
     // Told from inside the match's own pump: acted on once it has returned.
-    QTimer::singleShot(0, this, [this, reason = why.reason] {
-        if (net::PeerLink* peer = link(); peer && peer->paired())
-            peer->fail(reason); // both games hear the reason, this one through failed()
-        else
-            failed(to_qstring(reason));
+    QTimer::singleShot(0, this, [this, why] {
+        if (m_match && m_match->detached())
+            return;
+        const bool out_of_step = why.why == game::MatchStopped::Why::out_of_step;
+        if (net::PeerConnection* connection = peer()) {
+            // The other game hears the reason, and the shot as a fact.
+            QObject::disconnect(connection, nullptr, this, nullptr);
+            connection->fail(why.reason, out_of_step ? std::optional<int>(why.shot) : std::nullopt);
+        }
+        if (!out_of_step) {
+            notice(to_qstring(why.reason));
+            end_match();
+            return;
+        }
+        notice(to_qstring(why.reason) + QStringLiteral("\n\nThe match so far: ") + write_out_of_step(why.shot));
+        end_match();
+        // Nobody wins the round the games disagree on: a new one begins here.
+        if (!m_window.game().state().shot_in_flight)
+            m_window.game().start_round();
     });
 }
 
@@ -487,8 +574,6 @@ void NetworkPlay::fire(Side side)
     if (move == game::LocalMove::too_long)
         notice(QStringLiteral("Over the network an angle or a velocity may be at most %1 characters long.")
                    .arg(game::max_shared_entry_text));
-    if (move == game::LocalMove::waiting && m_match->paused())
-        m_move_while_paused = Move::shot;
 }
 
 void NetworkPlay::new_game()
@@ -497,8 +582,8 @@ void NetworkPlay::new_game()
         m_window.game().on_new();
         return;
     }
-    if (m_match->local_new() == game::LocalMove::waiting && m_match->paused())
-        m_move_while_paused = Move::new_game;
+    // While paused it is not kept: the player makes it again once the link is back.
+    m_match->local_new();
 }
 
 void NetworkPlay::after_event()
@@ -509,26 +594,32 @@ void NetworkPlay::after_event()
 
 void NetworkPlay::send_input(std::int64_t number, const game::MatchInput& input)
 {
-    if (m_host)
-        m_host->send(net::Numbered{number, input});
+    if (net::PeerConnection* connection = peer(); connection && m_host)
+        connection->send(net::Numbered{number, input});
 }
 
 void NetworkPlay::send_proposal(std::int64_t seen, const game::MatchInput& input)
 {
-    if (m_join)
-        m_join->send(net::Propose{seen, input});
+    if (net::PeerConnection* connection = peer(); connection && m_join)
+        connection->send(net::Propose{seen, input});
 }
 
 void NetworkPlay::send_stale(std::int64_t seen)
 {
-    if (m_host)
-        m_host->send(net::Stale{seen});
+    if (net::PeerConnection* connection = peer(); connection && m_host)
+        connection->send(net::Stale{seen});
 }
 
 void NetworkPlay::send_digest(std::int64_t number, std::uint64_t digest)
 {
-    if (net::PeerLink* peer = link())
-        peer->send(net::DigestCheck{number, digest});
+    if (net::PeerConnection* connection = peer())
+        connection->send(net::DigestCheck{number, digest});
+}
+
+void NetworkPlay::send_box_closed(std::int64_t number)
+{
+    if (net::PeerConnection* connection = peer())
+        connection->send(net::BoxClosed{number});
 }
 
 } // namespace ui

@@ -3,7 +3,12 @@
 // Hosting, this game plays green, deals the rounds and numbers every input;
 // joining, it plays red. It wires the link to the shared match, the window's
 // moves into the match, and tells the player in words what the link does:
-// paired, lost and waiting, resumed, left, refused, out of step.
+// paired, lost and waiting, back, left, refused, out of step.
+//
+// The match's name and key come from the first pairing; after a drop the
+// joiner takes its seat again with the key, for LinkTimes::come_back_within.
+// Only this game's own digest comparison writes the match down as out of
+// step; the other game's failure is shown as its words and writes nothing.
 //
 // Only built when the player asks for network play; without it the window
 // and its two idle sockets are exactly as they always were.
@@ -13,10 +18,11 @@
 #include "net/game_publisher.h"
 #include "net/host_link.h"
 #include "net/join_link.h"
+#include "net/link_times.h"
+#include "net/peer_connection.h"
 #include "ui/command_line.h"
 #include "ui/move_gate.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -41,10 +47,12 @@ public:
     // `recording`, when the match is recorded: it starts over with a match
     // begun from a game in progress.
     NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                std::optional<std::string> code, MatchRecording* recording = nullptr);
+                std::optional<std::string> code, MatchRecording* recording = nullptr, net::LinkTimes times = {});
     ~NetworkPlay() override;
 
-    // Starts hosting, as Host... does; the dialog shows the code.
+    // Starts hosting, as Host... does; the dialog shows the code. While the
+    // match is paused, a new code instead: whoever pairs with it takes the
+    // other player's seat, and the old code no longer pairs.
     void host(const HostOption& where);
     // Connects to the host, as Connect... does; without a code at hand the
     // Connect dialog asks for it.
@@ -67,12 +75,12 @@ public:
     void send_proposal(std::int64_t seen, const game::MatchInput& input) override;
     void send_stale(std::int64_t seen) override;
     void send_digest(std::int64_t number, std::uint64_t digest) override;
+    void send_box_closed(std::int64_t number) override;
 
 private:
     void host_from_menu();
     void connect_from_menu();
-    void watch(net::PeerLink& link);
-    void paired();
+    void paired(net::PeerConnection* connection);
     void received(const net::Message& message);
     void dispatch(const net::Message& message);
     template <typename Action>
@@ -82,11 +90,14 @@ private:
     void lost(const QString& words);
     void left();
     void failed(const QString& reason);
+    void peer_failed(const QString& reason, std::optional<int> out_of_step_shot);
     void stopped(const game::MatchStopped& why);
     void begin_match(game::MatchRole role, std::string name);
     void end_match();
     void resumed();
-    void try_reconnecting();
+    void did_not_come_back();
+    // Joiner: the inputs a start promised have not all come.
+    void promise_broken();
     void show_remote_side(bool shown);
     [[nodiscard]] QString other_side_name() const;
     // Writes the match so far under the user's data folder; the path, or
@@ -95,31 +106,36 @@ private:
     // A box that holds nothing up: the game goes on behind it.
     QMessageBox* notice(const QString& text);
     void close_waiting_notice();
-    [[nodiscard]] net::PeerLink* link() const;
+    // The paired connection, while there is one.
+    [[nodiscard]] net::PeerConnection* peer() const;
 
     MainWindow& m_window;
     game::FedDraws& m_draws;
     const game::Clock& m_clock;
     std::optional<std::string> m_code;
     MatchRecording* m_recording;
+    net::LinkTimes m_times;
     std::unique_ptr<NetworkDialogs> m_dialogs;
     std::unique_ptr<net::HostLink> m_host;
     // The hosted game, announced on the local network while it waits for a player.
     std::unique_ptr<net::GamePublisher> m_announced;
     std::unique_ptr<net::JoinLink> m_join;
     std::unique_ptr<game::SharedMatch> m_match;
-    // Every link made, also those already let go.
-    QList<QPointer<net::PeerLink>> m_links;
+    QPointer<net::PeerConnection> m_peer;
     // The match's name, shared by both games so a joiner resumes only its own.
     std::string m_match_name;
     HostOption m_host_place;
-    // A joiner tries to come back by itself for as long as a host waits.
+    // A joiner tries to come back by itself every LinkTimes::retry_every.
     QTimer m_reconnect;
-    QTimer m_reconnect_end;
+    // How long a paused match waits for the other game.
+    QTimer m_come_back_end;
     QPointer<QMessageBox> m_waiting;
-    // A move made here while the link was down, made again once it is back.
-    enum class Move : std::uint8_t { shot, new_game };
-    std::optional<Move> m_move_while_paused;
+    // Joiner: the host is busy, and this game tries again.
+    QPointer<QMessageBox> m_busy;
+    // Joiner: inputs a start promised and not yet come, and the silence
+    // they may take.
+    std::int64_t m_promised = 0;
+    QTimer m_promise_deadline;
 };
 
 } // namespace ui

@@ -27,6 +27,7 @@ private slots:
     void says_what_is_missing();
     void found_games_fill_the_address();
     void texts_show_as_plain_text();
+    void network_text_shows_its_format_characters_escaped();
 };
 
 namespace {
@@ -257,6 +258,30 @@ void TestConnectDialog::texts_show_as_plain_text()
     // Item views never read their texts as markup; the name is kept whole.
     dialog.show_found_game("<img src=x>", "10.0.0.9");
     QCOMPARE(found_games(dialog)->topLevelItem(0)->text(0), QString("<img src=x>"));
+}
+
+void TestConnectDialog::network_text_shows_its_format_characters_escaped()
+{
+    ui::ConnectDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A reason from the other game with a right-to-left override in it.
+    dialog.set_status(QString::fromUtf8("refused: \u202Edetacer wrong code"));
+    QCOMPARE(status(dialog), QString("refused: \\u202edetacer wrong code"));
+
+    // Listed escaped; chosen, the address is what was found, and a game found
+    // again by the same name updates its line.
+    const QString name = QString::fromUtf8("Zwack Pliff on \u2067box\u2069");
+    dialog.show_found_game(name, "192.168.1.7");
+    dialog.show_found_game(name, "192.168.1.9");
+    QTreeWidget* games = found_games(dialog);
+    QCOMPARE(games->topLevelItemCount(), 1);
+    const QTreeWidgetItem* game = games->topLevelItem(0);
+    QCOMPARE(game->text(0), QString("Zwack Pliff on \\u2067box\\u2069"));
+    QTest::mouseClick(games->viewport(), Qt::LeftButton, {}, games->visualItemRect(game).center());
+    QCOMPARE(field(dialog, "AddressField")->text(), QString("192.168.1.9"));
+    dialog.forget_found_game(name);
+    QCOMPARE(games->topLevelItemCount(), 0);
 }
 
 QTEST_MAIN(TestConnectDialog)

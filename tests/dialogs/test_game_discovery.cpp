@@ -309,6 +309,18 @@ void TestGameDiscovery::connect_dialog_lists_what_is_found()
     avahi.withdraw(red);
     QTRY_COMPARE_WITH_TIMEOUT(games->topLevelItemCount(), 0, wait_ms);
 
+    // A name that would show its end reversed, "...on red-box" as if it
+    // were "...xob-der no", shows the override escaped; its withdrawal
+    // finds it by the name it came with.
+    const test::FakeService reversed{loopback_index(), 0, QString::fromUtf8("Zwack Pliff \u202Eon red-box"),
+                                     QStringLiteral("192.168.1.8"), 2211};
+    avahi.services.append(reversed);
+    avahi.announce(reversed);
+    QTRY_COMPARE_WITH_TIMEOUT(games->topLevelItemCount(), 1, wait_ms);
+    QCOMPARE(games->topLevelItem(0)->text(0), QString("Zwack Pliff \\u202eon red-box"));
+    avahi.withdraw(reversed);
+    QTRY_COMPARE_WITH_TIMEOUT(games->topLevelItemCount(), 0, wait_ms);
+
     // Closing the dialog ends the browse.
     dialog->close();
     QTRY_COMPARE_WITH_TIMEOUT(avahi.calls.last(), "Free " + avahi.browsers.value(0), wait_ms);

@@ -120,6 +120,9 @@ void TestHostDialog::texts_show_as_plain_text()
     QCOMPARE(label(dialog, "PairingCode")->text(), QString("<b>1</b>"));
     QCOMPARE(label(dialog, "Addresses")->text(), QString("<i>host</i>"));
     QCOMPARE(label(dialog, "StatusLabel")->text(), QString("<font color=red>wrong</font>"));
+    // A reason from the other game: its format characters show escaped.
+    dialog.set_status(QString::fromUtf8("refused: \u202Eedoc gnorw"));
+    QCOMPARE(label(dialog, "StatusLabel")->text(), QString("refused: \\u202eedoc gnorw"));
     for (const QLabel* shown : dialog.findChildren<QLabel*>()) {
         if (shown->objectName() != "Label1")
             QVERIFY2(shown->textFormat() == Qt::PlainText, qPrintable(shown->objectName()));

@@ -6,6 +6,8 @@
 // box and an open menu hold its move; its panels say it plays them. Playing
 // both sides it is a demo: it starts from the title screen by itself, closes
 // a round's message itself, and takes Game, New when neither side can hit.
+// Over the network it waits to fire while the match says so, and gives a
+// round up by the shots the match counts.
 //
 // Every draw is 0.5 unless a case scripts its own battlefield: always the
 // same battlefield, and red starts each round. Most cases give the computer
@@ -165,6 +167,8 @@ private slots:
     void without_the_demo_the_title_waits();
     void the_demo_takes_new_when_neither_side_hits();
     void against_a_person_it_never_takes_new();
+    void over_the_network_its_enter_waits_until_a_shot_may_go();
+    void over_the_network_it_gives_a_round_up_by_the_shots_of_both_sides();
 
 private:
     void open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill = game::default_skill);
@@ -581,6 +585,43 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     QTRY_VERIFY_WITH_TIMEOUT(red_shots_in_round[1] >= enough || round().number > 1, 120000);
     QCOMPARE(round().number, 1);
     QCOMPARE(news, 0);
+}
+
+void ComputerOpponentTest::over_the_network_its_enter_waits_until_a_shot_may_go()
+{
+    open(ui::ComputerSides::red, brisk);
+    bool may_fire = false; // the other player's round box still open
+    m_computer->play_shared({[&] { return may_fire; }, {}});
+    start_round();
+    // Thought and typed long since, and no Enter.
+    QTRY_VERIFY_WITH_TIMEOUT(box(Control::red_velocity).text() != "50" && box(Control::red_angle).text() != "20",
+                             generous_ms);
+    QTest::qWait(1000);
+    QCOMPARE(round().turn, Side::red);
+    QVERIFY(!round().last_landing_of(Side::red).has_value());
+    may_fire = true;
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+}
+
+void ComputerOpponentTest::over_the_network_it_gives_a_round_up_by_the_shots_of_both_sides()
+{
+    open(ui::ComputerSides::red, brisk);
+    // The match counts green's shots too; this many, none of them red's.
+    int shots = ui::ComputerOpponent::shots_before_new_game;
+    m_computer->play_shared({{}, [&] { return shots; }});
+    start_round();
+    int news = 0;
+    QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] {
+        ++news;
+        shots = 0; // a new round
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(round().number, 2, generous_ms);
+    QCOMPARE(news, 1);
+    QVERIFY(!round().last_landing_of(Side::red).has_value());
+    // One short of it, it plays on.
+    shots = ui::ComputerOpponent::shots_before_new_game - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QCOMPARE(round().number, 2);
 }
 
 QTEST_MAIN(ComputerOpponentTest)
