@@ -10,7 +10,9 @@
     the host's own line (the host numbers its shot as it fires); red's is
     its proposal passing the relay below.
   - bytes: a TCP relay in this script between the joiner and the host
-    counts every line each way, by message, per shot and per round.
+    counts every byte each way: the pairing's plain lines by message, the
+    sealed frames after them by what their size says they carry, per shot
+    and per round.
   - CPU of each game while it waits for the other player's move: two
     people, nobody moves, 10 s from /proc.
   - start-up and memory without the network options: app_bench's launch,
@@ -41,10 +43,27 @@ import app_bench  # noqa: E402
 from two_games import CODE, TwoGames, free_port, rounds, shots  # noqa: E402
 
 WATCH_SECONDS = 0.0005
+# What sealing adds to a message: the stream's tag and its own length.
+SEAL_OVERHEAD = 17
+
+
+def sealed_kind(direction, plain_bytes):
+    """What a sealed frame carries, told by its size alone: a numbered
+    round's 35 draws are hundreds of bytes, a shot (its texts, numbered or
+    proposed) some eighty or more, a digest fifty, the rest (ping, closed,
+    bye) less."""
+    if direction == "to joiner" and plain_bytes >= 250:
+        return "input:round"
+    if plain_bytes >= 75:
+        return "input:shot" if direction == "to joiner" else "propose:shot"
+    if plain_bytes >= 40:
+        return "digest"
+    return "small"
+
 
 
 class Relay:
-    """Joiner <-> relay <-> host, every line timed and counted."""
+    """Joiner <-> relay <-> host, every line and sealed frame timed and counted."""
 
     def __init__(self, host_port):
         self.host_port = host_port
@@ -81,7 +100,11 @@ class Relay:
                 way.join()
 
     def _pump(self, source, sink, direction):
-        buffer = b""
+        # Plain lines until the pairing's last line each way (the host's
+        # answer, the joiner's confirm), sealed frames after it: a length of
+        # two bytes, big-endian, and that many bytes the relay cannot read.
+        last_plain = "confirm" if direction == "to host" else "answer"
+        buffer, sealed = b"", False
         try:
             while True:
                 data = source.recv(65536)
@@ -90,14 +113,25 @@ class Relay:
                     break
                 sink.sendall(data)
                 buffer += data
-                while b"\n" in buffer:
-                    line, _, buffer = buffer.partition(b"\n")
-                    try:
-                        message = json.loads(line)
-                    except ValueError:
-                        message = {"m": "?"}
+                while True:
+                    if sealed:
+                        if len(buffer) < 2 or len(buffer) < 2 + int.from_bytes(buffer[:2], "big"):
+                            break
+                        size = 2 + int.from_bytes(buffer[:2], "big")
+                        message = {"m": sealed_kind(direction, size - 2 - SEAL_OVERHEAD)}
+                        buffer = buffer[size:]
+                    else:
+                        if b"\n" not in buffer:
+                            break
+                        line, _, buffer = buffer.partition(b"\n")
+                        size = len(line) + 1
+                        try:
+                            message = json.loads(line)
+                        except ValueError:
+                            message = {"m": "?"}
+                        sealed = message.get("m") == last_plain
                     with self.lock:
-                        self.lines.append((now, direction, message, len(line) + 1))
+                        self.lines.append((now, direction, message, size))
         except OSError:
             pass
         for s in (source, sink):
@@ -156,8 +190,7 @@ def shot_latencies(relay, host_watch, joiner_watch):
     host = [(t, e) for t, e in zip(host_watch.times, host_watch.events) if e.get("event") == "shot"]
     joiner = [(t, e) for t, e in zip(joiner_watch.times, joiner_watch.events)
               if e.get("event") == "shot"]
-    proposals = [t for t, d, m, _ in relay.lines if d == "to host" and m.get("m") == "propose"
-                 and m.get("input", {}).get("event") == "shot"]
+    proposals = [t for t, d, m, _ in relay.lines if d == "to host" and m.get("m") == "propose:shot"]
     other, own = [], []
     red = iter(proposals)
     for (th, eh), (tj, ej) in zip(host, joiner):
@@ -175,28 +208,22 @@ def shot_latencies(relay, host_watch, joiner_watch):
 def byte_counts(relay, n_shots, n_rounds):
     by_kind = {}
     for _, direction, message, size in relay.lines:
-        kind = message.get("m")
-        if kind in ("input", "propose"):
-            kind += ":" + message.get("input", {}).get("event", "?")
-        key = f"{direction} {kind}"
+        key = f"{direction} {message.get('m')}"
         count, total = by_kind.get(key, (0, 0))
         by_kind[key] = (count + 1, total + size)
     total = sum(size for *_, size in relay.lines)
-    # A shot's bytes: red's proposal, the host's numbered input, and both
-    # sides' digests after it.
-    numbers = {m["n"] for _, _, m, _ in relay.lines
-               if m.get("m") == "input" and m.get("input", {}).get("event") == "shot"}
+    # A shot's bytes: red's proposal, the host's numbered shot, and the
+    # digests both ways (after every shot; the few after a New or the
+    # match's start are counted in too).
     shot_bytes = sum(size for _, _, m, size in relay.lines
-                     if m.get("input", {}).get("event") == "shot"
-                     or (m.get("m") == "digest" and m.get("n") in numbers))
-    round_bytes = sum(size for _, _, m, size in relay.lines
-                      if m.get("input", {}).get("event") == "round")
+                     if m.get("m") in ("propose:shot", "input:shot", "digest"))
+    round_bytes = sum(size for _, _, m, size in relay.lines if m.get("m") == "input:round")
     return {
         "total_bytes": total,
         "per_shot_bytes": shot_bytes / max(1, n_shots),
         "per_round_bytes": total / max(1, n_rounds),
         "round_message_bytes": round_bytes / max(1, n_rounds),
-        "by_kind": {k: {"lines": c, "bytes": b} for k, (c, b) in sorted(by_kind.items())},
+        "by_kind": {k: {"messages": c, "bytes": b} for k, (c, b) in sorted(by_kind.items())},
     }
 
 
@@ -312,7 +339,7 @@ def print_report(f):
           f" {b['per_round_bytes']:.0f} a round all told (its draws {b['round_message_bytes']:.0f}),"
           f" {b['total_bytes']} in all")
     for kind, v in b["by_kind"].items():
-        print(f"    {kind:32} {v['lines']:6} lines {v['bytes']:8} bytes")
+        print(f"    {kind:32} {v['messages']:6} messages {v['bytes']:8} bytes")
     print("== CPU while waiting for the other player's move (10 s)")
     for side, v in f["waiting_cpu"].items():
         print(f"{side:7} {v['cpu_percent']:.3f} % of a core ({v['cpu_percent_ticks']:.2f} % by ticks)")
