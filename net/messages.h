@@ -98,10 +98,13 @@ struct Refuse {
 };
 
 // Joiner, once paired: the match it plays and the number of the first
-// input it lacks; an empty match for a game that has none yet.
+// input it lacks; an empty match for a game that has none yet. `computer`:
+// the computer plays the joiner's side (with the computer at both ends the
+// host gives up a round nobody hits, as the demo does).
 struct Join {
     std::string match;
     std::int64_t next = 0;
+    bool computer = false;
     friend bool operator==(const Join&, const Join&) = default;
 };
 

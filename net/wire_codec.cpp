@@ -236,7 +236,13 @@ QJsonObject fields_of(const Refuse& m)
         object.insert("busy", true);
     return object;
 }
-QJsonObject fields_of(const Join& m) { return {{"match", text_of(m.match)}, {"next", qint64{m.next}}}; }
+QJsonObject fields_of(const Join& m)
+{
+    QJsonObject object{{"match", text_of(m.match)}, {"next", qint64{m.next}}};
+    if (m.computer)
+        object.insert("computer", true);
+    return object;
+}
 QJsonObject fields_of(const Start& m)
 {
     return {{"match", text_of(m.match)}, {"from", qint64{m.from}}, {"head", qint64{m.head}}};
@@ -296,6 +302,7 @@ void read(Fields& f, Join& m)
 {
     m.match = f.text("match");
     m.next = f.number("next");
+    m.computer = f.has("computer") && f.boolean("computer");
 }
 void read(Fields& f, Start& m)
 {

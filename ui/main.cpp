@@ -124,6 +124,8 @@ int main(int argc, char* argv[])
     std::optional<ui::NetworkPlay> network;
     if (shared_draws)
         network.emplace(main_window, *shared_draws, clock, options.code, recording ? &*recording : nullptr);
+    if (network && computer)
+        network->play_computer(*computer);
     main_window.show();
     main_window.centre_on_screen();
     if (options.host)

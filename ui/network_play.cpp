@@ -6,12 +6,12 @@
 #include "record/match_file.h"
 #include "ui/main_window.h"
 #include "ui/match_recording.h"
-#include "ui/message_box.h"
 #include "ui/network_dialogs.h"
+#include "ui/network_notice.h"
+#include "ui/computer_opponent.h"
 #include "ui/qt_text.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -30,7 +30,10 @@ namespace {
 using game::Control;
 using game::Side;
 
-constexpr const char* caption_mark = " (NETWORK)";
+// What the panels' captions add: whose keyboard types there, and a pause.
+constexpr QLatin1StringView network_mark(" (NETWORK)");
+constexpr QLatin1StringView paused_mark(" (PAUSED)");
+constexpr QLatin1StringView network_paused_mark(" (NETWORK, PAUSED)");
 
 net::Identity this_game()
 {
@@ -43,6 +46,11 @@ std::string fresh_match_name()
     for (int i = 0; i < 4; ++i)
         name += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')).toStdString();
     return name;
+}
+
+QHostAddress listening_address(const HostOption& where)
+{
+    return where.address.empty() ? QHostAddress(QHostAddress::Any) : QHostAddress(to_qstring(where.address));
 }
 
 QString side_name(Side side)
@@ -131,15 +139,14 @@ void NetworkPlay::host(const HostOption& where)
         // has no key): a new code gives its seat to whoever pairs with it.
         const std::string code = net::draw_pairing_code();
         m_host->new_code(code);
-        m_dialogs->open_host(to_qstring(code), m_host->port());
+        m_dialogs->open_host(to_qstring(code), m_host->port(), listening_address(m_host_place));
         return;
     }
     if (m_host || (m_join && m_join->paired()))
         return m_dialogs->raise_open();
     m_host_place = where;
     const std::string code = m_code ? *m_code : net::draw_pairing_code();
-    const QHostAddress address = where.address.empty() ? QHostAddress(QHostAddress::Any)
-                                                       : QHostAddress(to_qstring(where.address));
+    const QHostAddress address = listening_address(where);
     m_host = std::make_unique<net::HostLink>(this_game(), address, where.port, code, m_times);
     // At once: the joiner's first message may come in the same read.
     QObject::connect(m_host.get(), &net::HostLink::paired_now, this, [this](net::PeerConnection* c) { paired(c); });
@@ -158,7 +165,7 @@ void NetworkPlay::host(const HostOption& where)
         notice(QStringLiteral("Cannot host: %1").arg(error));
         return;
     }
-    m_dialogs->open_host(to_qstring(code), m_host->port());
+    m_dialogs->open_host(to_qstring(code), m_host->port(), address);
     m_announced = std::make_unique<net::GamePublisher>();
     m_announced->publish(m_host->port());
 }
@@ -223,13 +230,15 @@ void NetworkPlay::paired(net::PeerConnection* connection)
         m_busy->close();
     if (m_join) {
         m_reconnect.stop();
-        connection->send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0});
+        connection->send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0,
+                                   m_computer != nullptr});
     }
 }
 
 void NetworkPlay::received(const net::Message& message)
 {
     in_game([this, &message] { dispatch(message); });
+    give_focus_when_idle();
 }
 
 template <typename Action>
@@ -279,6 +288,7 @@ void NetworkPlay::joined(const net::Join& join)
     net::PeerConnection* connection = peer();
     if (!m_host || !connection)
         return;
+    m_peer_computer = join.computer;
     if (!playing()) {
         if (!join.match.empty() || join.next != 0)
             return connection->fail("this host plays no match to resume");
@@ -361,6 +371,7 @@ void NetworkPlay::resumed()
     m_come_back_end.stop();
     close_waiting_notice();
     m_match->set_paused(false);
+    mark_panels();
     m_match->resend_digests();
     m_match->pump();
 }
@@ -396,9 +407,19 @@ void NetworkPlay::end_match()
     if (m_join)
         m_join.release()->deleteLater();
     m_match_name.clear();
+    // The other panel is this keyboard's now: it takes the keys when on turn.
+    m_focus_round = -1;
     // What was numbered still applies, from the event loop (see received()).
     QMetaObject::invokeMethod(
-        this, [this] { in_game([this] { if (m_match) m_match->pump(); }); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            in_game([this] {
+                if (m_match)
+                    m_match->pump();
+            });
+            give_focus_when_idle();
+        },
+        Qt::QueuedConnection);
 }
 
 void NetworkPlay::lost(const QString& words)
@@ -411,6 +432,7 @@ void NetworkPlay::lost(const QString& words)
     }
     m_window.engine().set_fast_forward(false);
     m_match->set_paused(true);
+    mark_panels();
     close_waiting_notice();
     m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting").arg(other_side_name().toLower()));
     // The host listens all along; the joiner comes back by itself.
@@ -488,7 +510,12 @@ void NetworkPlay::stopped(const game::MatchStopped& why)
             end_match();
             return;
         }
-        notice(to_qstring(why.reason) + QStringLiteral("\n\nThe match so far: ") + write_out_of_step(why.shot));
+        const Written written = write_out_of_step(why.shot);
+        if (written.path.isEmpty())
+            notice(to_qstring(why.reason) + QStringLiteral("\n\nThe match so far was ") + written.error);
+        else
+            show_network_notice(m_window, to_qstring(why.reason) + QStringLiteral("\n\nThe match so far:"),
+                                written.path);
         end_match();
         // Nobody wins the round the games disagree on: a new one begins here.
         if (!m_window.game().state().shot_in_flight)
@@ -496,24 +523,24 @@ void NetworkPlay::stopped(const game::MatchStopped& why)
     });
 }
 
-QString NetworkPlay::write_out_of_step(int shot) const
+NetworkPlay::Written NetworkPlay::write_out_of_step(int shot) const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
-        return QStringLiteral("not written: no data folder");
+        return {{}, QStringLiteral("not written: no data folder")};
     const QString path = folder + QStringLiteral("/out-of-step-%1-shot-%2.zpm")
                                       .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
                                       .arg(shot);
     std::string error;
     auto writer = record::MatchWriter::open(path, this_game_header(), error);
     if (!writer)
-        return QStringLiteral("not written: %1").arg(to_qstring(error));
+        return {{}, QStringLiteral("not written: %1").arg(to_qstring(error))};
     const auto inputs = m_match ? m_match->inputs_from(0) : std::nullopt;
     if (inputs)
         for (const game::RecordedEvent& event : game::events_of(*inputs))
             if (!writer->write(event))
-                return QStringLiteral("not written whole: %1").arg(path);
-    return path;
+                return {{}, QStringLiteral("not written whole: %1").arg(path)};
+    return {path, {}};
 }
 
 void NetworkPlay::show_remote_side(bool shown)
@@ -531,11 +558,51 @@ void NetworkPlay::show_remote_side(bool shown)
     // The match keeps the scores.
     for (Control score : {Control::green_score, Control::red_score})
         static_cast<QLineEdit*>(m_window.control(score))->setReadOnly(shown);
-    auto* panel = static_cast<QGroupBox*>(m_window.control(boxes.panel));
-    QString title = panel->title();
-    if (title.endsWith(QLatin1StringView(caption_mark)))
-        title.chop(static_cast<qsizetype>(std::char_traits<char>::length(caption_mark)));
-    panel->setTitle(shown ? title + QLatin1StringView(caption_mark) : title);
+    mark_panels();
+}
+
+void NetworkPlay::mark_panels()
+{
+    const bool playing_here = playing();
+    const bool paused = playing_here && m_match->paused();
+    for (Side side : {Side::green, Side::red}) {
+        auto* panel = static_cast<QGroupBox*>(m_window.control(game::controls_of(side).panel));
+        QString title = panel->title();
+        for (QLatin1StringView mark : {network_paused_mark, network_mark, paused_mark})
+            if (title.endsWith(mark)) {
+                title.chop(mark.size());
+                break;
+            }
+        const bool remote = playing_here && side != m_match->local_side();
+        if (remote)
+            title += paused ? network_paused_mark : network_mark;
+        else if (paused)
+            title += paused_mark;
+        panel->setTitle(title);
+    }
+}
+
+void NetworkPlay::give_focus_when_idle()
+{
+    if (!m_match || m_window.engine().ended())
+        return;
+    const game::Game& game = m_window.game();
+    if (!game.state().round_started || game.state().shot_in_flight || m_window.engine().message_up())
+        return;
+    const int round = game.round().number;
+    if (round == m_focus_round)
+        return;
+    // A round begun on this keyboard's side, and once the panel the other
+    // player left (m_focus_round -1): its angle box takes the keys, its text
+    // selected to type over. At one keyboard again, the focus is as ever.
+    if (playing() ? game.round().turn != m_match->local_side() : m_focus_round != -1)
+        return;
+    m_focus_round = round;
+    auto* angle = static_cast<QLineEdit*>(m_window.control(game::controls_of(game.round().turn).angle));
+    if (!angle->isEnabled())
+        return;
+    angle->setFocus(Qt::OtherFocusReason);
+    angle->selectAll();
 }
 
 QString NetworkPlay::other_side_name() const
@@ -546,15 +613,9 @@ QString NetworkPlay::other_side_name() const
 
 QMessageBox* NetworkPlay::notice(const QString& text)
 {
-    // Words from the other game are shown as they are, never as markup.
-    QMessageBox* box = make_message_box(m_window, text, QGuiApplication::applicationDisplayName()).release();
-    box->setTextFormat(Qt::PlainText);
-    box->setText(text);
-    box->setObjectName(QStringLiteral("network_notice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-    return box;
+    // Words from the other game are shown as plain text, their format
+    // characters escaped.
+    return show_network_notice(m_window, text);
 }
 
 void NetworkPlay::close_waiting_notice()
@@ -590,6 +651,18 @@ void NetworkPlay::after_event()
 {
     if (m_match)
         m_match->pump();
+    give_focus_when_idle();
+}
+
+void NetworkPlay::play_computer(ComputerOpponent& computer)
+{
+    m_computer = &computer;
+    computer.play_shared({
+        [this] { return !playing() || m_match->may_fire_now(); },
+        // With the computer at both ends nobody may ever hit: the host gives
+        // the round up as the demo does, and the joiner sees the New.
+        [this] { return playing() && m_host && m_peer_computer ? m_match->shots_in_round() : 0; },
+    });
 }
 
 void NetworkPlay::send_input(std::int64_t number, const game::MatchInput& input)

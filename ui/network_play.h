@@ -36,6 +36,7 @@ class QMessageBox;
 
 namespace ui {
 
+class ComputerOpponent;
 class MainWindow;
 class MatchRecording;
 class NetworkDialogs;
@@ -57,6 +58,10 @@ public:
     // Connects to the host, as Connect... does; without a code at hand the
     // Connect dialog asks for it.
     void join(const ConnectOption& where, std::optional<std::string> code);
+    // The computer plays this machine's side: it fires only when the match
+    // lets it, and with the computer at the other end too the host gives up
+    // a round after as many shots as the demo does.
+    void play_computer(ComputerOpponent& computer);
 
     // The port hosting listens on, once it does: the one asked for, or the
     // system's choice for port 0.
@@ -99,10 +104,20 @@ private:
     // Joiner: the inputs a start promised have not all come.
     void promise_broken();
     void show_remote_side(bool shown);
+    // The captions say whose keyboard types where, and that the match is paused.
+    void mark_panels();
+    // Gives the angle box of a round begun on this side the keys, once the
+    // game is idle.
+    void give_focus_when_idle();
     [[nodiscard]] QString other_side_name() const;
     // Writes the match so far under the user's data folder; the path, or
     // why it could not be written.
-    [[nodiscard]] QString write_out_of_step(int shot) const;
+    struct Written {
+        QString path;
+        // Why nothing was written, when `path` is empty.
+        QString error;
+    };
+    [[nodiscard]] Written write_out_of_step(int shot) const;
     // A box that holds nothing up: the game goes on behind it.
     QMessageBox* notice(const QString& text);
     void close_waiting_notice();
@@ -122,6 +137,11 @@ private:
     std::unique_ptr<net::JoinLink> m_join;
     std::unique_ptr<game::SharedMatch> m_match;
     QPointer<net::PeerConnection> m_peer;
+    ComputerOpponent* m_computer = nullptr;
+    // Host: the computer plays the joiner's side (its Join said so).
+    bool m_peer_computer = false;
+    // The round whose angle box last took the keys.
+    int m_focus_round = 0;
     // The match's name, shared by both games so a joiner resumes only its own.
     std::string m_match_name;
     HostOption m_host_place;

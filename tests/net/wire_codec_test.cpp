@@ -56,6 +56,7 @@ TEST(WireCodec, EveryMessageReadsBackAsSent)
         Refuse{""},
         Join{"", 0},
         Join{match_name, largest},
+        Join{"", 0, true},
         Start{match_name, 12, 20},
         Numbered{0, game::MatchBegins{}},
         // The smallest draw above 0 and the largest below 1.
@@ -116,6 +117,7 @@ TEST(WireCodec, LinesAsSent)
         // Busy and shot only when they say something.
         {Refuse{"no"}, R"({"m":"refuse","reason":"no"})"},
         {Refuse{"later", true}, R"({"busy":true,"m":"refuse","reason":"later"})"},
+        {Join{"", 0, true}, R"({"computer":true,"m":"join","match":"","next":0})"},
         {Failure{"lost"}, R"({"m":"failure","reason":"lost"})"},
         {Failure{"out of step", 4}, R"({"m":"failure","reason":"out of step","shot":4})"},
         {BoxClosed{7}, R"({"m":"closed","n":7})"},
@@ -229,6 +231,7 @@ TEST(WireCodec, RefusedWithTheReason)
         {R"({"m":"confirm","confirm":")" + tag + R"(","stream":")" + header + "0\"}",
          "confirm: stream is not 48 lower-case hexadecimal digits"},
         {R"({"m":"refuse","reason":"no","busy":"yes"})", "refuse: busy is not true or false"},
+        {R"({"m":"join","match":"","next":0,"computer":1})", "join: computer is not true or false"},
         {R"({"m":"refuse","reason":"no","busy":1})", "refuse: busy is not true or false"},
         {R"({"m":"failure","reason":"x","shot":-1})", "failure: shot is not a whole number from 0 to 2147483647"},
         {R"({"m":"failure","reason":"x","shot":0.5})", "failure: shot is not a whole number"},

@@ -161,6 +161,7 @@ private slots:
     void cleanup();
     void pairing_starts_the_match_and_both_games_play_it_alike();
     void a_player_moves_only_on_their_own_panel();
+    void a_round_begun_on_this_side_gives_its_angle_box_the_keys();
     void games_that_differ_stop_and_write_the_match_down();
     void a_recording_begun_before_the_match_starts_over_with_it();
     void a_joiner_started_again_takes_its_seat_with_a_new_code();
@@ -307,6 +308,33 @@ void NetworkPlayTest::a_player_moves_only_on_their_own_panel()
     QCOMPARE(m_joiner->events.size(), before);
 }
 
+void NetworkPlayTest::a_round_begun_on_this_side_gives_its_angle_box_the_keys()
+{
+    // Rounds begun by New until both sides have begun one: a round begun on
+    // green's side leaves the focus where it was at one keyboard, which
+    // over the network is nowhere a player can type.
+    bool began[2] = {false, false};
+    for (int round = 1; round <= 16 && !(began[0] && began[1]); ++round) {
+        QTRY_VERIFY(in_step());
+        QTRY_COMPARE(m_host->window.game().round().number, round);
+        const Side turn = m_host->window.game().round().turn;
+        began[turn == Side::green ? 0 : 1] = true;
+        Machine& here = turn == Side::green ? *m_host : *m_joiner;
+        Machine& there = turn == Side::green ? *m_joiner : *m_host;
+        QLineEdit& angle = here.box(game::controls_of(turn).angle);
+        QTRY_COMPARE(here.window.focusWidget(), &angle);
+        QCOMPARE(angle.selectedText(), angle.text());
+        // The other screen's copy of that panel is greyed out and takes no keys.
+        QVERIFY(there.window.focusWidget() != &there.box(game::controls_of(turn).angle));
+        // Something typed there, to be typed over in the next round.
+        angle.setText("45");
+        // Each round from its own time of day, as rounds at a real clock are.
+        m_host->clock.set_time_of_day(43200.0f + 61.0f * static_cast<float>(round));
+        m_host->network->new_game();
+    }
+    QVERIFY(began[0] && began[1]);
+}
+
 void NetworkPlayTest::games_that_differ_stop_and_write_the_match_down()
 {
     QTRY_VERIFY(in_step());
@@ -320,15 +348,22 @@ void NetworkPlayTest::games_that_differ_stop_and_write_the_match_down()
     // Each game found it by its own comparison, or heard it from the
     // other first; only a game's own finding writes the match down.
     QStringList written;
-    for (const QString& text : notices()) {
-        if (text.startsWith("out of step at shot 2\n\nThe match so far: /"))
-            written << text;
-        else
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != "network_notice" || !w->isVisible())
+            continue;
+        const QString text = static_cast<QMessageBox*>(w)->text();
+        if (text == "out of step at shot 2\n\nThe match so far:") {
+            // The path, elided on the screen, whole in the field's tip.
+            const auto* path_field = w->findChild<QLineEdit*>("notice_path");
+            QVERIFY(path_field);
+            written << path_field->toolTip();
+        } else {
             QVERIFY2(text == "Green's game says: out of step at shot 2" || text == "Red's game says: out of step at shot 2",
                      qPrintable(text));
+        }
     }
     QVERIFY(!written.isEmpty());
-    const QString path = written.front().section(": ", 1);
+    const QString path = written.front();
     const record::ReadMatch read = record::read_match_file(path, ui::this_game_header());
     QVERIFY2(read.match, read.error.c_str());
     QVERIFY(!game::replay_match(read.match->events).first_difference);
@@ -398,6 +433,14 @@ void NetworkPlayTest::a_dropped_link_comes_back_with_the_match_key()
     m_relay->cut();
     QTRY_COMPARE_WITH_TIMEOUT(sorted(notices()),
                               (QStringList{"Connection to green lost: waiting", "Connection to red lost: waiting"}), 5000);
+    // Both panels say so, whichever is shown, on both screens.
+    const auto title = [](Machine& machine, Control panel) {
+        return machine.window.control(panel)->property("title").toString();
+    };
+    QCOMPARE(title(*m_host, Control::green_panel), QString("GREEN'S INPUT (PAUSED)"));
+    QCOMPARE(title(*m_host, Control::red_panel), QString("RED'S INPUT (NETWORK, PAUSED)"));
+    QCOMPARE(title(*m_joiner, Control::green_panel), QString("GREEN'S INPUT (NETWORK, PAUSED)"));
+    QCOMPARE(title(*m_joiner, Control::red_panel), QString("RED'S INPUT (PAUSED)"));
     // A move made during the pause is not kept.
     const std::size_t before = m_host->events.size();
     shoot("30", "30");
@@ -405,6 +448,8 @@ void NetworkPlayTest::a_dropped_link_comes_back_with_the_match_key()
     m_relay->set_unplugged(false);
     QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{"Red is back"}, 5000);
     QTRY_VERIFY(in_step());
+    QCOMPARE(title(*m_host, Control::green_panel), QString("GREEN'S INPUT"));
+    QCOMPARE(title(*m_joiner, Control::green_panel), QString("GREEN'S INPUT (NETWORK)"));
     QTest::qWait(300);
     QCOMPARE(m_host->events.size(), before);
     QCOMPARE(m_joiner->events, m_host->events);
