@@ -41,8 +41,7 @@ QString seconds_text(std::chrono::milliseconds time)
 } // namespace
 
 PeerConnection::PeerConnection(QTcpSocket* socket, game::MatchRole role, const LinkTimes& times, QObject* parent)
-    : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_peer_address(socket->peerAddress()),
-      m_lines(std::make_unique<LineReader>())
+    : QObject(parent), m_socket(socket), m_role(role), m_times(times), m_lines(std::make_unique<LineReader>())
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(link_read_buffer_bytes);

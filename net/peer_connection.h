@@ -20,7 +20,6 @@
 #include "net/sealed_stream.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -52,7 +51,6 @@ public:
     [[nodiscard]] game::MatchRole role() const { return m_role; }
     [[nodiscard]] bool paired() const { return m_stage == Stage::paired; }
     [[nodiscard]] bool ended() const { return m_stage == Stage::closing || m_stage == Stage::closed; }
-    [[nodiscard]] QHostAddress peer_address() const { return m_peer_address; }
     // Once paired: what the joiner offered, and for a pair the new match
     // key (held in memory only).
     [[nodiscard]] Purpose purpose() const { return m_purpose; }
@@ -113,7 +111,6 @@ private:
     QTcpSocket* m_socket;
     game::MatchRole m_role;
     LinkTimes m_times;
-    QHostAddress m_peer_address;
     std::unique_ptr<Pairing> m_pairing;
     std::unique_ptr<LineReader> m_lines;
     std::optional<FrameSealer> m_sealer;
