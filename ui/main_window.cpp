@@ -114,7 +114,7 @@ int key_ascii(const QKeyEvent& event)
 MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_window(*this, pace), m_game(m_window, random, clock),
+      m_window(*this, pace, clock), m_game(m_window, random, m_window.clock()),
       m_blocked_close(*this, [this] { close(); })
 {
     assets::init();

@@ -23,8 +23,8 @@ namespace {
 
 } // namespace
 
-WidgetWindow::WidgetWindow(QWidget& main_window, Pace pace)
-    : m_main_window(main_window), m_pacer(pace), m_pace(pace),
+WidgetWindow::WidgetWindow(QWidget& main_window, Pace pace, const game::Clock& clock)
+    : m_main_window(main_window), m_pacer(pace), m_pace(pace), m_clock(clock),
       m_message_handler([this](const QString& text, const QString& title) {
           const std::unique_ptr<QMessageBox> box = make_message_box(m_main_window, text, title);
           if (m_message_listener && m_message_up)
@@ -180,6 +180,7 @@ void WidgetWindow::set_fast_forward(bool on)
 {
     m_fast_forward = on;
     m_pacer.set_pace(on ? Pace::free : m_pace);
+    m_clock.set_catching_up(on);
 }
 
 void WidgetWindow::yield()

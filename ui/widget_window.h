@@ -4,6 +4,7 @@
 // was set; the widget stands at the nearest whole pixel.
 
 #include "game/window.h"
+#include "ui/catch_up_clock.h"
 #include "ui/pacer.h"
 
 #include <QString>
@@ -25,7 +26,8 @@ public:
     using MessageHandler = std::function<void(const QString& text, const QString& title)>;
     using MessageListener = std::function<void(game::MessageKind kind, QMessageBox& box)>;
 
-    WidgetWindow(QWidget& main_window, Pace pace);
+    // `clock` is the player's; the game reads it through clock().
+    WidgetWindow(QWidget& main_window, Pace pace, const game::Clock& clock);
 
     // The main window hands over each control and places it through here.
     void attach_surface(Surface& surface) { m_surface = &surface; }
@@ -50,6 +52,8 @@ public:
     // round's message is not shown; for a game catching up with a match
     // played on without it.
     void set_fast_forward(bool on);
+    // The clock the game plays by: fast forward skips its pauses.
+    [[nodiscard]] game::Clock& clock() { return m_clock; }
 
     // A locked control stays disabled whatever the game asks, until
     // unlocked (it is then enabled at the game's next asking): the other
@@ -88,6 +92,7 @@ private:
     Pacer m_pacer;
     // The pace shots are played at, outside fast forward.
     Pace m_pace;
+    CatchUpClock m_clock;
     MessageHandler m_message_handler;
     MessageListener m_message_listener;
     std::optional<game::MessageKind> m_message_up;
