@@ -3,6 +3,7 @@
 #include "net/address_text.h"
 #include "net/game_browser.h"
 #include "net/game_port.h"
+#include "ui/connecting_controls.h"
 #include "ui/fonts.h"
 #include "ui/icon_set.h"
 #include "ui/pairing_code_validator.h"
@@ -84,6 +85,8 @@ ConnectDialog::ConnectDialog(QWidget* parent)
     layout->addWidget(m_status);
     layout->addWidget(buttons);
     resize(420, sizeHint().height());
+    // Where the Host dialog opens too, window manager or none.
+    centre_on_screen(*this, parent);
 
     QObject::connect(connect_button, &QPushButton::clicked, this, &ConnectDialog::try_connect);
     QObject::connect(cancel_button, &QPushButton::clicked, this, &ConnectDialog::cancel);
