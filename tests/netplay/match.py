@@ -1,15 +1,24 @@
 #!/usr/bin/env python3
-"""Two real games playing one match over the network, one case per run:
+"""Two real games playing one match over the network, or one real game
+against a fake peer that speaks protocol 2 and misbehaves, one case per
+run:
 
     match.py --binary path/to/zwackpliff --layout layout.json --shots folder CASE
 
-The host plays green, the joiner red, each on its own X server; both write
-the match with --record. Every case ends by checking that both files hold
-the same events with the same digests and that --replay FILE --verify
-passes on each. Over loopback, or between two namespaces the case makes
-(a delayed, jittery link; a partition; a joiner killed and started again).
-The bad-peer cases set the fake peer on a hosting game, or on a running
-match, and then check that it goes on.
+The host plays green, the joiner red, each on its own X server with a data
+folder of its own; both write the match with --record. A match of two
+real games ends by checking that both files hold the same events with the
+same digests and that --replay FILE --verify passes on each. Over
+loopback, between two namespaces the case makes (a delayed, jittery link;
+a partition), or through a relay on loopback that cuts the link or
+tampers with one sealed frame. The hostile cases are tables: a fake
+joiner at a hosting game, before and after pairing; a false host against
+a real joiner; a fake peer while the real joiner's link is cut; 1,000
+connections held open while the real joiner pairs or comes back. Each
+ends with words on the real game's screen (a new box, or new words in
+one), its memory under 60 MB, its window answering, no file written that
+only the game's own comparison may write, and the match going on where
+there is one.
 
 Exit status 0 on success, 1 on a failed check, 77 when a tool is missing
 or namespaces cannot be made here. Screenshots and the games' output stay
@@ -33,8 +42,9 @@ import fake_peer  # noqa: E402
 import netns  # noqa: E402
 import playfield as pf  # noqa: E402
 from driver import REQUIRED_TOOLS, Failure, check  # noqa: E402
-from two_games import (CODE, Game, TwoGames, free_port, rounds, same_events, shots,  # noqa: E402
-                       verify)
+from driver import Rect  # noqa: E402
+from two_games import (CODE, TO_HOST, TO_JOINER, Game, Relay, TwoGames, free_port,  # noqa: E402
+                       rounds, same_events, shots, verify)
 
 LOOPBACK = "127.0.0.1"
 
@@ -241,60 +251,131 @@ def partition_mid_round(case):
     print(f"paused at {count} events, {len(host)} in the end")
 
 
+# --- what a game must show and keep whatever a peer does ------------------------
+
+# The game's resident memory at most, whatever a peer sends (a Release
+# build; read as VmRSS).
+RSS_LIMIT_KIB = 60 * 1024
+# How soon a real joiner pairs, or takes its seat again, with 1,000
+# connections held open against the host.
+PAIRING_SECONDS = 2.0
+
+
+class MemoryWatch:
+    """A game's resident memory read every 0.2 s on a thread of its own,
+    for the peak while a peer misbehaves."""
+
+    def __init__(self, game):
+        self.game = game
+        self.peak = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self._stop.is_set():
+            try:
+                self.peak = max(self.peak, self.game.resident_kib())
+            except (OSError, Failure):
+                return
+            self._stop.wait(0.2)
+
+    def __enter__(self):
+        self.peak = self.game.resident_kib()
+        self._thread.start()
+        return self
+
+    def __exit__(self, *_):
+        self._stop.set()
+        self._thread.join(5)
+        try:
+            self.peak = max(self.peak, self.game.resident_kib())
+        except (OSError, Failure):
+            pass
+
+    def check(self):
+        check(self.peak < RSS_LIMIT_KIB,
+              f"the {self.game.name} game's memory reached {self.peak} KiB")
+        return f"RSS peak {self.peak / 1024:.1f} MB"
+
+
+def no_file_written(game):
+    files = game.data_files()
+    check(not files, f"the {game.name} game wrote {files}")
+
+
+def wrote_the_match(game):
+    files = game.data_files()
+    check(files, f"the {game.name} game's own out-of-step comparison wrote no file")
+    check(len(files) == 1, f"the {game.name} game wrote {files}")
+
+
+def goes_on(games, more=3, timeout=120, what=None):
+    """The match goes on: `more` events on both sides after now."""
+    count = max(len(games.host.events()), len(games.joiner.events()))
+    games.wait_events(both(lambda e: len(e) >= count + more), timeout=timeout,
+                      what=what or f"{more} more events on both sides")
+    return count + more
+
+
+# --- a joiner killed and started again ---------------------------------------------
+
+KILLED_WAIT_SECONDS = 12
+
+
 def joiner_killed_in_flight(case):
     """The joiner's process killed just after a shot started flying, then
-    started again with --connect: it resumes and the match goes on."""
-    with netns.Pair() as pair:
-        with case.games(address=pair.address_a, namespaces=(pair.ns_a, pair.ns_b)) as games:
+    started again with the same --connect and code. The match key was in
+    its memory only: the host refuses it, busy (the match is paused for
+    its own player), each time it tries, and waits; the match does not go
+    on without red, and both games keep running."""
+    with Relay((LOOPBACK, case.port)) as relay:
+        with case.games(joiner=joiner_options(LOOPBACK, relay.port)) as games:
             games.wait_events(shots_at_least(1), timeout=120, what="a shot on both sides")
             before = len(shots(games.joiner.events()))
             games.wait_events(lambda h, j: len(shots(j)) > before, timeout=60,
                               what="another shot at the joiner")
             games.joiner.kill()
             killed_at = len(games.host.events())
+            links_before = len(relay.links)
             time.sleep(2)
             games.restart_joiner()
-            games.wait_events(lambda h, j: len(j) >= killed_at + 3 and len(h) >= killed_at + 3,
-                              timeout=180, what="three more events after the restart")
-            host, joiner = case.finish(games, at_least=killed_at + 3)
-    print(f"killed at {killed_at} events; the restarted joiner holds {len(joiner)}")
+            time.sleep(KILLED_WAIT_SECONDS)
+            tries = relay.links[links_before:]
+            check(tries, "the restarted joiner never reached the host")
+            refusals = [r for link in tries for r in link.said(TO_JOINER, "refuse")]
+            check(refusals and all(r.get("busy") for r in refusals),
+                  f"the host did not refuse the restarted joiner busy: {refusals}")
+            check(not any(link.first_frame_at for link in tries),
+                  "the restarted joiner paired with the old code")
+            check(len(games.host.events()) == killed_at,
+                  f"the host went on without red: {killed_at} -> {len(games.host.events())}")
+            check(games.host.running() and games.joiner.running(), "a game ended")
+            check(games.joiner.boxes(), "the restarted joiner's player was told nothing")
+            games.host.session.shot("waits")
+            games.joiner.session.shot("refused")
+    print(f"killed at {killed_at} events; {len(tries)} tries in {KILLED_WAIT_SECONDS} s, each"
+          f" refused: {refusals[0]['reason']!r}")
 
 
-# --- bad peers ---------------------------------------------------------------------
-
-# What a bad peer may cost the game in memory at most: nothing it sends is
-# kept past a line's 4 KiB.
-MEMORY_GROWTH_KIB = 32 * 1024
-
-
-def resident_kib(game):
-    with open(f"/proc/{game.session.game.pid}/status", encoding="ascii") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise Failure("the host's memory cannot be read")
-
+# --- a fake joiner against a hosting game --------------------------------------------
 
 def bad_peer_before_match(misbehave, match_follows=True, host_tells=False):
-    """The fake peer tries its trick on a game that hosts and waits; then
+    """The fake peer tries its trick on a game that hosts and waits; the
+    host's memory stays under the bound and its window answers; then
     (unless the trick stops the hosting) a real joiner pairs and plays.
     `host_tells`: the host's player is told in words (a notice)."""
     def run(case):
         with case.games(start_joiner=False) as games:
-            memory = resident_kib(games.host)
             before = games.host.box_pictures()
-            said = misbehave((LOOPBACK, case.port), CODE)
+            with MemoryWatch(games.host) as memory:
+                said = misbehave((LOOPBACK, case.port), CODE)
             print(f"{misbehave.__name__}: {said}")
             check(games.host.running(), "the host ended")
-            grown = resident_kib(games.host) - memory
-            check(grown < MEMORY_GROWTH_KIB, f"the host's memory grew by {grown} KiB")
+            answered = games.host.answers()
+            print(f"{memory.check()}; the window answered in {answered:.2f} s")
             games.host.session.shot("after")
             if host_tells:
-                # A new box, or new words in one already open (the Connecting dialog's).
-                deadline = time.monotonic() + 5
-                while games.host.box_pictures() == before:
-                    check(time.monotonic() < deadline, "the host's player was told nothing")
-                    time.sleep(0.2)
+                games.host.wait_new_words(before, timeout=5)
             if not match_follows:
                 return
             games.joiner.start()
@@ -303,38 +384,35 @@ def bad_peer_before_match(misbehave, match_follows=True, host_tells=False):
     return run
 
 
-def bad_peer_during_match(misbehave):
-    """The trick on a running match: it goes on undisturbed."""
-    def run(case):
-        with case.games() as games:
-            games.wait_events(shots_at_least(1), timeout=120, what="a match")
-            said = misbehave((LOOPBACK, case.port), CODE)
-            print(f"{misbehave.__name__}: {said}")
-            count = len(games.host.events())
-            games.wait_events(both(lambda e: len(e) >= count + 3), timeout=120,
-                              what="three more events after the bad peer")
-            case.finish(games, at_least=count + 3)
-    return run
-
-
-def bad_joiner(misbehave):
+def bad_joiner(misbehave, files=None):
     """The fake peer pairs as the joiner and breaks a rule of the match:
-    the host closes the link with a reason and keeps running."""
+    the host ends the link with words on its screen, keeps running and
+    answering, within its memory bound. `files`: what the host's data
+    folder must then hold (None: not looked at)."""
     def run(case):
         with case.games(start_joiner=False) as games:
-            said = misbehave((LOOPBACK, case.port), CODE)
-            print(f"{misbehave.__name__}: {said}")
-            time.sleep(1)
+            before = games.host.box_pictures()
+            with MemoryWatch(games.host) as memory:
+                said = misbehave((LOOPBACK, case.port), CODE)
+                print(f"{misbehave.__name__}: {said}")
+                games.host.wait_new_words(before, timeout=10, what="that the link ended")
             check(games.host.running(), "the host ended")
+            answered = games.host.answers()
+            print(f"{memory.check()}; the window answered in {answered:.2f} s")
             games.host.session.shot("after")
-            check(len(games.host.session.visible_windows()) > 1,
-                  "the host's screen shows nothing of the closed link")
+            if files is not None:
+                files(games.host)
     return run
 
 
-def false_host(misbehave):
+# --- a false host against a real joiner ----------------------------------------------
+
+def false_host(misbehave, watched=False):
     """The fake peer hosts and a real joiner (a person, idle) connects to
-    it: the joiner closes the link with a reason, shows it, and runs on."""
+    it: the joiner ends the link with words on its screen, and runs on,
+    answering, within its memory bound. `watched`: the misbehaviour is
+    handed a function that checks the joiner's memory and window while it
+    goes on."""
     def run(case):
         joiner = Game(case.binary, case.shots, f"{case.name}-joiner",
                       joiner_options(LOOPBACK, case.port, computer=False),
@@ -344,6 +422,7 @@ def false_host(misbehave):
             # starts here: a game dies with the thread that started it.
             started = threading.Event()
             outcome = {}
+            memory = None
 
             def joiner_screen():
                 """The side whose panel the joiner shows once the round is up."""
@@ -351,9 +430,17 @@ def false_host(misbehave):
                 panel, _ = pf.the_one_panel(joiner.session)
                 return panel.name
 
+            def watch():
+                check(joiner.running(), "the joiner ended")
+                check(memory is None or memory.peak < RSS_LIMIT_KIB,
+                      f"the joiner's memory reached {memory and memory.peak} KiB")
+
             def misbehaving():
                 try:
-                    outcome["said"] = misbehave(host, CODE, joiner_screen)
+                    if watched:
+                        outcome["said"] = misbehave(host, CODE, joiner_screen, watch)
+                    else:
+                        outcome["said"] = misbehave(host, CODE, joiner_screen)
                 except BaseException as error:  # handed to the main thread
                     outcome["error"] = error
 
@@ -361,18 +448,27 @@ def false_host(misbehave):
             thread.start()
             try:
                 joiner.start()
+                # With --connect the joiner opens no box of its own: any box
+                # is words.
+                before = {}
                 started.set()
-                thread.join(90)
-                if "error" in outcome:
-                    raise outcome["error"]
-                check("said" in outcome, "the fake host never finished")
-                print(f"{misbehave.__name__}: {outcome['said']}")
-                time.sleep(1)
+                with MemoryWatch(joiner) as memory:
+                    while thread.is_alive():
+                        thread.join(1)
+                        if watched and thread.is_alive():
+                            answered = joiner.answers(timeout=5)
+                            check(answered < 5, "the joiner's window stopped answering")
+                    if "error" in outcome:
+                        raise outcome["error"]
+                    check("said" in outcome, "the fake host never finished")
+                    print(f"{misbehave.__name__}: {outcome['said']}")
+                    joiner.wait_new_words(before, timeout=10, what="that the link ended")
                 check(joiner.running(),
                       f"the joiner ended, status {joiner.session.game.poll()}: {joiner.log()[-300:]}")
+                answered = joiner.answers()
+                print(f"{memory.check()}; the window answered in {answered:.2f} s")
                 joiner.session.shot("after")
-                check(len(joiner.session.visible_windows()) > 1,
-                      "the joiner's screen shows nothing of the closed link")
+                no_file_written(joiner)
             finally:
                 started.set()
                 host.close()
@@ -381,27 +477,360 @@ def false_host(misbehave):
     return run
 
 
+# --- words from the other machine, shown escaped -------------------------------------
+
+RTL_OVERRIDE = "\u202e"
+# The same words with the override, with its escape written out, and
+# plainly reversed: the first two must look alike, the third not.
+BIDI_REASONS = {
+    "override": f"done by zwack{RTL_OVERRIDE}gnikcart",
+    "escape written out": "done by zwack\\u202egnikcart",
+    "control": "done by zwacktracking",
+}
+
+
+def notice_picture(game, before, label, timeout=10):
+    """The picture of the notice that opened after `before`."""
+    game.wait_new_words(before, timeout=timeout, what="the other game's words")
+    time.sleep(0.5)
+    screen = game.session.screenshot(origin=(0, 0))
+    new = [box for box in game.boxes() if box not in before]
+    check(new, f"the {game.name} game shows no new box")
+    x, y, w, h = game.session.geometry(new[0])
+    # Beside the case's pictures, where no later session of it clears them.
+    screen.save(os.path.join(game.shots_dir, f"notice-{game.name}-{label.replace(' ', '-')}.png"),
+                Rect(x, y, w, h))
+    return (w, h), screen.region(Rect(x, y, w, h))
+
+
+def bidi_in_reason(case):
+    """A joiner's failure whose reason holds U+202E (right-to-left
+    override): the host shows it escaped, so its notice looks exactly as
+    one whose reason has "\\u202e" written out, and unlike one without."""
+    pictures = {}
+    for label, reason in BIDI_REASONS.items():
+        with case.games(start_joiner=False) as games:
+            before = games.host.box_pictures()
+            bad_peers.failure_saying(reason)((LOOPBACK, case.port), CODE)
+            pictures[label] = notice_picture(games.host, before, label)
+            no_file_written(games.host)
+        case.port = free_port()
+    check(pictures["override"] == pictures["escape written out"],
+          "the override in a reason is not shown as its escape")
+    check(pictures["override"] != pictures["control"],
+          "the notices do not show the reason at all")
+    print(f"the override shown escaped (notice {pictures['override'][0]})")
+
+
+# --- two real games through a relay ----------------------------------------------------
+
+def relayed(case, **options):
+    """The host on loopback and the joiner through a relay to it."""
+    relay = Relay((LOOPBACK, case.port))
+    return relay, case.games(joiner=joiner_options(LOOPBACK, relay.port), **options)
+
+
+def tampered_link(direction, kind):
+    """A sealed frame of the running match flipped, dropped, replayed or
+    reordered on its way: the receiving game ends the link and the match,
+    both screens say so, neither writes a file, both files agree up to
+    there, and both games run on, answering their players."""
+    def run(case):
+        relay, games_of = relayed(case)
+        with relay, games_of as games:
+            games.wait_events(shots_at_least(1), timeout=120, what="a shot on both sides")
+            before = {game: game.box_pictures() for game in (games.host, games.joiner)}
+            link = relay.last_link()
+            tamper = relay.tamper(direction, kind, link.frames[direction] + 1)
+            deadline = time.monotonic() + 60
+            while tamper["done"] is None:
+                check(time.monotonic() < deadline, "no frame came to tamper with")
+                time.sleep(0.1)
+            for game in (games.host, games.joiner):
+                game.wait_new_words(before[game], timeout=10, what="that the link was tampered with")
+            time.sleep(1)
+            ended = link.closed_at
+            answered = []
+            for game in (games.host, games.joiner):
+                game.session.shot("tampered")
+                no_file_written(game)
+                check(game.running(), f"the {game.name} game ended")
+                answered.append(game.answers())
+            problem = same_events(games.host.events(), games.joiner.events(), at_least=2)
+            check(problem is None, problem or "")
+        after = "" if ended is None else f" {ended - (tamper['done'] - link.accepted_at):.2f} s after"
+        print(f"{kind} {direction}: the link ended{after} the tamper; both windows answered"
+              f" ({answered[0]:.2f} s, {answered[1]:.2f} s)")
+    return run
+
+
+def match_name_of(relay):
+    """The match's name, as the joiner's offer to resume said it."""
+    for link in relay.links:
+        for offer in link.said(TO_HOST, "offer"):
+            if offer.get("purpose") == "resume":
+                return offer["match"]
+    return None
+
+
+def cut_and_back(games, relay):
+    """The link cut (both games see it at once) and healed: the joiner
+    comes back by itself; returns the seconds from healing to its seat."""
+    links = len(relay.links)
+    relay.cut()
+    time.sleep(1)
+    relay.heal()
+    healed = time.monotonic()
+    deadline = healed + 30
+    while not any(link.paired_after() is not None for link in relay.links[links:]):
+        check(time.monotonic() < deadline, "the joiner did not take its seat again in 30 s")
+        time.sleep(0.05)
+    back = next(link for link in relay.links[links:] if link.paired_after() is not None)
+    return back.accepted_at + back.paired_after() - healed
+
+
+def during_pause(misbehave, what):
+    """The real joiner's link cut and healed once (its offer to resume
+    names the match), then cut again; while the host listens, a fake peer
+    tries `misbehave` with that name; then the cut heals, the real joiner
+    takes its seat again, and the match goes on."""
+    def run(case):
+        relay, games_of = relayed(case)
+        with relay, games_of as games:
+            games.attend = True
+            games.wait_events(shots_at_least(1), timeout=120, what="a shot on both sides")
+            cut_and_back(games, relay)
+            match = match_name_of(relay)
+            check(match, "the joiner's offer to resume named no match")
+            goes_on(games, more=1, what="the match after the first cut")
+            links = len(relay.links)
+            relay.cut()
+            time.sleep(1)
+            said = misbehave((LOOPBACK, case.port), CODE, match)
+            print(f"{what}: {said}")
+            relay.heal()
+            healed = time.monotonic()
+            try:
+                goes_on(games, timeout=120, what="the match after the pause")
+            except Failure as failure:
+                raise Failure(f"{failure}; the joiner's connections:\n{relay.describe()}")
+            back = [link for link in relay.links[links:] if link.paired_after() is not None]
+            check(back, "the joiner did not take its seat again")
+            case.finish(games, at_least=3)
+        print(f"resumed {back[0].accepted_at - healed:.1f} s after healing, paired in"
+              f" {back[0].paired_after():.3f} s")
+    return run
+
+
+def resume_with(where, key, match):
+    """A resume with `key` for `match`: the refusal, after one exchange."""
+    with bad_peers._connect(where) as peer:
+        shake = fake_peer.Handshake(peer, "joiner", key, purpose="resume", match=match)
+        shake.exchange_hellos()
+        answer = shake.offer_and_answer()
+        if answer["m"] == "answer":
+            check(not shake.host_tag_matches(), "the host's tag matched a guessed match key")
+            peer.send_plain({"m": "refuse", "reason": "wrong pairing code"})
+            bad_peers._closes(peer, "a wrong match key")
+            return "answered; its tag is not ours"
+        return bad_peers._refused_with(answer)
+
+
+def stranger_with_the_code(where, code, match):
+    """A stranger who knows the code asks for red's seat (to pair) while
+    the host listens again: refused, busy, the match paused for its own
+    player; nor does a resume of this match with a guessed key get in."""
+    with bad_peers._connect(where) as peer:
+        answer = fake_peer.Handshake(peer, "joiner", code).pair()
+        reason = bad_peers._refused_with(answer, busy=True)
+    guessed = resume_with(where, os.urandom(32), match)
+    return f"pair refused: {reason!r}; a guessed key for the match: {guessed}"
+
+
+def five_wrong_codes_in_pause(where, code, match):
+    """Five wrong codes (pair) and five wrong keys (resume) while the
+    match is paused: none counts against the resume."""
+    said = []
+    for _ in range(5):
+        with bad_peers._connect(where) as peer:
+            answer = fake_peer.Handshake(peer, "joiner", fake_peer.other_code(code)).pair()
+            said.append(bad_peers._refused_with(answer, busy=True))
+        said.append(resume_with(where, os.urandom(32), match))
+        time.sleep(bad_peers.AFTER_WRONG_GUESS + 0.2)
+    return "; ".join(sorted(set(said)))
+
+
+def held_while_pairing(reopen_per_second):
+    """1,000 connections held open against a hosting game from 500
+    loopback addresses (each the host closes opened again, at most
+    `reopen_per_second`); a real joiner starts meanwhile and pairs within
+    2 s of its first connection."""
+    return lambda case: _held_while_pairing(case, reopen_per_second)
+
+
+def _held_while_pairing(case, reopen_per_second):
+    relay, games_of = relayed(case, start_joiner=False)
+    with relay, games_of as games:
+        with MemoryWatch(games.host) as memory:
+            with bad_peers.HeldConnections((LOOPBACK, case.port),
+                                           reopen_per_second=reopen_per_second) as held:
+                games.joiner.start()
+                deadline = time.monotonic() + 30
+                while not any(link.paired_after() is not None for link in relay.links):
+                    check(time.monotonic() < deadline, f"the joiner did not pair in 30 s:"
+                                                       f" {held.summary()}; its connections:\n"
+                                                       f"{relay.describe()}")
+                    time.sleep(0.1)
+                first = relay.links[0].accepted_at
+                paired = next(link for link in relay.links if link.paired_after() is not None)
+                seconds = paired.accepted_at + paired.paired_after() - first
+                answered = games.host.answers()
+                summary = held.summary()
+        check(seconds < PAIRING_SECONDS,
+              f"the joiner paired {seconds:.2f} s after its first try ({len(relay.links)} tries)")
+        games.wait_events(shots_at_least(2), timeout=120, what="the match after pairing")
+        case.finish(games, at_least=3)
+    print(f"{summary}: paired in {seconds:.2f} s ({len(relay.links)} tries);"
+          f" {memory.check()}; the window answered in {answered:.2f} s")
+
+
+def held_while_resuming(reopen_per_second):
+    """The real joiner's link cut mid-match; 1,000 connections held open
+    against the host (each it closes opened again, at most
+    `reopen_per_second`); the cut heals and the joiner takes its seat
+    again within 2 s of its first try after healing."""
+    return lambda case: _held_while_resuming(case, reopen_per_second)
+
+
+def _held_while_resuming(case, reopen_per_second):
+    relay, games_of = relayed(case)
+    with relay, games_of as games:
+        games.wait_events(shots_at_least(1), timeout=120, what="a shot on both sides")
+        relay.cut()
+        time.sleep(1)
+        with MemoryWatch(games.host) as memory:
+            with bad_peers.HeldConnections((LOOPBACK, case.port),
+                                           reopen_per_second=reopen_per_second) as held:
+                links_before = len(relay.links)
+                relay.heal()
+                deadline = time.monotonic() + 30
+                while not any(link.paired_after() is not None for link in relay.links[links_before:]):
+                    check(time.monotonic() < deadline, f"the joiner did not come back in 30 s:"
+                                                       f" {held.summary()}; its connections:\n"
+                                                       f"{relay.describe()}")
+                    time.sleep(0.1)
+                tries = relay.links[links_before:]
+                paired = next(link for link in tries if link.paired_after() is not None)
+                seconds = paired.accepted_at + paired.paired_after() - tries[0].accepted_at
+                answered = games.host.answers()
+                summary = held.summary()
+        check(seconds < PAIRING_SECONDS,
+              f"the joiner took its seat {seconds:.2f} s after its first try ({len(tries)} tries)")
+        games.attend = True
+        goes_on(games, timeout=120, what="the match after resuming")
+        case.finish(games, at_least=3)
+    print(f"{summary}: resumed in {seconds:.2f} s ({len(tries)} tries); {memory.check()};"
+          f" the window answered in {answered:.2f} s")
+
+
+def third_player(case):
+    """A match runs; a third player with the code tries to join: it is
+    told the host is busy (the refusal is marked busy and does not say
+    nobody hosts there), and a third real game shows words and runs on.
+    The match goes on undisturbed."""
+    with case.games() as games:
+        games.wait_events(shots_at_least(1), timeout=120, what="a match")
+        with bad_peers._connect((LOOPBACK, case.port)) as peer:
+            answer = fake_peer.Handshake(peer, "joiner", CODE).pair()
+            reason = bad_peers._refused_with(answer, busy=True)
+            check("nobody" not in reason.lower(), f"the busy host says {reason!r}")
+        third = Game(case.binary, case.shots, f"{case.name}-third",
+                     joiner_options(LOOPBACK, case.port, computer=False),
+                     os.path.join(case.folder, "third.zpm"))
+        third.start()
+        try:
+            third.wait_new_words({}, timeout=15, what="that the host is busy")
+            time.sleep(1)
+            check(third.running(), "the third game ended")
+            third.session.shot("busy")
+        finally:
+            third.stop()
+        goes_on(games, what="the match after the third player")
+        case.finish(games, at_least=3)
+    print(f"the third player was told: {reason!r}")
+
+
 CASES = {
     "computers_over_loopback": (computers_over_loopback, False),
     "person_against_computer": (person_against_computer, False),
     "delayed_link": (delayed_link, "delay"),
     "partition_mid_round": (partition_mid_round, "partition"),
-    "joiner_killed_in_flight": (joiner_killed_in_flight, "plain"),
-    "bad_wrong_code": (bad_peer_before_match(bad_peers.wrong_code, host_tells=True), False),
-    "bad_five_wrong_codes": (bad_peer_before_match(bad_peers.five_wrong_codes, False, True), False),
-    "bad_other_protocol": (bad_peer_before_match(bad_peers.other_protocol, host_tells=True), False),
-    "bad_other_core": (bad_peer_before_match(bad_peers.other_core, host_tells=True), False),
-    "bad_silent": (bad_peer_before_match(bad_peers.silent), False),
-    "bad_byte_a_second": (bad_peer_before_match(bad_peers.byte_a_second), False),
-    "bad_garbage": (bad_peer_before_match(bad_peers.garbage), False),
-    "bad_thousand_connects": (bad_peer_before_match(bad_peers.thousand_connects), False),
-    "bad_second_connection": (bad_peer_during_match(bad_peers.second_connection), False),
-    "bad_thousand_connects_in_match": (bad_peer_during_match(bad_peers.thousand_connects), False),
-    "bad_shot_not_on_turn": (bad_joiner(bad_peers.shot_not_on_turn), False),
-    "bad_round_from_joiner": (bad_joiner(bad_peers.round_from_joiner), False),
-    "false_host_proof": (false_host(bad_peers.host_false_proof), False),
-    "false_host_shot_not_on_turn": (false_host(bad_peers.host_shot_not_on_turn), False),
-    "false_host_proposal": (false_host(bad_peers.host_sends_a_proposal), False),
+    "joiner_killed_in_flight": (joiner_killed_in_flight, False),
+    # A fake joiner against a game that hosts and waits:
+    # name: (what it does, a match follows, the host's player is told).
+    **{f"bad_{name}": (bad_peer_before_match(misbehave, follows, tells), False)
+       for name, misbehave, follows, tells in (
+           ("wrong_code", bad_peers.wrong_code, True, True),
+           ("forged_confirm", bad_peers.forged_confirm, True, True),
+           ("guess_too_soon", bad_peers.guess_too_soon, True, True),
+           ("five_wrong_codes", bad_peers.five_wrong_codes, False, True),
+           ("old_protocol", bad_peers.old_protocol, True, True),
+           ("other_protocol", bad_peers.other_protocol, True, True),
+           ("other_core", bad_peers.other_core, True, True),
+           ("invalid_shares", bad_peers.invalid_shares, True, False),
+           ("silent", bad_peers.silent, True, False),
+           ("byte_a_second", bad_peers.byte_a_second, True, False),
+           ("garbage", bad_peers.garbage, True, False),
+           ("thousand_connects", bad_peers.thousand_connects, True, False))},
+    # A fake joiner that pairs and then breaks a rule: the host ends the link
+    # in words; name: (what it does, what the host's data folder holds).
+    **{f"bad_{name}": (bad_joiner(misbehave, files), False)
+       for name, misbehave, files in (
+           ("tamper_flip", bad_peers.tamper("flip"), no_file_written),
+           ("tamper_drop", bad_peers.tamper("drop"), no_file_written),
+           ("tamper_replay", bad_peers.tamper("replay"), no_file_written),
+           ("tamper_reorder", bad_peers.tamper("hold"), no_file_written),
+           ("plain_after_pairing", bad_peers.plain_after_pairing, no_file_written),
+           ("frame_too_long", bad_peers.frame_too_long, no_file_written),
+           ("garbage_after_pairing", bad_peers.garbage_after_pairing, no_file_written),
+           ("never_reads", bad_peers.never_reads, None),
+           ("forged_out_of_step", bad_peers.forged_out_of_step, no_file_written),
+           ("digest_differs", bad_peers.digest_differs, wrote_the_match),
+           ("shot_not_on_turn", bad_peers.shot_not_on_turn, None),
+           ("round_from_joiner", bad_peers.round_from_joiner, None))},
+    "bad_bidi_in_reason": (bidi_in_reason, False),
+    # A fake host against a real joiner: name: (what it does, watched as it goes).
+    **{f"false_host_{name}": (false_host(misbehave, watched), False)
+       for name, misbehave, watched in (
+           ("wrong_code", bad_peers.host_wrong_code, False),
+           ("old_protocol", bad_peers.host_old_protocol, False),
+           ("tamper_flip", bad_peers.host_tamper("flip"), False),
+           ("tamper_reorder", bad_peers.host_tamper("hold"), False),
+           ("round_flood", bad_peers.host_round_flood, True),
+           ("shot_not_on_turn", bad_peers.host_shot_not_on_turn, False),
+           ("proposal", bad_peers.host_sends_a_proposal, False))},
+    # Two real games through a relay that tampers with one sealed frame:
+    # name: (direction, what it does to the frame).
+    **{f"relay_{name}": (tampered_link(direction, kind), False)
+       for name, direction, kind in (
+           ("flip_to_joiner", TO_JOINER, "flip"),
+           ("flip_to_host", TO_HOST, "flip"),
+           ("drop_to_host", TO_HOST, "drop"),
+           ("replay_to_joiner", TO_JOINER, "replay"),
+           ("reorder_to_host", TO_HOST, "reorder"))},
+    # The real joiner's link cut; meanwhile a fake peer at the host.
+    "pause_stranger_with_the_code": (during_pause(stranger_with_the_code, "a stranger"), False),
+    "pause_five_wrong_codes": (during_pause(five_wrong_codes_in_pause, "five wrong codes"),
+                               False),
+    # 1,000 connections held open against the host: name: (the real joiner
+    # pairs or resumes, how many a second it opens again of those it closed).
+    **{f"held_while_{name}": (way(reopened), False)
+       for name, way, reopened in (
+           ("pairing", held_while_pairing, 0),
+           ("resuming", held_while_resuming, 0),
+           ("pairing_reopened", held_while_pairing, 200),
+           ("resuming_reopened", held_while_resuming, 200))},
+    "third_player_busy": (third_player, False),
 }
 
 

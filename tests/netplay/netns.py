@@ -54,7 +54,7 @@ def unavailable_reason(delay=False, partition=False):
     missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         return f"missing {', '.join(missing)}"
-    probe = f"zpprobe{os.getpid()}"
+    probe = f"e-probe{os.getpid()}"
     try:
         made = _run(["ip", "netns", "add", probe], check=False)
     except (OSError, subprocess.TimeoutExpired) as error:
@@ -70,9 +70,9 @@ class Pair:
 
     def __init__(self, delay_ms=0, jitter_ms=0, partitions=False):
         tag = f"{os.getpid()}x{next(_counter)}"
-        self.ns_a = f"zpa{tag}"
-        self.ns_b = f"zpb{tag}"
-        self.ns_wire = f"zpw{tag}" if delay_ms else None
+        self.ns_a = f"e-a{tag}"
+        self.ns_b = f"e-b{tag}"
+        self.ns_wire = f"e-w{tag}" if delay_ms else None
         self.address_a = ADDRESS_A
         self.address_b = ADDRESS_B
         self.delay_ms = delay_ms
