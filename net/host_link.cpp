@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace net {
@@ -192,8 +193,16 @@ void HostLink::candidate_failed(PeerConnection* candidate, const QString& reason
 void HostLink::give_way(const std::optional<QHostAddress>& address)
 {
     const QString key = address ? address_key(*address) : QString();
+    // A pairing the joiner has moved on with gives way only when no other
+    // can: a flood of connections that say nothing cannot push out a real
+    // joiner halfway through.
+    const bool any_silent = std::any_of(m_candidates.cbegin(), m_candidates.cend(), [&](const Candidate& c) {
+        return c.connection && (!address || address_key(c.address) == key) && !c.connection->offer_answered();
+    });
     for (const Candidate& candidate : m_candidates) {
         if (!candidate.connection || (address && address_key(candidate.address) != key))
+            continue;
+        if (any_silent && candidate.connection->offer_answered())
             continue;
         PeerConnection* oldest = candidate.connection;
         forget(oldest);

@@ -6,7 +6,9 @@
 //
 // Slots: at most two pairings at once from one address and sixteen in
 // all; a connection beyond that makes the oldest pairing of its address
-// (or of all) give way, closed at once without a word. An address that
+// (or of all) give way, closed at once without a word: the oldest whose
+// joiner has not made its offer yet, while there is one, so connections
+// held open in silence never push out a joiner halfway. An address that
 // just spent a wrong guess is refused busy for LinkTimes::after_wrong_guess.
 //
 // Offers: while a match runs, every offer is refused busy. While it is

@@ -101,6 +101,12 @@ public:
 
     [[nodiscard]] game::MatchRole role() const { return m_role; }
     [[nodiscard]] PairingState state() const { return m_state; }
+    // Host: the joiner's offer came and was answered; only its confirm is
+    // still to come.
+    [[nodiscard]] bool answered() const
+    {
+        return m_role == game::MatchRole::host && m_stage == Stage::confirm && m_state == PairingState::going;
+    }
 
     // What to send on connecting: our hello.
     [[nodiscard]] std::vector<Message> start() const;

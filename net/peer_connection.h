@@ -54,6 +54,9 @@ public:
     // Once paired: what the joiner offered, and for a pair the new match
     // key (held in memory only).
     [[nodiscard]] Purpose purpose() const { return m_purpose; }
+    // Host, still pairing: the joiner has made its offer (and so is a game
+    // that speaks the protocol, not a connection held open).
+    [[nodiscard]] bool offer_answered() const { return m_pairing && m_pairing->answered(); }
     [[nodiscard]] const std::optional<LinkKey>& match_key() const { return m_match_key; }
     // Bytes sent that wait here, not yet taken by the system (which holds
     // what the other game has not read, up to its own buffers).

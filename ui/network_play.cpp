@@ -434,7 +434,8 @@ void NetworkPlay::lost(const QString& words)
     m_match->set_paused(true);
     mark_panels();
     close_waiting_notice();
-    m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting").arg(other_side_name().toLower()));
+    // Why, below: a closed connection, silence, or a peer that stopped reading.
+    m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting\n(%2)").arg(other_side_name().toLower(), words));
     // The host listens all along; the joiner comes back by itself.
     m_come_back_end.start();
     if (m_join) {

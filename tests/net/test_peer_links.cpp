@@ -221,6 +221,7 @@ private slots:
     // Hosting: slots and offers.
     void handshake_slots_data();
     void handshake_slots();
+    void connections_that_say_nothing_give_way_first();
     void an_address_waits_after_a_wrong_guess();
     void offers_during_a_match_data();
     void offers_during_a_match();
@@ -790,6 +791,8 @@ void TestPeerLinks::handshake_slots()
             open.push_back(std::make_unique<RawPeer>());
             QVERIFY(open.back()->connect_to(host_address(), m_host->port(), loopback(2 + a)));
             QVERIFY(open.back()->offer_and_stop(code));
+            // Answered: each as far on as the others.
+            QCOMPARE(open.back()->next(wait_ms)["m"].toString(), QString("answer"));
         }
     }
     RawPeer last;
@@ -805,6 +808,28 @@ void TestPeerLinks::handshake_slots()
         QVERIFY(open[i]->connected());
     QVERIFY(last.connected());
     QVERIFY(m_host_heard.turned_away.isEmpty());
+}
+
+void TestPeerLinks::connections_that_say_nothing_give_way_first()
+{
+    start_host(QHostAddress(QHostAddress::AnyIPv4));
+    // A joiner halfway through, then connections held open in silence.
+    RawPeer joiner;
+    QVERIFY(joiner.connect_to(host_address(), m_host->port(), loopback(2)));
+    QVERIFY(joiner.offer_and_stop(code));
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(std::make_unique<RawPeer>());
+        QVERIFY(silent.back()->connect_to(host_address(), m_host->port(), loopback(3 + i)));
+        // Taken in by the host before the next.
+        QVERIFY(!silent.back()->next(wait_ms).isEmpty());
+    }
+    // The seventeenth pushed out the oldest silent one, not the joiner.
+    const int soon = static_cast<int>(short_times().handshake.count() / 3);
+    QVERIFY(silent.front()->closed_within(soon));
+    QVERIFY(joiner.connected());
+    for (std::size_t i = 1; i < silent.size(); ++i)
+        QVERIFY(silent[i]->connected());
 }
 
 void TestPeerLinks::an_address_waits_after_a_wrong_guess()

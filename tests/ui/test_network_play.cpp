@@ -394,7 +394,7 @@ void NetworkPlayTest::a_joiner_started_again_takes_its_seat_with_a_new_code()
     }
     // The joiner's machine goes away without a word, as a killed program does.
     m_joiner.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{"Connection to red lost: waiting"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{"Connection to red lost: waiting\n(the connection closed)"}, 5000);
     // Started again, it has no key, and the code no longer takes the seat.
     m_joiner = std::make_unique<Machine>();
     m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock,
@@ -432,7 +432,9 @@ void NetworkPlayTest::a_dropped_link_comes_back_with_the_match_key()
     m_relay->set_unplugged(true);
     m_relay->cut();
     QTRY_COMPARE_WITH_TIMEOUT(sorted(notices()),
-                              (QStringList{"Connection to green lost: waiting", "Connection to red lost: waiting"}), 5000);
+                              (QStringList{"Connection to green lost: waiting\n(the connection closed)",
+                                           "Connection to red lost: waiting\n(the connection closed)"}),
+                              5000);
     // Both panels say so, whichever is shown, on both screens.
     const auto title = [](Machine& machine, Control panel) {
         return machine.window.control(panel)->property("title").toString();
