@@ -228,7 +228,13 @@ class Game:
         return pictures
 
     def close_boxes(self):
+        """Closes the boxes and notices as a person beside the game would.
+        The Host and Connect dialogs stay: Return there is Cancel (or
+        Connect), and a pairing slower than the person (a delayed link)
+        would be cancelled under its feet."""
         for box in self.boxes():
+            if self.session.window_title("WM_NAME", box) in PAIRING_DIALOGS:
+                continue
             self.session.shot("box")
             try:
                 self.session.xdo("windowfocus", "--sync", str(box))
@@ -242,6 +248,10 @@ class Game:
                 return f.read().decode(errors="replace")
         except (OSError, AttributeError):
             return ""
+
+
+# The titles of the windows in which a pairing runs.
+PAIRING_DIALOGS = ("Connecting", "Connect")
 
 
 class TwoGames:
