@@ -68,10 +68,11 @@ def verify(binary, path):
 
 
 def _display_range():
-    spec = os.environ.get("ZWACK_TEST_DISPLAYS", "")
-    if not spec:
+    """The X display numbers ZWACK_TEST_DISPLAYS names ("60-79" or "60")."""
+    numbers = os.environ.get("ZWACK_TEST_DISPLAYS", "")
+    if not numbers:
         return None
-    first, _, last = spec.partition("-")
+    first, _, last = numbers.partition("-")
     return range(int(first), int(last or first) + 1)
 
 
