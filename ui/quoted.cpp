@@ -1,5 +1,7 @@
 #include "ui/quoted.h"
 
+#include "game/utf8.h"
+
 #include <cstddef>
 
 namespace ui {
@@ -13,54 +15,6 @@ void append_hex(std::string& out, unsigned value, int digits)
         out += hex[(value >> shift) & 0xf];
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` and
-// its code point, or a length of 0 when the first byte does not begin one.
-struct Decoded {
-    std::size_t length = 0;
-    char32_t code_point = 0;
-};
-
-Decoded decode(std::string_view text)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned lead = byte(0);
-    if (lead < 0x80)
-        return {1, lead};
-
-    std::size_t length = 0;
-    // The range the second byte must fall in: narrower than 80-BF after the
-    // leads whose other seconds would be overlong, surrogates or too large.
-    unsigned low = 0x80;
-    unsigned high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0)
-            low = 0xa0;
-        else if (lead == 0xed)
-            high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0)
-            low = 0x90;
-        else if (lead == 0xf4)
-            high = 0x8f;
-    } else {
-        return {};
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return {};
-
-    char32_t code_point = lead & (0x7f >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xc0) != 0x80)
-            return {};
-        code_point = (code_point << 6) | (byte(k) & 0x3f);
-    }
-    return {length, code_point};
-}
-
 bool escaped_as_code_point(char32_t c)
 {
     return (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029;
@@ -72,7 +26,7 @@ std::string escaped(std::string_view text)
 {
     std::string out;
     while (!text.empty()) {
-        const Decoded d = decode(text);
+        const game::Utf8Sequence d = game::first_utf8_sequence(text);
         if (d.length == 0 || d.code_point < 0x20 || d.code_point == 0x7f) {
             out += "\\x";
             append_hex(out, static_cast<unsigned char>(text.front()), 2);
