@@ -8,16 +8,16 @@
 
 namespace ui {
 
-namespace {
-
 // The title bar's font is the window manager's; the box's own font in bold
 // is a fair stand-in and errs wide.
-int title_width(const QMessageBox& box, const QString& title)
+int title_bar_width(const QWidget& box, const QString& title)
 {
     QFont font = box.font();
     font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title);
+    return QFontMetrics(font).horizontalAdvance(title) + title_bar_room;
 }
+
+namespace {
 
 // QMessageBox wraps any text wider than half the screen (or 500 px) and
 // then fixes its own size from its layout's minimum: a label that cannot
@@ -34,7 +34,7 @@ void fit(QMessageBox& box, const QString& title)
     label->setWordWrap(wraps);
     label->setMinimumWidth(label_width);
 
-    const int wanted = title_width(box, title) + title_bar_room;
+    const int wanted = title_bar_width(box, title);
     const int box_width = box.layout()->totalMinimumSize().width();
     if (box_width < wanted)
         label->setMinimumWidth(label_width + wanted - box_width);

@@ -16,6 +16,10 @@ namespace ui {
 // an icon and the margins.
 inline constexpr int title_bar_room = 120;
 
+// The width a window manager's title bar needs for `title` beside its own
+// buttons, in the font of `box`.
+[[nodiscard]] int title_bar_width(const QWidget& box, const QString& title);
+
 // Built and sized, not yet shown.
 std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& text, const QString& title);
 

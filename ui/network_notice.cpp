@@ -7,7 +7,6 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -73,13 +72,6 @@ private:
     QString m_path;
 };
 
-int title_width(const QWidget& box, const QString& title)
-{
-    QFont font = box.font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title);
-}
-
 // Past this width QMessageBox wraps on its own terms, and past a narrower
 // one on a small screen it cuts the box: the box stays within both.
 int widest_box(const QWidget& window)
@@ -123,7 +115,7 @@ void replace_label(QMessageBox& box, QWidget& window, const QString& shown, cons
     // As wide as the text on one line, and wide enough for the title, up to
     // the widest box.
     const int natural = QFontMetrics(label->font()).boundingRect(QRect(), 0, shown).width();
-    const int for_title = title_width(box, box.windowTitle()) + title_bar_room;
+    const int for_title = title_bar_width(box, box.windowTitle());
     label->setMinimumWidth(0);
     const int around = grid->totalMinimumSize().width() - body->minimumSizeHint().width()
                        + layout->contentsMargins().left() + layout->contentsMargins().right();
@@ -167,10 +159,8 @@ QString breakable(const QString& text, int longest)
 
 QMessageBox* show_network_notice(QWidget& window, const QString& text, const QString& path)
 {
-    const QString title = QGuiApplication::applicationDisplayName();
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, &window);
-    box->button(QMessageBox::Ok)->setIcon(QIcon());
     // Words from the other game are shown as they are, never as markup.
+    QMessageBox* box = make_message_box(window, QString(), QGuiApplication::applicationDisplayName()).release();
     box->setTextFormat(Qt::PlainText);
     box->setText(shown_lines(text));
     box->setObjectName(QStringLiteral("network_notice"));
