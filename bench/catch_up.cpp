@@ -31,7 +31,7 @@ std::vector<game::MatchInput> a_long_match(int shots_wanted)
     float time_of_day = 30000.0f;
     host.clock.time_of_day_now = [&] { return time_of_day; };
     const auto deliver = [&] {
-        while (host.outbox.deliver_one(joiner.match) || joiner.outbox.deliver_one(host.match)) {
+        while (test::deliver_one(host, joiner) || test::deliver_one(joiner, host)) {
         }
     };
     game::ComputerPlayer green(Side::green, 2, 1);
@@ -43,7 +43,7 @@ std::vector<game::MatchInput> a_long_match(int shots_wanted)
         test::MatchSide& shooter = turn == Side::green ? host : joiner;
         const game::TypedShot typed = (turn == Side::green ? green : red).choose(shooter.game.round());
         shooter.type(typed.angle, typed.velocity);
-        if (shooter.match.local_shot(turn) == game::LocalMove::taken)
+        if (shooter.shoot(turn) == game::LocalMove::taken)
             ++shot;
         time_of_day += 7.0f;
         deliver();
@@ -70,27 +70,31 @@ int main(int argc, char** argv)
     const std::vector<game::MatchInput> inputs = a_long_match(shots);
 
     game::UniformRandom random;
-    game::FedDraws draws(random);
     game::SystemClock clock;
-    ui::MainWindow window(draws, clock);
+    game::RandomRounds local(random, clock);
+    game::DealtRounds rounds(local);
+    ui::MainWindow window(rounds, clock);
     window.show();
     QApplication::processEvents();
     Quiet outbox;
-    game::SharedMatch match(MatchRole::joiner, window.game(), window.engine(), draws, clock, outbox,
-                            [&] { return window.engine().message_up().has_value(); });
+    game::SharedMatch match(MatchRole::joiner, window.game(), rounds, outbox,
+                            [&] { return window.widget_window().message_up().has_value(); });
+    // After each step: the shot applied may have ended.
+    window.shot_timer().after_step = [&] { match.pump(); };
 
     QElapsedTimer timer;
     timer.start();
     bool caught_up = false;
-    window.engine().set_fast_forward(true);
+    window.set_fast_forward(true);
     match.catch_up_to(static_cast<std::int64_t>(inputs.size()), [&] {
-        window.engine().set_fast_forward(false);
+        window.set_fast_forward(false);
         caught_up = true;
     });
     for (std::size_t n = 0; n < inputs.size(); ++n)
         match.receive_input(static_cast<std::int64_t>(n), inputs[n]);
     while (!caught_up && timer.elapsed() < 60'000) {
         match.pump();
+        window.game_called();
         QApplication::processEvents();
     }
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;

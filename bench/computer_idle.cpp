@@ -79,7 +79,7 @@ protected:
                 m_turns.push_back(*m_open);
                 m_open.reset();
                 if (static_cast<int>(m_turns.size()) == m_wanted)
-                    QCoreApplication::quit(); // once this shot has flown
+                    QCoreApplication::quit(); // its shot is not timed
             }
         }
         return false;
@@ -104,7 +104,8 @@ int main(int argc, char* argv[])
 
     bench::ScriptedDraws draws{bench::largest_battlefield()};
     game::SystemClock clock;
-    ui::MainWindow main_window(draws, clock);
+    game::RandomRounds rounds(draws, clock);
+    ui::MainWindow main_window(rounds, clock);
     ui::ComputerOpponent computer(main_window, ui::ComputerSides::both, game::default_skill, 7u);
     TurnWatch watch(main_window, turns);
     main_window.show();
@@ -112,7 +113,7 @@ int main(int argc, char* argv[])
     while (main_window.windowHandle() == nullptr || !main_window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
-    main_window.game().start_round();
+    main_window.game().start_match();
     QApplication::exec();
 
     // The ranges its pace draws from, in milliseconds.

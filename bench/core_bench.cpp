@@ -186,7 +186,7 @@ void try_shot_example(benchmark::State& state)
 BENCHMARK(try_shot_example);
 
 // A game on the in-memory window, every round on the same battlefield, the
-// explosion pause over after a single yield.
+// explosion pause over after a single step.
 struct Table {
     explicit Table(const ScriptedDraws::Draws& d, bool logging) : draws(d)
     {
@@ -196,7 +196,8 @@ struct Table {
     test::MemoryWindow window;
     ScriptedDraws draws;
     test::FakeClock clock;
-    game::Game game{window, draws, clock};
+    game::RandomRounds rounds{draws, clock};
+    game::Game game{window, rounds, clock};
 };
 
 void run_start_round(benchmark::State& state, bool logging)
@@ -205,7 +206,8 @@ void run_start_round(benchmark::State& state, bool logging)
     std::size_t calls = 0;
     for (auto _ : state) {
         t.window.clear_log();
-        t.game.start_round();
+        // A click that still reaches the title starts a round each time.
+        t.game.on_title_click();
         calls = t.window.calls().size();
         benchmark::DoNotOptimize(calls);
     }
@@ -230,19 +232,28 @@ void start_round_largest_recording(benchmark::State& state)
 }
 BENCHMARK(start_round_largest_recording);
 
-// A click on green's "X" over a fresh round: the whole shot through the
-// window, the yields doing nothing, the explosion pause one yield.
+// Green's shot handed in over a fresh round: the whole shot through the
+// window, stepped as nobody watching would, the explosion pause one step.
+// The round is handed back to green, untimed, before each.
 void run_fire(benchmark::State& state, const ShotPlan& plan)
 {
     const Outcome o = look_at(plan);
     if (!check_shot(state, plan, o))
         return;
     Table t{plan.draws, false};
-    t.game.start_round();
+    t.game.on_title_click();
+    game::Round greens = t.game.round();
+    greens.turn = Side::green;
+    const game::ShotFired shot{Side::green, plan.angle, plan.velocity};
     for (auto _ : state) {
-        t.window.type(Control::green_angle, plan.angle);
-        t.window.type(Control::green_velocity, plan.velocity);
-        t.game.on_fire_click(Side::green);
+        state.PauseTiming();
+        t.game.start_round(greens);
+        state.ResumeTiming();
+        if (t.game.apply(shot) != game::Applied::done) {
+            state.SkipWithError("the shot was refused");
+            return;
+        }
+        game::run_unwatched(t.game);
     }
     if (t.window.text(Control::green_score) != "0")
         state.SkipWithError("the shot won a round");

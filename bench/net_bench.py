@@ -230,7 +230,7 @@ def byte_counts(relay, n_shots, n_rounds):
 def latency_run(binary, shots_wanted, folder):
     port = free_port()
     relay = Relay(port)
-    host = ["--computer", "green", "--skill", "5", "--host", f"127.0.0.1:{port}", "--code", CODE]
+    host = ["--computer", "green", "--skill", "5", "--host", "--listen", f"127.0.0.1:{port}", "--code", CODE]
     joiner = ["--computer", "red", "--skill", "5", "--connect", f"127.0.0.1:{relay.port}",
               "--code", CODE]
     with TwoGames(binary, folder, "net-bench", host, joiner, start_joiner=False) as games:
@@ -259,7 +259,7 @@ def latency_run(binary, shots_wanted, folder):
 def waiting_cpu(binary, folder):
     """Two people, nobody moves: each game waits for the player on turn."""
     port = free_port()
-    host = ["--host", f"127.0.0.1:{port}", "--code", CODE]
+    host = ["--host", "--listen", f"127.0.0.1:{port}", "--code", CODE]
     joiner = ["--connect", f"127.0.0.1:{port}", "--code", CODE]
     with TwoGames(binary, folder, "net-bench-idle", host, joiner) as games:
         games.wait_events(lambda h, j: rounds(h) >= 1 and rounds(j) >= 1, timeout=30,

@@ -63,7 +63,8 @@ void record_a_shot(benchmark::State& state)
     HeadlessWindow window;
     UniformRandom random;
     test::FakeClock clock;
-    Game game(window, random, clock);
+    RandomRounds rounds(random, clock);
+    Game game(window, rounds, clock);
     game.on_window_key();
     QTemporaryDir dir;
     std::string error;

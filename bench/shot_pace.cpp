@@ -168,7 +168,8 @@ int main(int argc, char* argv[])
 
     bench::ScriptedDraws draws{bench::example_shot_battlefield()};
     game::SystemClock clock;
-    ui::MainWindow main_window(draws, clock, pace);
+    game::RandomRounds rounds(draws, clock);
+    ui::MainWindow main_window(rounds, clock, pace);
     main_window.show();
     main_window.centre_on_screen();
     while (main_window.windowHandle() == nullptr || !main_window.windowHandle()->isExposed())
@@ -181,10 +182,13 @@ int main(int argc, char* argv[])
     for (int s = 0; s < shots; ++s) {
         // A new round on the same battlefield, green to shoot, the entries
         // at their start values: the 253-step shot.
-        main_window.game().start_round();
+        main_window.game().start_match();
         idle(300);
         watch.clear();
-        fire->click(); // the whole shot runs in here
+        fire->click();
+        // The shot timer steps it from the event loop.
+        while (main_window.game().waiting() != game::Waiting::move)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         all.push_back(figures_of(watch));
         idle(200);
     }

@@ -59,12 +59,13 @@ int main(int argc, char* argv[])
 
     game::UniformRandom random;
     game::SystemClock clock;
+    game::RandomRounds rounds(random, clock);
     std::unique_ptr<QMainWindow> window;
     timer.restart();
     if (bare)
         window = make_bare_window();
     else
-        window = std::make_unique<ui::MainWindow>(random, clock);
+        window = std::make_unique<ui::MainWindow>(rounds, clock);
     const double build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
     FirstPaint paint(*window->centralWidget());

@@ -31,7 +31,7 @@ MatchInput forged(fuzz::Input& in)
     case 0:
         return MatchBegins{};
     case 1: {
-        RoundBegun round;
+        RoundDealt round;
         for (float& d : round.draws)
             d = in.draw();
         return round;
@@ -43,10 +43,7 @@ MatchInput forged(fuzz::Input& in)
     }
 }
 
-bool deliver_one(Player& from, Player& to)
-{
-    return from.outbox.deliver_one(to.match);
-}
+using test::deliver_one;
 
 } // namespace
 
@@ -66,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const SideControls boxes = controls_of(mover.match.local_side());
             mover.window.set_text(boxes.angle, entry(in));
             mover.window.set_text(boxes.velocity, entry(in));
-            (void)mover.match.local_shot(mover.match.local_side());
+            (void)mover.shoot(mover.match.local_side());
             break;
         }
         case 2:
-            (void)mover.match.local_new();
+            (void)mover.new_game();
             break;
         case 3:
             faithful = false;
@@ -83,12 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             other.match.receive_input(static_cast<std::int64_t>(in.byte()) - 8, forged(in));
             other.match.receive_digest(static_cast<std::int64_t>(in.byte()) - 8, static_cast<std::uint64_t>(in.int32()));
             other.match.receive_box_closed(static_cast<std::int64_t>(in.byte()) - 8);
+            other.settle();
             break;
         case 5:
             // The player looks at a box a while: nothing applies meanwhile.
             mover.box_up = !mover.box_up;
             if (!mover.box_up)
-                mover.match.pump();
+                mover.settle();
             break;
         default:
             for (int n = in.byte() % 4 + 1; n > 0; --n)
@@ -98,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (Player* player : {&host, &joiner}) {
         player->box_up = false;
-        player->match.pump();
+        player->settle();
     }
     while (deliver_one(host, joiner) || deliver_one(joiner, host)) {
     }

@@ -1,7 +1,7 @@
 // Whole shots on the in-memory window, over battlefields made from fuzzed
 // draws, with fuzzed entries and a New at a fuzzed moment of the flight:
 // every call the game makes is one the real window could show, every shot
-// ends within a bounded number of yields and passes the turn, a New ends the
+// ends within a bounded number of steps and passes the turn, a New ends the
 // shot in flight at once with nothing after it, the scores follow the rounds
 // won, and craters pile up over a run of shots.
 //
@@ -9,11 +9,11 @@
 //   1 byte       number of shots, 1 + byte % 16
 //   35 x 3 bytes the draws of a round, little-endian 24-bit k: k / 2^24
 //   per shot     1 byte how it is fired (% 3: Enter in the angle box, Enter
-//                in the velocity box, both Enter in a box of the side's to
-//                the game, the X button), 1 byte an event during
-//                the flight (% 4: 0 and 1 none, 2 New, 3 New and a trigger
-//                at the same yield, then a shot of the new round once the
-//                old one has stopped), 1 byte at which yield (1 + 2 * byte),
+//                in the velocity box, the X button: each hands the game the
+//                same shot, once all three take input), 1 byte an event between
+//                two steps (% 4: 0 and 1 none, 2 New, 3 New and then a
+//                trigger of the new round's between the same two steps),
+//                1 byte before which step (1 + 2 * byte),
 //                then the angle text and the velocity text, each ended by a
 //                0 byte; for event 3 two more texts for the second shot.
 
@@ -37,13 +37,13 @@ using fuzz::Input;
 using game::Control;
 using game::Side;
 
-// Time passes only when the game yields: the explosion pause of 0.3 s is
-// then a fixed 75 yields, whatever the machine's speed.
-constexpr double seconds_per_yield = 0.004;
+// Time passes only with the steps: the explosion pause of 0.3 s is then a
+// fixed 75 steps, whatever the machine's speed.
+constexpr double seconds_per_step = 0.004;
 
 // Flight and pause together stay far below this: the ball leaves the 16-bit
-// playfield after some 1500 steps, and the pause is 75 yields.
-constexpr int shot_yield_limit = 5000;
+// playfield after some 1500 steps, and the pause is 75 steps.
+constexpr int shot_step_limit = 5000;
 
 enum class Trigger { enter_in_angle, enter_in_velocity, button };
 enum class Event { none, new_round, new_round_and_shot };
@@ -57,7 +57,7 @@ struct Entries {
 struct ShotPlan {
     Entries entries;
     Event event = Event::none;
-    int at_yield = 0;
+    int at_step = 0;
     Entries second; // the new round's shot
 };
 
@@ -67,7 +67,7 @@ ShotPlan read_plan(Input& in)
     plan.entries.trigger = static_cast<Trigger>(in.byte() % 3);
     const int event = in.byte() % 4;
     plan.event = event == 2 ? Event::new_round : event == 3 ? Event::new_round_and_shot : Event::none;
-    plan.at_yield = 1 + 2 * in.byte();
+    plan.at_step = 1 + 2 * in.byte();
     plan.entries.angle = in.text();
     plan.entries.velocity = in.text();
     if (plan.event == Event::new_round_and_shot) {
@@ -88,7 +88,8 @@ struct Table {
     DrawnRandom random;
     test::MemoryWindow window;
     test::FakeClock clock;
-    game::Game game{window, random, clock};
+    game::RandomRounds rounds{random, clock};
+    game::Game game{window, rounds, clock};
     int message_boxes = 0;
     game::MessageKind last_message{};
 };
@@ -128,11 +129,20 @@ void fire(Table& t, const Entries& entries)
             fail("the panel whose turn it is takes no input");
     t.window.type(controls.angle, entries.angle);
     t.window.type(controls.velocity, entries.velocity);
-    switch (entries.trigger) {
-    case Trigger::enter_in_angle:
-    case Trigger::enter_in_velocity: t.game.on_enter(side); break;
-    case Trigger::button: t.game.on_fire_click(side); break;
+    if (t.game.apply(game::ShotFired{side, entries.angle, entries.velocity}) != game::Applied::done)
+        fail("the side on turn could not fire");
+}
+
+// Hands the game its steps while it waits for one, as the window's clock
+// does; every box closes at once.
+void run_steps(Table& t)
+{
+    while (t.game.waiting() == game::Waiting::step) {
+        t.window.begin_step();
+        t.game.step();
     }
+    if (t.game.waiting() != game::Waiting::move)
+        fail("the game waits for something else than a move after a shot");
 }
 
 // What holds whenever no shot is in flight: after a shot that passed the
@@ -175,47 +185,9 @@ Scores read_scores(const test::MemoryWindow& window)
     return {std::stoi(window.text(Control::green_score)), std::stoi(window.text(Control::red_score))};
 }
 
-void play(Table& t, const ShotPlan& plan)
+// The checks after a shot of `side` that flew to its end.
+void check_shot_ended(const Table& t, Side side, const Scores& before, int wins_before)
 {
-    const Side side = t.game.round().turn;
-    const Scores before = read_scores(t.window);
-    const int wins_before = t.message_boxes;
-    const int yields_before = t.window.yields();
-
-    bool event_ran = false;
-    int new_at_yield = 0;
-    t.window.on_yield = [&](int yield_number) {
-        const int shot_yields = yield_number - yields_before;
-        if (shot_yields > shot_yield_limit)
-            fail("the shot did not end: too many yields");
-        if (event_ran)
-            fail("the shot went on after a New");
-        if (plan.event != Event::none && shot_yields == plan.at_yield) {
-            event_ran = true;
-            new_at_yield = yield_number;
-            t.game.on_new();
-            check_new_battlefield(t.game);
-            if (plan.event == Event::new_round_and_shot)
-                fire(t, plan.second); // one shot at a time: it does nothing
-        }
-        t.clock.advance(seconds_per_yield);
-    };
-    fire(t, plan.entries);
-    t.window.on_yield = nullptr;
-
-    if (event_ran) {
-        if (t.window.yields() != new_at_yield)
-            fail("a second shot flew inside the first");
-        if (t.message_boxes != wins_before)
-            fail("a New in flight was followed by a won round");
-        const Scores after = read_scores(t.window);
-        if (after.green != 0 || after.red != 0)
-            fail("the scores are not 0 after New");
-        check_at_rest(t, false);
-        if (plan.event == Event::new_round_and_shot)
-            play(t, {.entries = plan.second});
-        return;
-    }
     check_at_rest(t);
     const bool won = t.message_boxes != wins_before;
     if (won && t.message_boxes != wins_before + 1)
@@ -232,6 +204,62 @@ void play(Table& t, const ShotPlan& plan)
     const bool red_won = won && side == Side::red;
     if (after.green != before.green + (green_won ? 1 : 0) || after.red != before.red + (red_won ? 1 : 0))
         fail("the score does not follow the rounds won");
+}
+
+void play(Table& t, const ShotPlan& plan)
+{
+    const Side side = t.game.round().turn;
+    const Scores before = read_scores(t.window);
+    const int wins_before = t.message_boxes;
+    const int steps_before = t.window.steps();
+
+    bool event_ran = false;
+    int new_at_step = 0;
+    // The new round's shot, fired between the same two steps as New.
+    bool second_fired = false;
+    Side second_side = side;
+    int second_wins_before = 0;
+    t.window.on_step = [&](int step_number) {
+        const int shot_steps = step_number - steps_before;
+        if (shot_steps > shot_step_limit)
+            fail("the shot did not end: too many steps");
+        if (event_ran && !second_fired)
+            fail("the shot went on after a New");
+        if (plan.event != Event::none && shot_steps == plan.at_step) {
+            event_ran = true;
+            new_at_step = step_number;
+            if (t.game.apply(game::NewGame{t.game.flight_step()}) != game::Applied::done)
+                fail("New refused in mid-shot");
+            check_new_battlefield(t.game);
+            if (t.game.state().shot_in_flight || t.game.waiting() != game::Waiting::move)
+                fail("the shot still runs after a New");
+            if (read_scores(t.window).green != 0 || read_scores(t.window).red != 0)
+                fail("the scores are not 0 after New");
+            if (t.message_boxes != wins_before)
+                fail("a New in flight was followed by a won round");
+            if (plan.event == Event::new_round_and_shot) {
+                check_at_rest(t, false);
+                second_side = t.game.round().turn;
+                second_wins_before = t.message_boxes;
+                fire(t, plan.second);
+                second_fired = true;
+                if (t.game.flight_step() > 1)
+                    fail("the new round's shot went on where the old one stood");
+            }
+        }
+        t.clock.advance(seconds_per_step);
+    };
+    fire(t, plan.entries);
+    run_steps(t);
+    t.window.on_step = nullptr;
+
+    if (!event_ran)
+        return check_shot_ended(t, side, before, wins_before);
+    if (second_fired)
+        return check_shot_ended(t, second_side, {0, 0}, second_wins_before);
+    if (t.window.steps() != new_at_step)
+        fail("a step was handed in after New ended the shot");
+    check_at_rest(t, false);
 }
 
 } // namespace

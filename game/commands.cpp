@@ -1,67 +1,113 @@
-// The events of the main window that start the game's actions.
+// The moves the front end hands in, the title screen's events and the menu
+// commands: every rule on what may be done when, in one place.
 
 #include "game/game.h"
 
 namespace game {
 
+Waiting Game::waiting() const
+{
+    if (m_ended)
+        return Waiting::ended;
+    if (m_box != Box::none)
+        return Waiting::box;
+    if (m_shot)
+        return Waiting::step;
+    return Waiting::move;
+}
+
+std::optional<Applied> Game::refusal() const
+{
+    if (m_ended)
+        return Applied::ended;
+    if (m_box != Box::none)
+        return Applied::box_open;
+    return std::nullopt;
+}
+
+Applied Game::apply(const MatchEvent& move)
+{
+    if (const auto refused = refusal())
+        return *refused;
+    if (const auto* shot = std::get_if<ShotFired>(&move))
+        return apply_shot(*shot);
+    if (const auto* new_game = std::get_if<NewGame>(&move))
+        return apply_new(*new_game);
+    if (const auto* score = std::get_if<ScoreTyped>(&move))
+        return apply_score(*score);
+    return Applied::not_a_move;
+}
+
+Applied Game::apply_new(const NewGame& new_game)
+{
+    // A New belongs to the moment it was chosen: the step of the shot then.
+    if (new_game.flight_step != m_flight_step)
+        return Applied::shot_running;
+    m_window.set_text(Control::green_score, "0");
+    m_window.set_text(Control::red_score, "0");
+    tell_event(new_game);
+    // The shot ends here: the new round has hidden its ball or explosion.
+    m_shot.reset();
+    m_flight_step.reset();
+    m_state.shot_in_flight = false;
+    start_round();
+    return Applied::done;
+}
+
+Applied Game::apply_score(const ScoreTyped& score)
+{
+    // A score box takes typing during a shot too, as it always has.
+    const Control box = controls_of(score.side).score;
+    if (m_window.text(box) != score.text)
+        m_window.set_text(box, score.text);
+    tell_event(score);
+    return Applied::done;
+}
+
 void Game::on_window_key()
 {
     // Only the title screen listens to the window's own keys.
     if (!m_state.round_started)
-        start_round();
+        on_title_click();
 }
 
 void Game::on_title_click()
 {
-    start_round();
+    if (!refusal())
+        start_round();
 }
 
-void Game::on_enter(Side side)
+void Game::close_message()
 {
-    fire_trigger(side);
+    const Box closed = m_box;
+    m_box = Box::none;
+    if (closed == Box::round_end && !m_ended)
+        finish_round();
 }
 
-void Game::on_fire_click(Side side)
+void Game::open_box(Box box, MessageKind kind)
 {
-    fire_trigger(side);
+    m_box = box;
+    if (!m_window.show_message(kind))
+        close_message();
 }
 
-void Game::fire_trigger(Side side)
+void Game::show_credits()
 {
-    // One shot at a time. The entry controls are disabled during a shot, but
-    // a New at one of its yields enables the new round's at once, and a
-    // trigger in that same yield would start a second flight inside the
-    // first; the first ends at its next step, and the new round's panel
-    // then takes the shot.
-    if (m_state.shot_in_flight)
+    if (!refusal())
+        open_box(Box::credits, MessageKind::credits);
+}
+
+void Game::quit()
+{
+    if (m_ended)
         return;
-    const SideControls boxes = controls_of(side);
-    tell_event(ShotFired{side, m_window.text(boxes.angle), m_window.text(boxes.velocity)});
-    set_entry_controls_enabled(false);
-    fire(side);
-}
-
-void Game::on_new()
-{
-    m_window.set_text(Control::green_score, "0");
-    m_window.set_text(Control::red_score, "0");
-    tell_event(NewGame{m_flight_step});
-    start_round();
-}
-
-void Game::on_score_typed(Side side, std::string_view text)
-{
-    tell_event(ScoreTyped{side, std::string(text)});
-}
-
-void Game::on_quit()
-{
+    m_ended = true;
+    m_box = Box::none;
+    m_shot.reset();
+    m_flight_step.reset();
+    m_state.shot_in_flight = false;
     m_window.end_program();
-}
-
-void Game::on_credits()
-{
-    m_window.show_message(MessageKind::credits);
 }
 
 void Game::on_host()

@@ -3,7 +3,7 @@
 #include "game/digest.h"
 #include "game/game.h"
 #include "game/headless_window.h"
-#include "game/random_source.h"
+#include "game/round_source.h"
 #include "game/stepping_clock.h"
 
 #include <array>
@@ -14,22 +14,19 @@ namespace game {
 namespace {
 
 // Draws spread over [0, 1) in a fixed pattern that changes with each round.
-class PatternDraws final : public RandomSource {
+class PatternRounds final : public RoundSource {
 public:
-    void reseed(float) override
+    std::optional<RoundDraws> next_round() override
     {
         ++m_round;
-        m_taken = 0;
-    }
-    float next() override
-    {
-        const int step = (m_taken++ * 37 + m_round * 11) % 100;
-        return static_cast<float>(step) / 100.0F;
+        RoundDraws draws{};
+        for (std::size_t n = 0; n < draws.size(); ++n)
+            draws[n] = static_cast<float>((static_cast<int>(n) * 37 + m_round * 11) % 100) / 100.0F;
+        return draws;
     }
 
 private:
     int m_round = 0;
-    int m_taken = 0;
 };
 
 } // namespace
@@ -37,9 +34,9 @@ private:
 std::string core_fingerprint()
 {
     HeadlessWindow window;
-    PatternDraws draws;
+    PatternRounds rounds;
     SteppingClock clock;
-    Game game(window, draws, clock);
+    Game game(window, rounds, clock);
     Digest fingerprint;
     game.set_event_listener([&](const MatchEvent&) { fingerprint.add(game.digest()); });
 
@@ -48,10 +45,8 @@ std::string core_fingerprint()
     constexpr std::array<const char*, 8> velocities{"50", "70", "40", "90", "60", "100", "45", "80.25"};
     game.on_window_key();
     for (std::size_t n = 0; n < 24; ++n) {
-        const SideControls boxes = controls_of(game.round().turn);
-        window.set_text(boxes.angle, angles[n % angles.size()]);
-        window.set_text(boxes.velocity, velocities[(n * 3) % velocities.size()]);
-        game.on_fire_click(game.round().turn);
+        (void)game.apply(ShotFired{game.round().turn, angles[n % angles.size()], velocities[(n * 3) % velocities.size()]});
+        run_unwatched(game);
     }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fingerprint.value()));

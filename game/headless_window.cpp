@@ -20,17 +20,4 @@ void HeadlessWindow::set_text(Control control, std::string_view text)
     m_texts[static_cast<std::size_t>(control)] = text;
 }
 
-void HeadlessWindow::yield()
-{
-    if (on_yield)
-        on_yield();
-    if (m_ended)
-        throw ProgramEnded{};
-}
-
-void HeadlessWindow::end_program()
-{
-    m_ended = true;
-}
-
 } // namespace game

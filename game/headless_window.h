@@ -1,12 +1,11 @@
 #pragma once
 // A window with no screen, for playing a match where nobody watches: it
-// keeps what the game reads back (the boxes' texts), draws nothing, closes
-// every message box at once, and lets its owner act at each yield.
+// keeps what the game reads back (the boxes' texts), draws nothing, and
+// shows no box, so the game goes straight on past each.
 
 #include "game/window.h"
 
 #include <array>
-#include <functional>
 #include <string>
 
 namespace game {
@@ -26,16 +25,11 @@ public:
     void set_text(Control control, std::string_view text) override;
     void set_enabled(Control, bool) override {}
     void set_focus(Control) override {}
-    void show_message(MessageKind) override {}
-    void yield() override;
-    void end_program() override;
-
-    // Runs at every yield of a shot, as a player's events would.
-    std::function<void()> on_yield;
+    [[nodiscard]] bool show_message(MessageKind) override { return false; }
+    void end_program() override {}
 
 private:
     std::array<std::string, control_count> m_texts{};
-    bool m_ended = false;
 };
 
 } // namespace game

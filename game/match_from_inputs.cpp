@@ -23,16 +23,23 @@ public:
 std::vector<RecordedEvent> events_of(std::span<const MatchInput> inputs)
 {
     UniformRandom unused;
-    FedDraws draws(unused);
-    HeadlessWindow window;
     SteppingClock clock;
-    Game game(window, draws, clock);
+    RandomRounds local(unused, clock);
+    DealtRounds rounds(local);
+    HeadlessWindow window;
+    Game game(window, rounds, clock);
     NoOutbox outbox;
-    SharedMatch match(MatchRole::joiner, game, window, draws, clock, outbox, [] { return false; });
+    SharedMatch match(MatchRole::joiner, game, rounds, outbox, [] { return false; });
     std::vector<RecordedEvent> events;
     game.set_event_listener([&](const MatchEvent& event) { events.push_back({event, game.digest()}); });
-    for (std::size_t n = 0; n < inputs.size() && !match.stopped(); ++n)
+    for (std::size_t n = 0; n < inputs.size() && !match.stopped(); ++n) {
         match.receive_input(static_cast<std::int64_t>(n), inputs[n]);
+        // Each shot applied runs to its end before the next input applies.
+        while (game.waiting() == Waiting::step) {
+            run_unwatched(game);
+            match.pump();
+        }
+    }
     return events;
 }
 

@@ -15,10 +15,17 @@ struct MatchBegins {
     friend bool operator==(const MatchBegins&, const MatchBegins&) = default;
 };
 
-// An input is one of: the match beginning; the draws of the next round a
-// game will begin (fed ahead of it, so neither game waits for the other's
-// round box); a shot with its two texts; New, which is only ever applied
-// between shots, so its flight step is always empty.
-using MatchInput = std::variant<MatchBegins, RoundBegun, ShotFired, NewGame>;
+// The draws of the next round both games will begin, dealt ahead of it so
+// neither game waits for the other's round box. Unlike a round begun (an
+// event of the match), it begins nothing itself.
+struct RoundDealt {
+    RoundDraws draws{};
+    friend bool operator==(const RoundDealt&, const RoundDealt&) = default;
+};
+
+// An input is one of: the match beginning; the next round's draws, dealt;
+// a shot with its two texts; New, which is only ever applied between shots,
+// so its flight step is always empty.
+using MatchInput = std::variant<MatchBegins, RoundDealt, ShotFired, NewGame>;
 
 } // namespace game

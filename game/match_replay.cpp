@@ -2,7 +2,7 @@
 
 #include "game/game.h"
 #include "game/headless_window.h"
-#include "game/recorded_draws.h"
+#include "game/recorded_rounds.h"
 #include "game/stepping_clock.h"
 
 #include <string_view>
@@ -14,16 +14,23 @@ namespace {
 class Replay {
 public:
     explicit Replay(std::span<const RecordedEvent> events)
-        : m_events(events), m_draws(events, m_next), m_game(m_window, m_draws, m_clock)
+        : m_events(events), m_rounds(events, m_next), m_game(m_window, m_rounds, m_clock)
     {
         m_game.set_event_listener([this](const MatchEvent& event) { check(event); });
-        m_window.on_yield = [this] { new_in_flight(); };
     }
 
+    // Throws ReplayDifference at the first event that differs; returns at
+    // the record's end, or where a won round's next round was never written.
     void run()
     {
-        while (m_next < m_events.size())
+        while (m_next < m_events.size()) {
             feed(m_events[m_next]);
+            run_unwatched(m_game, [this] { new_in_flight(); });
+            if (const auto& difference = m_rounds.difference())
+                throw *difference;
+            if (m_rounds.ran_out())
+                return;
+        }
         if (m_checked < m_events.size())
             throw ReplayDifference{m_checked, "the game did not do what the record has next"};
     }
@@ -64,11 +71,8 @@ private:
     {
         if (!m_game.state().round_started || shot.side != m_game.round().turn)
             throw ReplayDifference{m_next, "a shot for the side not on turn"};
-        const SideControls boxes = controls_of(shot.side);
-        m_window.set_text(boxes.angle, shot.angle);
-        m_window.set_text(boxes.velocity, shot.velocity);
         ++m_next;
-        m_game.on_fire_click(shot.side);
+        (void)m_game.apply(shot);
     }
 
     void play(const NewGame& new_game)
@@ -76,17 +80,16 @@ private:
         if (new_game.flight_step)
             throw ReplayDifference{m_next, "a New during a flight, with no flight at that step"};
         ++m_next;
-        m_game.on_new();
+        (void)m_game.apply(new_game);
     }
 
     void play(const ScoreTyped& score)
     {
-        m_window.set_text(controls_of(score.side).score, score.text);
         ++m_next;
-        m_game.on_score_typed(score.side, score.text);
+        (void)m_game.apply(score);
     }
 
-    // At each yield of a shot: the record's New, if it came at this step.
+    // Between two steps of a shot: the record's New, if it came at this step.
     void new_in_flight()
     {
         if (m_next >= m_events.size())
@@ -95,14 +98,14 @@ private:
         if (new_game == nullptr || !new_game->flight_step || new_game->flight_step != m_game.flight_step())
             return;
         ++m_next;
-        m_game.on_new();
+        (void)m_game.apply(*new_game);
     }
 
     std::span<const RecordedEvent> m_events;
     std::size_t m_next = 0;
     std::size_t m_checked = 0;
     HeadlessWindow m_window;
-    RecordedDraws m_draws;
+    RecordedRounds m_rounds;
     SteppingClock m_clock;
     Game m_game;
 };
@@ -114,7 +117,6 @@ ReplayVerdict replay_match(std::span<const RecordedEvent> events)
     Replay replay(events);
     try {
         replay.run();
-    } catch (const RecordEnded&) {
     } catch (const ReplayDifference& difference) {
         return {replay.checked(), difference.event, difference.what};
     }

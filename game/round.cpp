@@ -8,10 +8,14 @@ namespace game {
 
 void Game::start_round()
 {
-    m_random.reseed(m_clock.time_of_day());
-    const RoundDraws draws = draw_round(m_random);
-    show_round(make_round(m_round.number + 1, draws));
-    tell_event(RoundBegun{draws});
+    const std::optional<RoundDraws> draws = m_rounds.next_round();
+    if (!draws) {
+        // No round to play: a record that has run out ends the game.
+        m_ended = true;
+        return;
+    }
+    show_round(make_round(m_round.number + 1, *draws));
+    tell_event(RoundBegun{*draws});
 }
 
 void Game::start_match()
@@ -60,17 +64,28 @@ void Game::show_battlefield(const Battlefield& field)
 void Game::end_round(Side loser)
 {
     const SideControls lost = controls_of(loser);
-    const SideControls won = controls_of(other(loser));
     m_window.set_visible(Control::explosion, false);
     m_window.set_visible(Control::ball, false);
     const TwipPoint cannon = place(lost.cannon);
     move(Control::blast, {cannon.x - 250, cannon.y - 50});
     m_window.set_visible(Control::blast, true);
-    m_window.show_message(destroyed_message(loser));
+    m_loser = loser;
+    open_box(Box::round_end, destroyed_message(loser));
+}
+
+void Game::finish_round()
+{
+    const SideControls won = controls_of(other(m_loser));
     m_window.set_visible(Control::blast, false);
     // Scores only once the box is dismissed, and before the next battlefield.
     m_window.set_text(won.score, number_text(read_lenient(m_window.text(won.score)) + 1));
     start_round();
+    if (m_ended)
+        return;
+    // The winning shot ends as every shot does, on the new battlefield: its
+    // ball hidden and the turn passed.
+    m_window.set_visible(Control::ball, false);
+    end_shot();
 }
 
 } // namespace game

@@ -16,28 +16,14 @@ bool fits(const ShotFired& shot)
         && entry_characters(shot.velocity) <= max_shared_entry_text;
 }
 
-// Clears a flag however the scope is left: a Quit during a flight unwinds
-// through the match.
-class Applying {
-public:
-    explicit Applying(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~Applying() { m_flag = false; }
-    Applying(const Applying&) = delete;
-    Applying& operator=(const Applying&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
-SharedMatch::SharedMatch(MatchRole role, Game& game, Window& window, FedDraws& draws, const Clock& clock,
-                         MatchOutbox& outbox, std::function<bool()> busy)
-    : m_role(role), m_game(game), m_window(window), m_draws(draws), m_clock(clock), m_outbox(outbox),
-      m_busy(std::move(busy))
+SharedMatch::SharedMatch(MatchRole role, Game& game, DealtRounds& rounds, MatchOutbox& outbox,
+                         std::function<bool()> busy)
+    : m_role(role), m_game(game), m_rounds(rounds), m_outbox(outbox), m_busy(std::move(busy))
 {
     // A match's rounds come only from its own inputs.
-    m_draws.discard_fed();
+    m_rounds.discard_dealt();
 }
 
 SharedMatch::~SharedMatch() = default;
@@ -50,14 +36,13 @@ void SharedMatch::begin()
     pump();
 }
 
-LocalMove SharedMatch::local_shot(Side side)
+LocalMove SharedMatch::local_shot(ShotFired shot)
 {
+    const Side side = shot.side;
     if (side != local_side())
         return LocalMove::not_yours;
     if (m_paused || m_stop || waiting_for_answer() || behind() || m_held)
         return LocalMove::waiting;
-    const SideControls boxes = controls_of(side);
-    ShotFired shot{side, m_window.text(boxes.angle), m_window.text(boxes.velocity)};
     if (!fits(shot))
         return LocalMove::too_long;
     if (!m_game.state().round_started || m_game.round().turn != side || m_game.state().shot_in_flight)
@@ -91,7 +76,7 @@ int SharedMatch::shots_in_round() const
 
 void SharedMatch::release_held()
 {
-    if (!m_held || !may_fire_now() || m_applying || !m_pending.empty() || !idle())
+    if (!m_held || !may_fire_now() || m_running || !m_pending.empty() || !idle())
         return;
     ShotFired shot = std::move(*m_held);
     m_held.reset();
@@ -132,7 +117,7 @@ void SharedMatch::receive_input(std::int64_t number, const MatchInput& input)
                      "more than " + std::to_string(max_waiting_inputs) + " inputs waiting to be applied"});
     // Whatever the host numbers first answers the move sent: either it is
     // the move, or the move comes back as stale.
-    if (m_proposed && !std::holds_alternative<RoundBegun>(input) && !std::holds_alternative<MatchBegins>(input))
+    if (m_proposed && !std::holds_alternative<RoundDealt>(input) && !std::holds_alternative<MatchBegins>(input))
         m_proposed.reset();
     m_pending.push_back({number, input, false});
     pump();
@@ -180,21 +165,24 @@ void SharedMatch::receive_box_closed(std::int64_t number)
 
 bool SharedMatch::idle() const
 {
-    return !m_game.state().shot_in_flight && !m_busy();
+    return m_game.waiting() == Waiting::move && !m_busy();
 }
 
 void SharedMatch::pump()
 {
-    if (m_applying)
-        return;
     apply_waiting();
     release_held();
 }
 
 void SharedMatch::apply_waiting()
 {
-    const Applying applying(m_applying);
-    while (!m_pending.empty() && !m_stop && idle()) {
+    while (!m_stop && idle()) {
+        if (m_running) {
+            finish_shot();
+            continue;
+        }
+        if (m_pending.empty())
+            return;
         const Pending next = std::move(m_pending.front());
         m_pending.pop_front();
         if (m_role == MatchRole::host) {
@@ -230,7 +218,7 @@ void SharedMatch::take_proposal(const Pending& pending)
             m_outbox.send_stale(pending.seen);
             return;
         }
-        if (std::holds_alternative<RoundBegun>(pending.input) || std::holds_alternative<MatchBegins>(pending.input))
+        if (std::holds_alternative<RoundDealt>(pending.input) || std::holds_alternative<MatchBegins>(pending.input))
             return stop({MatchStopped::Why::broken_rule, m_shots, "a round from the joiner"});
         if (const auto* shot = std::get_if<ShotFired>(&pending.input); shot && shot->side != Side::red)
             return stop({MatchStopped::Why::broken_rule, m_shots, "a shot for green from the joiner"});
@@ -254,14 +242,14 @@ void SharedMatch::deal_next_round()
     // Drawn as late as the joiner can still be sure to have them: a round's
     // draws taken as the round before began would come from the same moment
     // of the clock as that round's own.
-    if (m_draws.waiting() == 0)
-        deal(RoundBegun{m_draws.draw_fresh(m_clock.time_of_day())});
+    if (m_rounds.waiting() == 0)
+        deal(RoundDealt{m_rounds.draw_fresh()});
 }
 
 void SharedMatch::deal(const MatchInput& input)
 {
     const auto number = static_cast<std::int64_t>(m_count++);
-    if (!std::holds_alternative<RoundBegun>(input))
+    if (!std::holds_alternative<RoundDealt>(input))
         m_last_move = number;
     m_log.push_back(input);
     m_outbox.send_input(number, input);
@@ -279,6 +267,13 @@ void SharedMatch::catch_up_to(std::int64_t head, std::function<void()> caught_up
 void SharedMatch::apply(std::int64_t number, const MatchInput& input)
 {
     apply_input(number, input);
+    // A shot counts as applied once it has ended (finish_shot()).
+    if (!m_running)
+        after_input(number);
+}
+
+void SharedMatch::after_input(std::int64_t number)
+{
     m_applied = number + 1;
     if (m_caught_up && m_applied >= m_catch_up_head)
         std::exchange(m_caught_up, {})();
@@ -286,16 +281,13 @@ void SharedMatch::apply(std::int64_t number, const MatchInput& input)
 
 void SharedMatch::apply_input(std::int64_t number, const MatchInput& input)
 {
-    if (const auto* round = std::get_if<RoundBegun>(&input)) {
-        m_draws.feed(round->draws);
+    if (const auto* round = std::get_if<RoundDealt>(&input)) {
+        m_rounds.deal(round->draws);
         return;
     }
     if (std::holds_alternative<MatchBegins>(input)) {
         m_game.start_match();
     } else if (const auto* shot = std::get_if<ShotFired>(&input)) {
-        const SideControls boxes = controls_of(shot->side);
-        m_window.set_text(boxes.angle, shot->angle);
-        m_window.set_text(boxes.velocity, shot->velocity);
         ++m_shots;
         const int round = m_game.round().number;
         if (round != m_shots_round) {
@@ -303,19 +295,35 @@ void SharedMatch::apply_input(std::int64_t number, const MatchInput& input)
             m_round_shots = 0;
         }
         ++m_round_shots;
-        m_game.on_fire_click(shot->side);
-        // A cannon destroyed: the round's box has come and gone (or was
-        // skipped, catching up) and the next round has begun.
-        if (m_game.round().number != round) {
-            m_round_end = number;
-            if (!m_detached && !m_stop) {
-                m_own_closed = number;
-                m_outbox.send_box_closed(number);
-            }
-        }
+        (void)m_game.apply(*shot);
+        // Finished once the game is idle again: pump().
+        m_running = Running{number, round};
+        return;
     } else {
-        m_game.on_new();
+        (void)m_game.apply(NewGame{});
     }
+    send_own_digest(number);
+}
+
+void SharedMatch::finish_shot()
+{
+    const Running shot = *m_running;
+    m_running.reset();
+    // A cannon destroyed: the round's box has come and gone (or was
+    // skipped, catching up) and the next round has begun.
+    if (m_game.round().number != shot.round) {
+        m_round_end = shot.number;
+        if (!m_detached && !m_stop) {
+            m_own_closed = shot.number;
+            m_outbox.send_box_closed(shot.number);
+        }
+    }
+    send_own_digest(shot.number);
+    after_input(shot.number);
+}
+
+void SharedMatch::send_own_digest(std::int64_t number)
+{
     if (m_detached || m_stop)
         return;
     const std::uint64_t digest = m_game.digest();

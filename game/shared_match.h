@@ -23,10 +23,9 @@
 // Nothing here touches a socket or a window's widgets: the link carries what
 // the match sends, and hands in what arrives.
 
-#include "game/clock.h"
 #include "game/controls.h"
-#include "game/fed_draws.h"
 #include "game/game.h"
+#include "game/round_source.h"
 #include "game/match_input.h"
 
 #include <cstdint>
@@ -89,11 +88,10 @@ inline constexpr std::size_t max_waiting_inputs = 256;
 
 class SharedMatch {
 public:
-    // `game` plays on `window` and draws its rounds from `draws`; `busy`
-    // says whether the window has a message box open. The match does
+    // `game` takes its rounds from `rounds`; `busy` says whether the
+    // window has a box of its own open, besides the game's. The match does
     // nothing until begin() (host) or the first inputs (joiner).
-    SharedMatch(MatchRole role, Game& game, Window& window, FedDraws& draws, const Clock& clock,
-                MatchOutbox& outbox, std::function<bool()> busy);
+    SharedMatch(MatchRole role, Game& game, DealtRounds& rounds, MatchOutbox& outbox, std::function<bool()> busy);
     ~SharedMatch();
     SharedMatch(const SharedMatch&) = delete;
     SharedMatch& operator=(const SharedMatch&) = delete;
@@ -104,8 +102,8 @@ public:
     // Host: deals the first round and begins the match.
     void begin();
 
-    // The local player fired on `side`'s panel, with the texts in its boxes.
-    LocalMove local_shot(Side side);
+    // The local player fired on `shot.side`'s panel, with these texts in its boxes.
+    LocalMove local_shot(ShotFired shot);
     // The local player chose New.
     LocalMove local_new();
 
@@ -132,8 +130,10 @@ public:
     // computer gives a round up with New, as the demo does.
     [[nodiscard]] int shots_in_round() const;
 
-    // Applies what waits, as far as the game is idle. Call it whenever the
-    // game may have become idle: after every window event, after a box closes.
+    // Applies what waits, as far as the game is idle, and finishes the
+    // shot applied once it has ended. Call it whenever the game may have
+    // become idle: after every window event and every step, after a box
+    // closes.
     void pump();
 
     // While paused the local player's moves are refused (waiting) and never
@@ -187,14 +187,17 @@ private:
     void take_proposal(const Pending& pending);
     void apply(std::int64_t number, const MatchInput& input);
     void apply_input(std::int64_t number, const MatchInput& input);
+    // Once the game is idle again after the shot of input `number`: the
+    // round it ended, the digest.
+    void finish_shot();
+    void after_input(std::int64_t number);
+    void send_own_digest(std::int64_t number);
     void check_digest(std::int64_t number);
     void stop(MatchStopped stopped);
 
     MatchRole m_role;
     Game& m_game;
-    Window& m_window;
-    FedDraws& m_draws;
-    const Clock& m_clock;
+    DealtRounds& m_rounds;
     MatchOutbox& m_outbox;
     std::function<bool()> m_busy;
     std::function<void(const MatchStopped&)> m_stopped;
@@ -233,7 +236,12 @@ private:
     std::int64_t m_applied = 0;
     std::int64_t m_catch_up_head = 0;
     std::function<void()> m_caught_up;
-    bool m_applying = false;
+    // The shot applied and still running: its input's number and round.
+    struct Running {
+        std::int64_t number = 0;
+        int round = 0;
+    };
+    std::optional<Running> m_running;
     bool m_paused = false;
     bool m_detached = false;
 };

@@ -1,4 +1,4 @@
-// One shot, from the entries to the passing of the turn.
+// One shot, from the entries to the passing of the turn, a step at a time.
 
 #include "game/game.h"
 #include "game/layout.h"
@@ -10,87 +10,78 @@ namespace {
 constexpr double explosion_seconds = 0.3;
 constexpr float crater_radius = 210;
 
-// Marks a shot as running, at step 0 of its flight, for as long as it
-// runs, also when the end of the program unwinds it.
-class ShotRunning {
-public:
-    ShotRunning(bool& running, std::optional<int>& step) : m_running(running), m_step(step)
-    {
-        m_running = true;
-        m_step = 0;
-    }
-    ~ShotRunning()
-    {
-        m_running = false;
-        m_step.reset();
-    }
-    ShotRunning(const ShotRunning&) = delete;
-    ShotRunning& operator=(const ShotRunning&) = delete;
-
-private:
-    bool& m_running;
-    std::optional<int>& m_step;
-};
-
 } // namespace
 
-void Game::fire(Side side)
+Applied Game::apply_shot(const ShotFired& shot)
 {
-    const ShotRunning running(m_state.shot_in_flight, m_flight_step);
-    const int round = m_round.number;
-    const SideControls boxes = controls_of(side);
+    if (!m_state.round_started)
+        return Applied::no_round;
+    if (m_shot)
+        return Applied::shot_running;
+    if (shot.side != m_round.turn)
+        return Applied::not_on_turn;
+
+    // The shot reads its texts from its boxes, where the window's player
+    // typed them and where a move handed in puts them.
+    const SideControls boxes = controls_of(shot.side);
+    if (m_window.text(boxes.angle) != shot.angle)
+        m_window.set_text(boxes.angle, shot.angle);
+    if (m_window.text(boxes.velocity) != shot.velocity)
+        m_window.set_text(boxes.velocity, shot.velocity);
+    tell_event(shot);
+    set_entry_controls_enabled(false);
+    m_state.shot_in_flight = true;
+    m_flight_step = 0;
     m_window.set_persistent_drawing(false);
 
     // The entries, corrected in their boxes without a word.
-    const ShotEntries entries = correct_entries(m_window.text(boxes.angle), m_window.text(boxes.velocity));
+    const ShotEntries entries = correct_entries(shot.angle, shot.velocity);
     if (entries.angle_replacement)
         m_window.set_text(boxes.angle, *entries.angle_replacement);
     if (entries.velocity_replacement)
         m_window.set_text(boxes.velocity, *entries.velocity_replacement);
 
-    const Arc arc = make_arc(side, entries, m_round.battlefield.wind, sprite_box(boxes.cannon));
-    const FlightEnd end = fly(side, arc, round);
-    // A new round in mid-shot has set up its own turn and drawing.
-    if (end == FlightEnd::round_gone)
-        return;
-    // A won round shows no explosion: the next battlefield is already drawn.
-    if (end == FlightEnd::landed) {
-        // The explosion is the shot's step after its flight's last.
-        ++*m_flight_step;
-        if (!show_explosion(side, round))
-            return;
-    }
-
-    pass_turn();
-    m_window.set_persistent_drawing(true);
-}
-
-Game::FlightEnd Game::fly(Side side, const Arc& arc, int round)
-{
+    const Arc arc = make_arc(shot.side, entries, m_round.battlefield.wind, sprite_box(boxes.cannon));
     m_window.set_visible(Control::ball, true);
     Flight flight(arc);
-    while (const auto place = flight.next()) {
+    const std::optional<BallPlace> first = flight.next();
+    m_shot.emplace(Shot{shot.side, flight, first, std::nullopt});
+    if (m_shot->next)
         ++*m_flight_step;
-        m_window.yield();
-        // New at the yield: the new round has hidden the ball, and this one
-        // must not touch its battlefield.
-        if (!round_goes_on(round))
-            return FlightEnd::round_gone;
-        move(Control::ball, place->sprite());
-        const Impact impact = test_impact(m_round.battlefield.terrain, *place, side, m_round.cannons);
-        if (impact.kind == Impact::Kind::crater)
-            paint_craters(impact.craters());
-        if (impact.kind == Impact::Kind::cannon_hit) {
-            end_round(other(side));
-            m_window.set_visible(Control::ball, false);
-            return FlightEnd::won_round;
-        }
-        if (impact.ends_flight())
-            break;
+    else
+        land();
+    return Applied::done;
+}
+
+void Game::step()
+{
+    if (waiting() != Waiting::step)
+        return;
+    if (m_shot->next)
+        return fly_one_step();
+    if (m_clock.elapsed() - *m_shot->explosion_shown_at < explosion_seconds)
+        return;
+    m_window.set_visible(Control::explosion, false);
+    end_shot();
+}
+
+void Game::fly_one_step()
+{
+    const BallPlace place = *m_shot->next;
+    const Side side = m_shot->side;
+    move(Control::ball, place.sprite());
+    const Impact impact = test_impact(m_round.battlefield.terrain, place, side, m_round.cannons);
+    if (impact.kind == Impact::Kind::crater)
+        paint_craters(impact.craters());
+    if (impact.kind == Impact::Kind::cannon_hit) {
+        m_shot->next.reset();
+        return end_round(other(side));
     }
-    m_window.set_visible(Control::ball, false);
-    m_round.last_landing[static_cast<std::size_t>(side)] = place(Control::ball);
-    return FlightEnd::landed;
+    m_shot->next = impact.ends_flight() ? std::nullopt : m_shot->flight.next();
+    if (m_shot->next)
+        ++*m_flight_step;
+    else
+        land();
 }
 
 void Game::paint_craters(int count)
@@ -103,29 +94,36 @@ void Game::paint_craters(int count)
         m_window.fill_disc(centre, crater_radius, sky_cyan);
 }
 
-bool Game::show_explosion(Side side, int round)
+void Game::land()
 {
+    m_window.set_visible(Control::ball, false);
+    m_round.last_landing[static_cast<std::size_t>(m_shot->side)] = place(Control::ball);
+    // The explosion is the shot's step after its flight's last.
+    ++*m_flight_step;
     const SpriteBox ball = sprite_box(Control::ball);
     const float explosion_width = layout_of(Control::explosion).box.width;
-    const float left = side == Side::red ? ball.left - ball.width : ball.left - explosion_width / 2;
+    const float left = m_shot->side == Side::red ? ball.left - ball.width : ball.left - explosion_width / 2;
     move(Control::explosion, {left, ball.top - ball.height / 2});
     m_window.set_visible(Control::explosion, true);
-    // A new round during the pause has hidden the explosion itself.
-    if (!explosion_pause(round))
-        return false;
-    m_window.set_visible(Control::explosion, false);
-    return true;
+    m_shot->explosion_shown_at = m_clock.elapsed();
 }
 
-bool Game::explosion_pause(int round)
+void Game::end_shot()
 {
-    const double start = m_clock.elapsed();
-    do {
-        m_window.yield();
-        if (!round_goes_on(round))
-            return false;
-    } while (m_clock.elapsed() - start < explosion_seconds);
-    return true;
+    pass_turn();
+    m_window.set_persistent_drawing(true);
+    m_shot.reset();
+    m_flight_step.reset();
+    m_state.shot_in_flight = false;
+}
+
+void run_unwatched(Game& game, const std::function<void()>& between_steps)
+{
+    while (game.waiting() == Waiting::step) {
+        if (between_steps)
+            between_steps();
+        game.step();
+    }
 }
 
 } // namespace game

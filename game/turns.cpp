@@ -5,8 +5,8 @@
 
 namespace game {
 
-Game::Game(Window& window, RandomSource& random, Clock& clock)
-    : m_window(window), m_random(random), m_clock(clock)
+Game::Game(Window& window, RoundSource& rounds, Clock& clock)
+    : m_window(window), m_rounds(rounds), m_clock(clock)
 {
     for (const ControlLayout& control : window_layout())
         m_places[index(control.control)] = {control.box.left, control.box.top};

@@ -1,7 +1,7 @@
 #pragma once
 // What the player sees: the window operations the game calls, and nothing
-// else. The game keeps its own record of where it put every sprite; the
-// window owns the pixels.
+// else. Each returns without calling back into the game. The game keeps its
+// own record of where it put every sprite; the window owns the pixels.
 
 #include "game/controls.h"
 #include "game/messages.h"
@@ -11,11 +11,6 @@
 #include <string_view>
 
 namespace game {
-
-// Thrown out of yield() and show_message() once end_program() has run: it
-// unwinds a shot that is in progress, so nothing more of it runs. Only the
-// window's own event handlers catch it; the game lets it pass.
-struct ProgramEnded {};
 
 class Window {
 public:
@@ -45,12 +40,13 @@ public:
     // The game hands the player a box: typing then goes into it.
     virtual void set_focus(Control control) = 0;
 
-    // Modal, one OK button, no icon, with the texts of `kind`
-    // (message_text); returns when dismissed.
-    virtual void show_message(MessageKind kind) = 0;
-    // Processes the pending window events once, then returns.
-    virtual void yield() = 0;
-    // Ends the program at once: nothing more of the game runs.
+    // Opens a modal box, one OK button, no icon, with the texts of `kind`
+    // (message_text), and returns at once. True: the box is open, and the
+    // game holds until its front end calls Game::close_message(). False:
+    // there is nobody to read it (no screen, or rounds being caught up
+    // with), and the game goes straight on.
+    [[nodiscard]] virtual bool show_message(MessageKind kind) = 0;
+    // Ends the program: the window closes, and the game does nothing more.
     virtual void end_program() = 0;
 };
 

@@ -115,12 +115,14 @@ void HostLink::connection_requests()
             give_way(address);
         if (m_candidates.size() >= max_handshakes)
             give_way(std::nullopt);
-        const bool waiting = waiting_after_wrong_guess(address);
         // Whether a wrong guess on this connection counts toward the five.
         auto counted = std::make_shared<bool>(false);
         auto* candidate = new PeerConnection(
             socket, m_me,
-            [this, waiting, counted](const Offer& offer) {
+            [this, address, counted](const Offer& offer) {
+                // Asked as the offer comes: a wrong guess from the same
+                // address may have been told since this one connected.
+                const bool waiting = waiting_after_wrong_guess(address);
                 *counted = offer.purpose == Purpose::pair && !m_match_key && !waiting;
                 return choose(offer, waiting);
             },

@@ -2,6 +2,7 @@
 
 #include "game/entry_text.h"
 #include "record/match_lines.h"
+#include "ui/qt_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,7 @@ bool is_lower_hex(std::string_view text, std::size_t digits)
 
 std::string input_fault_of(const game::MatchBegins&) { return {}; }
 
-std::string input_fault_of(const game::RoundBegun& round)
+std::string input_fault_of(const game::RoundDealt& round)
 {
     for (float draw : round.draws)
         if (!(draw >= 0 && draw < 1))
@@ -73,8 +74,12 @@ QJsonObject input_object(const game::MatchInput& input)
 {
     return std::visit(
         [](const auto& i) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(i)>, game::MatchBegins>)
+            using Input = std::decay_t<decltype(i)>;
+            if constexpr (std::is_same_v<Input, game::MatchBegins>)
                 return QJsonObject{{"event", "begin"}};
+            // Dealt, a round travels in the form a round begun is recorded in.
+            else if constexpr (std::is_same_v<Input, game::RoundDealt>)
+                return record::event_object(game::RoundBegun{i.draws});
             else
                 return record::event_object(i);
         },
@@ -110,7 +115,10 @@ std::optional<game::MatchInput> parse_input_object(const QJsonValue& value, std:
     std::optional<game::MatchInput> input;
     std::visit(
         [&input](auto&& e) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(e)>, game::ScoreTyped>)
+            using Event = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<Event, game::RoundBegun>)
+                input = game::RoundDealt{e.draws};
+            else if constexpr (!std::is_same_v<Event, game::ScoreTyped>)
                 input = std::move(e);
         },
         std::move(*event));
@@ -207,7 +215,7 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> message_nam
     "hello", "offer", "answer", "confirm", "refuse", "join",    "start",
     "input", "propose", "stale", "digest", "ping",   "bye",     "failure", "closed"};
 
-QString text_of(const std::string& text) { return QString::fromStdString(text); }
+using ui::to_qstring;
 
 QString hex16(std::uint64_t value) { return QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0')); }
 
@@ -217,35 +225,38 @@ const char* purpose_name(Purpose purpose) { return purpose == Purpose::pair ? "p
 // The fields of each message, its name aside.
 QJsonObject fields_of(const Hello& m)
 {
-    return {{"protocol", m.protocol}, {"role", role_name(m.role)}, {"version", text_of(m.game_version)},
-            {"core", text_of(m.core)}, {"nonce", text_of(m.nonce)}};
+    return {{"protocol", m.protocol}, {"role", role_name(m.role)}, {"version", to_qstring(m.game_version)},
+            {"core", to_qstring(m.core)}, {"nonce", to_qstring(m.nonce)}};
 }
 QJsonObject fields_of(const Offer& m)
 {
-    return {{"purpose", purpose_name(m.purpose)}, {"match", text_of(m.match)}, {"share", text_of(m.share)}};
+    return {{"purpose", purpose_name(m.purpose)}, {"match", to_qstring(m.match)}, {"share", to_qstring(m.share)}};
 }
 QJsonObject fields_of(const Answer& m)
 {
-    return {{"share", text_of(m.share)}, {"confirm", text_of(m.confirm)}, {"stream", text_of(m.stream)}};
+    return {{"share", to_qstring(m.share)}, {"confirm", to_qstring(m.confirm)}, {"stream", to_qstring(m.stream)}};
 }
-QJsonObject fields_of(const Confirm& m) { return {{"confirm", text_of(m.confirm)}, {"stream", text_of(m.stream)}}; }
+QJsonObject fields_of(const Confirm& m)
+{
+    return {{"confirm", to_qstring(m.confirm)}, {"stream", to_qstring(m.stream)}};
+}
 QJsonObject fields_of(const Refuse& m)
 {
-    QJsonObject object{{"reason", text_of(m.reason)}};
+    QJsonObject object{{"reason", to_qstring(m.reason)}};
     if (m.busy)
         object.insert("busy", true);
     return object;
 }
 QJsonObject fields_of(const Join& m)
 {
-    QJsonObject object{{"match", text_of(m.match)}, {"next", qint64{m.next}}};
+    QJsonObject object{{"match", to_qstring(m.match)}, {"next", qint64{m.next}}};
     if (m.computer)
         object.insert("computer", true);
     return object;
 }
 QJsonObject fields_of(const Start& m)
 {
-    return {{"match", text_of(m.match)}, {"from", qint64{m.from}}, {"head", qint64{m.head}}};
+    return {{"match", to_qstring(m.match)}, {"from", qint64{m.from}}, {"head", qint64{m.head}}};
 }
 QJsonObject fields_of(const Numbered& m) { return {{"n", qint64{m.number}}, {"input", input_object(m.input)}}; }
 QJsonObject fields_of(const Propose& m) { return {{"seen", qint64{m.seen}}, {"input", input_object(m.input)}}; }
@@ -255,14 +266,14 @@ QJsonObject fields_of(const Ping&) { return {}; }
 QJsonObject fields_of(const Bye&) { return {}; }
 QJsonObject fields_of(const Failure& m)
 {
-    QJsonObject object{{"reason", text_of(m.reason)}};
+    QJsonObject object{{"reason", to_qstring(m.reason)}};
     if (m.out_of_step_shot)
         object.insert("shot", *m.out_of_step_shot);
     return object;
 }
 QJsonObject fields_of(const BoxClosed& m) { return {{"n", qint64{m.number}}}; }
 
-void read(Fields& f, Hello& m)
+void read_fields(Fields& f, Hello& m)
 {
     m.protocol = static_cast<int>(f.number("protocol", INT_MAX));
     const std::string role = f.text("role");
@@ -273,7 +284,7 @@ void read(Fields& f, Hello& m)
     m.core = f.text("core");
     m.nonce = f.text("nonce");
 }
-void read(Fields& f, Offer& m)
+void read_fields(Fields& f, Offer& m)
 {
     const std::string purpose = f.text("purpose");
     if (f.ok() && purpose != "pair" && purpose != "resume")
@@ -282,59 +293,59 @@ void read(Fields& f, Offer& m)
     m.match = f.text("match");
     m.share = f.text("share");
 }
-void read(Fields& f, Answer& m)
+void read_fields(Fields& f, Answer& m)
 {
     m.share = f.text("share");
     m.confirm = f.text("confirm");
     m.stream = f.text("stream");
 }
-void read(Fields& f, Confirm& m)
+void read_fields(Fields& f, Confirm& m)
 {
     m.confirm = f.text("confirm");
     m.stream = f.text("stream");
 }
-void read(Fields& f, Refuse& m)
+void read_fields(Fields& f, Refuse& m)
 {
     m.reason = f.text("reason");
     m.busy = f.has("busy") && f.boolean("busy");
 }
-void read(Fields& f, Join& m)
+void read_fields(Fields& f, Join& m)
 {
     m.match = f.text("match");
     m.next = f.number("next");
     m.computer = f.has("computer") && f.boolean("computer");
 }
-void read(Fields& f, Start& m)
+void read_fields(Fields& f, Start& m)
 {
     m.match = f.text("match");
     m.from = f.number("from");
     m.head = f.has("head") ? f.number("head") : m.from;
 }
-void read(Fields& f, Numbered& m)
+void read_fields(Fields& f, Numbered& m)
 {
     m.number = f.number("n");
     m.input = f.input("input");
 }
-void read(Fields& f, Propose& m)
+void read_fields(Fields& f, Propose& m)
 {
     m.seen = f.number("seen");
     m.input = f.input("input");
 }
-void read(Fields& f, Stale& m) { m.seen = f.number("seen"); }
-void read(Fields& f, DigestCheck& m)
+void read_fields(Fields& f, Stale& m) { m.seen = f.number("seen"); }
+void read_fields(Fields& f, DigestCheck& m)
 {
     m.number = f.number("n");
     m.digest = f.hex64("digest");
 }
-void read(Fields&, Ping&) {}
-void read(Fields&, Bye&) {}
-void read(Fields& f, Failure& m)
+void read_fields(Fields&, Ping&) {}
+void read_fields(Fields&, Bye&) {}
+void read_fields(Fields& f, Failure& m)
 {
     m.reason = f.text("reason");
     if (f.has("shot"))
         m.out_of_step_shot = static_cast<int>(f.number("shot", INT_MAX));
 }
-void read(Fields& f, BoxClosed& m) { m.number = f.number("n"); }
+void read_fields(Fields& f, BoxClosed& m) { m.number = f.number("n"); }
 
 template <std::size_t I = 0>
 std::optional<Message> read_message(std::size_t index, Fields& fields)
@@ -343,7 +354,7 @@ std::optional<Message> read_message(std::size_t index, Fields& fields)
         if (index != I)
             return read_message<I + 1>(index, fields);
         std::variant_alternative_t<I, Message> message;
-        read(fields, message);
+        read_fields(fields, message);
         return fields.ok() ? std::optional<Message>(std::move(message)) : std::nullopt;
     } else {
         return std::nullopt;
@@ -370,7 +381,7 @@ std::string reason_fault(const std::string& reason)
 }
 
 // The first fault of several checks.
-std::string first(std::initializer_list<std::string> faults)
+std::string first_fault(std::initializer_list<std::string> faults)
 {
     for (const std::string& fault : faults)
         if (!fault.empty())
@@ -380,48 +391,50 @@ std::string first(std::initializer_list<std::string> faults)
 
 std::string fault_of(const Hello& m)
 {
-    return first({m.protocol < 0 ? "protocol is negative" : "",
-                  characters(m.game_version) > max_version_text
-                      ? "version is longer than " + std::to_string(max_version_text) + " characters"
-                      : "",
-                  hex_fault("core", m.core, 16), hex_fault("nonce", m.nonce, 32)});
+    return first_fault({m.protocol < 0 ? "protocol is negative" : "",
+                        characters(m.game_version) > max_version_text
+                            ? "version is longer than " + std::to_string(max_version_text) + " characters"
+                            : "",
+                        hex_fault("core", m.core, 16), hex_fault("nonce", m.nonce, 32)});
 }
 std::string fault_of(const Offer& m)
 {
     const std::string match_fault = m.purpose == Purpose::pair
         ? (m.match.empty() ? "" : "match is not empty in an offer to pair")
         : hex_fault("match", m.match, 32);
-    return first({match_fault, hex_fault("share", m.share, share_hex_digits)});
+    return first_fault({match_fault, hex_fault("share", m.share, share_hex_digits)});
 }
 std::string fault_of(const Answer& m)
 {
-    return first({hex_fault("share", m.share, share_hex_digits), hex_fault("confirm", m.confirm, confirm_hex_digits),
-                  hex_fault("stream", m.stream, stream_hex_digits)});
+    return first_fault({hex_fault("share", m.share, share_hex_digits),
+                        hex_fault("confirm", m.confirm, confirm_hex_digits),
+                        hex_fault("stream", m.stream, stream_hex_digits)});
 }
 std::string fault_of(const Confirm& m)
 {
-    return first(
+    return first_fault(
         {hex_fault("confirm", m.confirm, confirm_hex_digits), hex_fault("stream", m.stream, stream_hex_digits)});
 }
 std::string fault_of(const Refuse& m) { return reason_fault(m.reason); }
 std::string fault_of(const Join& m)
 {
-    return first({m.match.empty() ? "" : hex_fault("match", m.match, 32), number_fault("next", m.next)});
+    return first_fault({m.match.empty() ? "" : hex_fault("match", m.match, 32), number_fault("next", m.next)});
 }
 std::string fault_of(const Start& m)
 {
-    return first({hex_fault("match", m.match, 32), number_fault("from", m.from), number_fault("head", m.head),
-                  m.head < m.from ? "head is before from" : ""});
+    return first_fault({hex_fault("match", m.match, 32), number_fault("from", m.from), number_fault("head", m.head),
+                        m.head < m.from ? "head is before from" : ""});
 }
-std::string fault_of(const Numbered& m) { return first({number_fault("n", m.number), input_fault(m.input)}); }
-std::string fault_of(const Propose& m) { return first({number_fault("seen", m.seen), input_fault(m.input)}); }
+std::string fault_of(const Numbered& m) { return first_fault({number_fault("n", m.number), input_fault(m.input)}); }
+std::string fault_of(const Propose& m) { return first_fault({number_fault("seen", m.seen), input_fault(m.input)}); }
 std::string fault_of(const Stale& m) { return number_fault("seen", m.seen); }
 std::string fault_of(const DigestCheck& m) { return number_fault("n", m.number); }
 std::string fault_of(const Ping&) { return {}; }
 std::string fault_of(const Bye&) { return {}; }
 std::string fault_of(const Failure& m)
 {
-    return first({reason_fault(m.reason), m.out_of_step_shot && *m.out_of_step_shot < 0 ? "shot is negative" : ""});
+    return first_fault(
+        {reason_fault(m.reason), m.out_of_step_shot && *m.out_of_step_shot < 0 ? "shot is negative" : ""});
 }
 std::string fault_of(const BoxClosed& m) { return number_fault("n", m.number); }
 

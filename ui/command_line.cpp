@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace ui {
 namespace {
 
@@ -21,14 +23,27 @@ constexpr std::string_view program = "zwackpliff";
 const std::string skill_range =
     std::to_string(game::lowest_skill) + " to " + std::to_string(game::highest_skill);
 
+// Where network play is explained, after the options.
+constexpr std::string_view network_help =
+    "Network play: one player hosts (--host, or Game, Network, Host...) and\n"
+    "gives the other the address and the six-digit pairing code the game\n"
+    "shows; the other connects (--connect HOST, or Game, Network, Connect...)\n"
+    "and types the code. The host plays green, the joiner red; with --computer\n"
+    "the computer plays this machine's side. The port is 2211 unless given as\n"
+    "HOST:PORT, or [ADDRESS]:PORT for an IPv6 address. The code never\n"
+    "crosses the network, and everything after pairing is encrypted.\n"
+    "\n"
+    "Qt's standard options (-platform, -display, -style, -qwindowgeometry and\n"
+    "the others) are passed on to Qt.\n";
+
 std::string help_text()
 {
     const std::string lowest = std::to_string(game::lowest_skill);
     const std::string highest = std::to_string(game::highest_skill);
     const std::string fallback = std::to_string(game::default_skill);
     return "Usage: zwackpliff [--computer SIDE] [--skill N] [--record FILE]\n"
-           "                  [--network | --host [ADDRESS][:PORT] | --connect HOST[:PORT]]\n"
-           "                  [--code NNNNNN]\n"
+           "                  [--network | --host [--listen [ADDRESS][:PORT]] |\n"
+           "                   --connect HOST[:PORT]] [--code NNNNNN]\n"
            "       zwackpliff --replay FILE [--verify]\n"
            "\n"
            "Zwack Pliff, an artillery duel across a mountain.\n"
@@ -47,24 +62,16 @@ std::string help_text()
            "                   and Connect...)\n"
            "  --host [ADDRESS][:PORT]\n"
            "                   host a network game at once, on ADDRESS (all of this\n"
-           "                   machine's addresses when not given)\n"
+           "                   machine's addresses when not given) and PORT\n"
+           "  --listen [ADDRESS][:PORT]\n"
+           "                   with --host: the same, as an option of its own\n"
            "  --connect HOST[:PORT]\n"
            "                   join the network game hosted on HOST at once\n"
            "  --code NNNNNN    the six-digit pairing code: the host uses it instead of\n"
            "                   drawing one, and the joiner need not type it\n"
            "  -h, --help       print this help and exit\n"
            "  --version        print the version and exit\n"
-           "\n"
-           "Network play: one player hosts (--host, or Game, Network, Host...) and\n"
-           "gives the other the address and the six-digit pairing code the game\n"
-           "shows; the other connects (--connect HOST, or Game, Network, Connect...)\n"
-           "and types the code. The host plays green, the joiner red; with --computer\n"
-           "the computer plays this machine's side. The port is 2211 unless given as\n"
-           "HOST:PORT, or [ADDRESS]:PORT for an IPv6 address. The code never\n"
-           "crosses the network, and everything after pairing is encrypted.\n"
-           "\n"
-           "Qt's standard options (-platform, -display, -style, -qwindowgeometry and\n"
-           "the others) are passed on to Qt.\n";
+           "\n" + std::string(network_help);
 }
 
 // The game's own, which take two dashes (and -h).
@@ -73,7 +80,10 @@ const std::array game_options{
     OptionName{{"computer"}, true}, OptionName{{"skill"}, true},
     OptionName{{"record"}, true},   OptionName{{"replay"}, true},
     OptionName{{"verify"}},         OptionName{{"network"}},
-    OptionName{{"host"}, true, false, true}, OptionName{{"connect"}, true},
+    // --host never takes a value, as Qt's parser knows no optional one:
+    // where it listens is --listen's.
+    OptionName{{"host"}},           OptionName{{"listen"}, true},
+    OptionName{{"connect"}, true},
     OptionName{{"code"}, true},
 };
 // Qt's standard options, which it takes with one dash or two. Those that
@@ -192,56 +202,44 @@ bool names_a_place_for_the_window(const DisplayEnvironment& env)
     return !env.qt_platform.empty() || !env.x_display.empty() || !env.wayland_display.empty();
 }
 
-// What the options read so far make of one more: an Exit when it decides.
-std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& window_place_named)
-{
-    using Kind = ScannedArgument::Kind;
-    if (arg.kind == Kind::argument)
-        return usage_error("unexpected argument " + quoted(arg.typed));
-    if (arg.kind == Kind::unknown_option || !spelt_as_taken(arg))
-        return usage_error("unknown option " + quoted(arg.typed));
-    if (arg.kind == Kind::unexpected_value)
-        return usage_error("option " + quoted(arg.typed) + " takes no value");
-    if (arg.name == "platform" || arg.name == "display")
-        window_place_named = true;
-    if (arg.kind == Kind::missing_value) {
-        // Qt's own are left for Qt to make of, as they always were.
-        if (is_qt_option(arg.name))
-            return std::nullopt;
-        return usage_error("option " + quoted(arg.typed) + " needs a value");
-    }
+// The options read so far, and what they tell besides.
+struct OptionsRead {
+    Options options;
+    // -platform or -display among them, or the environment, says where the
+    // window goes.
+    bool window_place_named = false;
+    // --listen's address, given to --host once all is read: the two may
+    // come in either order.
+    std::optional<HostOption> listen;
+    // The option just read was --host, whose address may follow it as the
+    // next argument.
+    bool host_just_read = false;
+};
 
-    const std::string_view value = arg.value.value_or("");
-    if (arg.name == "h" || arg.name == "help")
-        return Exit{0, help_text()};
-    if (arg.name == "version")
-        return Exit{0, std::string(program) + " " ZWACK_VERSION "\n"};
-    if (arg.name == "computer") {
-        const auto sides = computer_sides(value);
-        if (!sides)
-            return usage_error("bad value " + quoted(value) + " for '--computer' (green, red or both)");
-        options.computer = *sides;
-    } else if (arg.name == "skill") {
-        const auto level = skill(value);
-        if (!level)
-            return usage_error("bad value " + quoted(value) + " for '--skill' (" + skill_range + ")");
-        options.skill = *level;
-    } else if (arg.name == "record") {
-        options.record = std::string(value);
-    } else if (arg.name == "replay") {
-        options.replay = std::string(value);
-    } else if (arg.name == "verify") {
-        options.verify = true;
-    } else if (arg.name == "network") {
+// Where --host listens: the value of --listen, or the argument after --host.
+std::optional<Exit> read_listen_address(std::string_view value, const char* option, OptionsRead& read)
+{
+    auto address = network_address(value, option, "[ADDRESS][:PORT]");
+    if (auto* exit = std::get_if<Exit>(&address))
+        return *std::move(exit);
+    auto& [host, port] = std::get<net::TypedAddress>(address);
+    read.listen = HostOption{std::move(host), port.value_or(net::game_port)};
+    return std::nullopt;
+}
+
+// The network options, once the option is known to be well formed.
+std::optional<Exit> apply_network_option(const std::string& name, std::string_view value, OptionsRead& read)
+{
+    Options& options = read.options;
+    if (name == "network") {
         options.network = true;
-    } else if (arg.name == "host") {
-        auto address = network_address(value, "--host", "[ADDRESS][:PORT]");
-        if (auto* exit = std::get_if<Exit>(&address))
-            return *std::move(exit);
-        auto& [host, port] = std::get<net::TypedAddress>(address);
-        options.host = HostOption{std::move(host), port.value_or(net::game_port)};
+    } else if (name == "host") {
+        options.host = HostOption{};
         options.network = true;
-    } else if (arg.name == "connect") {
+        read.host_just_read = true;
+    } else if (name == "listen") {
+        return read_listen_address(value, "--listen", read);
+    } else if (name == "connect") {
         auto address = network_address(value, "--connect", "HOST[:PORT]");
         if (auto* exit = std::get_if<Exit>(&address))
             return *std::move(exit);
@@ -250,11 +248,82 @@ std::optional<Exit> take(const ScannedArgument& arg, Options& options, bool& win
             return usage_error("option '--connect' needs a host name or address");
         options.connect = ConnectOption{std::move(host), port.value_or(net::game_port)};
         options.network = true;
-    } else if (arg.name == "code") {
+    } else if (name == "code") {
         if (!pairing_code(value))
             return usage_error("bad value " + quoted(value) + " for '--code' (six digits)");
         options.code = std::string(value);
     }
+    return std::nullopt;
+}
+
+// Every other option of the game's, once it is known to be well formed.
+std::optional<Exit> apply_game_option(const std::string& name, std::string_view value, OptionsRead& read)
+{
+    Options& options = read.options;
+    if (name == "h" || name == "help")
+        return Exit{0, help_text()};
+    if (name == "version")
+        return Exit{0, std::string(program) + " " ZWACK_VERSION "\n"};
+    if (name == "computer") {
+        const auto sides = computer_sides(value);
+        if (!sides)
+            return usage_error("bad value " + quoted(value) + " for '--computer' (green, red or both)");
+        options.computer = *sides;
+    } else if (name == "skill") {
+        const auto level = skill(value);
+        if (!level)
+            return usage_error("bad value " + quoted(value) + " for '--skill' (" + skill_range + ")");
+        options.skill = *level;
+    } else if (name == "record") {
+        options.record = std::string(value);
+    } else if (name == "replay") {
+        options.replay = std::string(value);
+    } else if (name == "verify") {
+        options.verify = true;
+    } else {
+        return apply_network_option(name, value, read);
+    }
+    return std::nullopt;
+}
+
+// Applies one more option to those read so far: an Exit when it decides.
+std::optional<Exit> apply_option(const ScannedArgument& arg, OptionsRead& read)
+{
+    using Kind = ScannedArgument::Kind;
+    const bool after_host = std::exchange(read.host_just_read, false);
+    if (arg.kind == Kind::options_end)
+        return std::nullopt;
+    // "--host ADDRESS", as the address has long been given.
+    if (arg.kind == Kind::argument && after_host && !read.listen)
+        return read_listen_address(arg.typed, "--host", read);
+    if (arg.kind == Kind::argument)
+        return usage_error("unexpected argument " + quoted(arg.typed));
+    if (arg.kind == Kind::unknown_option || !spelt_as_taken(arg))
+        return usage_error("unknown option " + quoted(arg.typed));
+    // --host=ADDRESS is a value Qt's parser cannot give an option that
+    // mostly takes none.
+    if (arg.kind == Kind::unexpected_value && arg.name == "host")
+        return usage_error("option '--host' takes no value (give the address after it, or with '--listen')");
+    if (arg.kind == Kind::unexpected_value)
+        return usage_error("option " + quoted(arg.typed) + " takes no value");
+    if (arg.name == "platform" || arg.name == "display")
+        read.window_place_named = true;
+    if (arg.kind == Kind::missing_value) {
+        // Qt's own are left for Qt to make of, as they always were.
+        if (is_qt_option(arg.name))
+            return std::nullopt;
+        return usage_error("option " + quoted(arg.typed) + " needs a value");
+    }
+    return apply_game_option(arg.name, arg.value.value_or(""), read);
+}
+
+// --listen says where --host listens, and means nothing without it.
+std::optional<Exit> place_the_host(const std::optional<HostOption>& listen, Options& options)
+{
+    if (listen && !options.host)
+        return usage_error("option '--listen' needs '--host'");
+    if (listen)
+        options.host = *listen;
     return std::nullopt;
 }
 
@@ -310,11 +379,14 @@ std::optional<Exit> combination_error(const Options& options)
 
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env)
 {
-    Options options;
-    bool window_place_named = names_a_place_for_the_window(env);
+    OptionsRead read;
+    read.window_place_named = names_a_place_for_the_window(env);
     for (const ScannedArgument& arg : scan(args))
-        if (auto exit = take(arg, options, window_place_named))
+        if (auto exit = apply_option(arg, read))
             return *std::move(exit);
+    Options& options = read.options;
+    if (auto exit = place_the_host(read.listen, options))
+        return *std::move(exit);
     if (auto exit = combination_error(options))
         return *std::move(exit);
     if (options.record)
@@ -322,7 +394,7 @@ Start read_command_line(std::span<const std::string_view> args, const DisplayEnv
             return *std::move(exit);
 
     const bool opens_a_window = !(options.replay && options.verify);
-    if (opens_a_window && !window_place_named)
+    if (opens_a_window && !read.window_place_named)
         return Exit{exit_no_display,
                     std::string(program) +
                         ": no display found: set DISPLAY, or run inside a graphical session\n"};

@@ -4,11 +4,11 @@
 // to print and an exit status (help, version, a usage error, no display to
 // open the window on).
 //
-// Qt's own parser reads it. Qt's standard options (-platform, -display,
-// -style, -qwindowgeometry and the rest, with one dash or two, as Qt takes
-// them) are declared to it, hidden, so they are passed over here with their
-// values and left in argv for QApplication. Anything else that is not one
-// of the game's options is a usage error.
+// Qt's own parser reads it, in one pass. Qt's standard options (-platform,
+// -display, -style, -qwindowgeometry and the rest, with one dash or two, as
+// Qt takes them) are declared to it, hidden, so they are passed over here
+// with their values and left in argv for QApplication. Anything else that
+// is not one of the game's options is a usage error.
 //
 // No QCoreApplication is needed: --help and --version work without a
 // display.
@@ -28,7 +28,8 @@ namespace ui {
 
 enum class ComputerSides { none, green, red, both };
 
-// --host [ADDRESS][:PORT]: host a network game at once. The host plays green.
+// --host: host a network game at once, where --listen [ADDRESS][:PORT]
+// says, if given. The host plays green.
 struct HostOption {
     // A host name, an IPv4 or an IPv6 address (no brackets) to listen on;
     // empty for all of this machine's.
@@ -105,15 +106,15 @@ using Start = std::variant<Options, Exit>;
 // after it is a usage error. Then the options must go together: --verify
 // only with --replay, --replay with neither --record nor --computer, and
 // neither file name empty; a --record file that cannot be written is a
-// usage error too (checked with check_record_path). Network play: --host's
-// value may be left out (the next argument is its value only when it does
-// not start with '-'); --host goes without --connect, neither nor --network
-// with --replay, --computer plays only this machine's side (green with
-// --host, red with --connect), and --code needs one of the three. When all
-// is well but nothing names a place for the window (no QT_QPA_PLATFORM,
-// DISPLAY or WAYLAND_DISPLAY, and no -platform or -display among the
-// arguments), the result is an Exit with exit_no_display, so Qt is not
-// left to abort; --replay with --verify opens no window and needs none.
+// usage error too (checked with check_record_path). Network play: --host
+// takes no value, and --listen, which says where it listens, goes only with
+// it; --host goes without --connect, neither nor --network with --replay,
+// --computer plays only this machine's side (green with --host, red with
+// --connect), and --code needs one of the three. When all is well but
+// nothing names a place for the window (no QT_QPA_PLATFORM, DISPLAY or
+// WAYLAND_DISPLAY, and no -platform or -display among the arguments), the
+// result is an Exit with exit_no_display, so Qt is not left to abort;
+// --replay with --verify opens no window and needs none.
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env);
 
 // The usage error when the match cannot be written to `path`, `reason`

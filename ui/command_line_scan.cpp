@@ -1,9 +1,12 @@
 #include "ui/command_line_scan.h"
 
+#include "ui/qt_text.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 
 namespace ui {
 namespace {
@@ -13,6 +16,13 @@ namespace {
 std::string_view option_as_typed(std::string_view arg)
 {
     return arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg;
+}
+
+// The name Qt looks an option up by: past its dashes, up to any '='.
+std::string_view name_in(std::string_view arg)
+{
+    const std::string_view named = arg.substr(arg.starts_with("--") ? 2 : 1);
+    return named.substr(0, named.find('='));
 }
 
 std::optional<std::string_view> after_equals(std::string_view arg)
@@ -28,11 +38,9 @@ void declare(QCommandLineParser& parser, std::span<const OptionName> options)
     for (const OptionName& option : options) {
         QStringList names;
         for (std::string_view name : option.names)
-            names.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+            names.append(to_qstring(name));
         QCommandLineOption declared(names);
-        // Qt knows no optional values: it is told of a flag, and the value
-        // is taken here.
-        if (option.takes_value && !option.value_optional)
+        if (option.takes_value)
             declared.setValueName(QStringLiteral("value"));
         if (option.qt)
             declared.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -40,87 +48,85 @@ void declare(QCommandLineParser& parser, std::span<const OptionName> options)
     }
 }
 
-bool value_optional(std::span<const OptionName> options, const std::string& name)
+// The option Qt found under `name`, one of those it was told of.
+const OptionName& declared_as(std::span<const OptionName> options, const QString& name)
 {
-    return std::ranges::any_of(options, [&](const OptionName& option) {
-        return option.value_optional && std::ranges::find(option.names, name) != option.names.end();
+    return *std::ranges::find_if(options, [&](const OptionName& option) {
+        return std::ranges::any_of(option.names, [&](std::string_view alias) { return to_qstring(alias) == name; });
     });
 }
 
-QString as_qt(std::string_view text)
+// Qt tells what it found kind by kind, each in the order typed: the options
+// it knows with their values, the names it does not know, the rest. Which
+// came first, and what exactly was typed, it does not tell; so one walk
+// along the arguments, split as Qt splits them, takes each option in turn
+// from what Qt found and pins it to the argument it came from.
+std::vector<ScannedArgument> in_typed_order(const QCommandLineParser& parser, std::span<const std::string_view> args,
+                                            std::span<const OptionName> options)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    using Kind = ScannedArgument::Kind;
+    const QStringList found = parser.optionNames();
+    qsizetype next_found = 0;
+    // The values Qt found of each option, by its first name, taken so far.
+    std::map<std::string_view, qsizetype> values_taken;
+    std::vector<ScannedArgument> scanned;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            scanned.push_back({Kind::options_end, {}, arg, {}, false});
+            continue;
+        }
+        // "-" alone is an argument to Qt too.
+        if (options_ended || arg.size() < 2 || !arg.starts_with('-')) {
+            scanned.push_back({Kind::argument, {}, arg, {}, false});
+            continue;
+        }
+        const std::string_view typed = option_as_typed(arg);
+        if (next_found == found.size() || found[next_found] != to_qstring(name_in(arg))) {
+            scanned.push_back({Kind::unknown_option, {}, typed, {}, false});
+            return scanned;
+        }
+        const QString& name = found[next_found++];
+        const OptionName& option = declared_as(options, name);
+        const auto joined = after_equals(arg);
+        ScannedArgument known{Kind::option, name.toStdString(), typed, joined, joined.has_value()};
+        if (!option.takes_value && joined) {
+            scanned.push_back({Kind::unexpected_value, known.name, typed, {}, false});
+            return scanned;
+        }
+        if (option.takes_value) {
+            const qsizetype taken = values_taken[option.names.front()]++;
+            // Its value is the next argument, whatever that is; the last
+            // one has none.
+            if (!joined && taken == parser.values(name).size()) {
+                scanned.push_back({Kind::missing_value, known.name, typed, {}, false});
+                return scanned;
+            }
+            if (!joined)
+                known.value = args[++i];
+        }
+        scanned.push_back(std::move(known));
+    }
+    return scanned;
 }
 
 } // namespace
 
-// Qt's parser tells what each argument is only for the whole line at once,
-// not where; so it reads the line one argument longer each time, and what
-// the last one added changed is what that argument was. A line is a few
-// arguments, so reading it again and again costs nothing.
 std::vector<ScannedArgument> scan_arguments(std::span<const std::string_view> args,
                                             std::span<const OptionName> options)
 {
-    using Kind = ScannedArgument::Kind;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     declare(parser, options);
-
-    std::vector<ScannedArgument> scanned;
     QStringList line{QStringLiteral("zwackpliff")};
-    qsizetype options_found = 0;
-    qsizetype arguments_found = 0;
-    // The option whose value the next argument is, when there is one.
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::size_t waiting_for_value = none;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        line.append(as_qt(arg));
-        bool accepted = parser.parse(line);
-        QStringList found = parser.optionNames();
-        const std::string last_name = found.isEmpty() ? std::string() : found.last().toStdString();
-        // An optional value after '=': Qt is shown the option alone.
-        const bool joined_optional = !accepted && parser.unknownOptionNames().isEmpty() &&
-                                     after_equals(arg) && value_optional(options, last_name);
-        if (joined_optional) {
-            line.last() = as_qt(arg.substr(0, arg.find('=')));
-            accepted = parser.parse(line);
-            found = parser.optionNames();
-        }
-
-        if (!accepted) {
-            if (!parser.unknownOptionNames().isEmpty()) {
-                scanned.push_back({Kind::unknown_option, {}, option_as_typed(arg), {}, false});
-                return scanned;
-            }
-            if (after_equals(arg)) {
-                scanned.push_back({Kind::unexpected_value, last_name, option_as_typed(arg), {}, false});
-                return scanned;
-            }
-            // An option whose value is the next argument, whatever it is.
-            waiting_for_value = i;
-        } else if (waiting_for_value != none) {
-            scanned.push_back({Kind::option, last_name, args[waiting_for_value], arg, false});
-            waiting_for_value = none;
-        } else if (found.size() > options_found && value_optional(options, last_name) &&
-                   !joined_optional && i + 1 < args.size() && !args[i + 1].starts_with('-')) {
-            // The next argument is its value, and never Qt's to see.
-            scanned.push_back({Kind::option, last_name, option_as_typed(arg), args[i + 1], false});
-            ++i;
-        } else if (found.size() > options_found) {
-            scanned.push_back({Kind::option, last_name, option_as_typed(arg), after_equals(arg),
-                               after_equals(arg).has_value()});
-        } else if (parser.positionalArguments().size() > arguments_found) {
-            scanned.push_back({Kind::argument, {}, arg, {}, false});
-        } // else "--", which ends the options
-        options_found = found.size();
-        arguments_found = parser.positionalArguments().size();
-    }
-    if (waiting_for_value != none) {
-        const QStringList found = parser.optionNames();
-        scanned.push_back({Kind::missing_value, found.last().toStdString(), args[waiting_for_value], {}, false});
-    }
-    return scanned;
+    for (std::string_view arg : args)
+        line.append(to_qstring(arg));
+    // Its errors are found again argument by argument, in the order typed,
+    // so the first one typed is the one told.
+    static_cast<void>(parser.parse(line));
+    return in_typed_order(parser, args, options);
 }
 
 } // namespace ui

@@ -13,20 +13,19 @@
 namespace ui {
 
 // An option the parser is told of: its names without dashes, whether it
-// takes a value, whether it is Qt's (passed on, left out of the help), and
-// whether its value may be left out. Such a value comes after '=', or is
-// the next argument when that does not start with '-'.
+// takes a value (always: after '=', or else the next argument, whatever it
+// is), and whether it is Qt's (passed on, left out of the help).
 struct OptionName {
     std::vector<std::string_view> names;
     bool takes_value = false;
     bool qt = false;
-    bool value_optional = false;
 };
 
 struct ScannedArgument {
     enum class Kind {
         option,           // a known option, with its value when it takes one
         argument,         // not an option: the game takes none
+        options_end,      // "--": what follows are all arguments
         unknown_option,   // the first error...
         unexpected_value, // ...an option that takes none given one with '='
         missing_value,    // ...the last argument, an option that needs a value
@@ -43,9 +42,9 @@ struct ScannedArgument {
     bool joined = false;
 };
 
-// Reads `args` (the program's name left out) with QCommandLineParser, long
-// options with one dash or two as Qt's own options are. Stops after the
-// first error, which is the last element then.
+// Reads `args` (the program's name left out) with one parse of
+// QCommandLineParser, long options with one dash or two as Qt's own options
+// are. Stops after the first error, which is the last element then.
 std::vector<ScannedArgument> scan_arguments(std::span<const std::string_view> args,
                                             std::span<const OptionName> options);
 

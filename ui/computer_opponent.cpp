@@ -11,24 +11,24 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include <algorithm>
-
 namespace ui {
 
 using game::Control;
 using game::Side;
 
 ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed,
-                                   const PaceRanges& pace)
-    : m_window(window), m_sides(sides), m_pace(seed, pace)
+                                   const PaceRanges& pace, PaceTimers& timers)
+    : m_window(window), m_sides(sides), m_pace(seed, pace), m_timer(timers.make([this] { next_step(); })),
+      m_demo_start(timers.make([this] { start_demo(); })), m_message_close(timers.make([this] {
+          if (m_round_message)
+              m_round_message->accept();
+      }))
 {
     if (sides == ComputerSides::green || sides == ComputerSides::both)
         m_green.emplace(Side::green, skill, seed);
     if (sides == ComputerSides::red || sides == ComputerSides::both)
         m_red.emplace(Side::red, skill, seed + 1);
 
-    m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { next_step(); });
     window.game().set_turn_listener([this](Side side) { turn_begins(side); });
 
     for (Side side : {Side::green, Side::red}) {
@@ -42,9 +42,7 @@ ComputerOpponent::ComputerOpponent(MainWindow& window, ComputerSides sides, int 
     if (playing_both()) {
         // The demo runs unattended.
         close_round_messages();
-        m_demo_start.setSingleShot(true);
-        QObject::connect(&m_demo_start, &QTimer::timeout, this, [this] { start_demo(); });
-        m_demo_start.start(demo_start_time);
+        m_demo_start->start(demo_start_time);
     }
 }
 
@@ -53,13 +51,13 @@ ComputerOpponent::~ComputerOpponent()
     // The window may outlive it: it must call back no more.
     m_window.game().set_turn_listener({});
     if (m_closes_messages)
-        m_window.engine().set_message_listener({});
+        m_window.widget_window().set_message_listener({});
 }
 
 void ComputerOpponent::close_round_messages()
 {
     m_closes_messages = true;
-    m_window.engine().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
+    m_window.widget_window().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
         if (game::ends_round(kind))
             dismiss_round_message(box);
     });
@@ -84,7 +82,7 @@ void ComputerOpponent::mark_captions()
 void ComputerOpponent::turn_begins(Side side)
 {
     // A new round or a passed turn replaces whatever move was under way.
-    m_timer.stop();
+    m_timer->stop();
     m_step = Step::idle;
     const game::Game& game = m_window.game();
     if (game.round().number != m_round) {
@@ -99,13 +97,13 @@ void ComputerOpponent::turn_begins(Side side)
     // needs less thought than a new field.
     const LastShot last
         = judge_last_shot(game.round().last_landing_of(side), game.round().cannons.of(game::other(side)));
-    m_timer.start(m_pace.think(last));
+    m_timer->start(m_pace.think(last));
 }
 
 void ComputerOpponent::next_step()
 {
     if (move_held()) {
-        m_timer.start(hold_poll);
+        m_timer->start(hold_poll);
         return;
     }
     const game::SideControls own = game::controls_of(m_side);
@@ -124,7 +122,7 @@ void ComputerOpponent::next_step()
     case Step::press_enter:
         // The other player is still looking at the round's box.
         if (m_shared.may_fire && !m_shared.may_fire()) {
-            m_timer.start(hold_poll);
+            m_timer->start(hold_poll);
             return;
         }
         press_enter();
@@ -146,7 +144,7 @@ void ComputerOpponent::think()
         const int round = m_window.game().round().number;
         take_new_game();
         if (m_window.game().round().number == round)
-            m_timer.start(hold_poll);
+            m_timer->start(hold_poll);
         return;
     }
     game::ComputerPlayer& player = m_side == Side::green ? *m_green : *m_red;
@@ -167,12 +165,12 @@ void ComputerOpponent::type_next_character(Control control, const std::string& t
     ++m_typed;
     edit.setText(QString::fromStdString(text.substr(0, m_typed)));
     if (m_typed < text.size()) {
-        m_timer.start(m_pace.key_gap());
+        m_timer->start(m_pace.key_gap());
         return;
     }
     m_typed = 0;
     m_step = after;
-    m_timer.start(after == Step::type_velocity ? m_pace.between_boxes() : m_pace.key_gap());
+    m_timer->start(after == Step::type_velocity ? m_pace.between_boxes() : m_pace.key_gap());
 }
 
 void ComputerOpponent::press_enter()
@@ -184,25 +182,25 @@ void ComputerOpponent::press_enter()
     ++m_shots_in_round;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    // The shot runs inside this call; the event loop goes on at its yields.
+    // The shot is handed to the game, whose window steps it from here on.
     send_own(edit, press);
-    if (!m_window.engine().ended())
+    if (!m_window.widget_window().ended())
         send_own(edit, release);
 }
 
 void ComputerOpponent::send_own(QObject& receiver, QEvent& event)
 {
-    // Only this event passes its guard: while it runs a shot, the person's
-    // keys and clicks on its boxes still do nothing.
-    m_own_events.push_back(&event);
+    // Only this event passes its guard: the person's keys and clicks on its
+    // boxes still do nothing.
+    m_own_event = &event;
     QApplication::sendEvent(&receiver, &event);
-    m_own_events.pop_back();
+    m_own_event = nullptr;
 }
 
 void ComputerOpponent::start_demo()
 {
     if (move_held()) {
-        m_demo_start.start(hold_poll);
+        m_demo_start->start(hold_poll);
         return;
     }
     if (m_window.game().state().round_started)
@@ -244,15 +242,14 @@ bool ComputerOpponent::eventFilter(QObject* watched, QEvent* event)
     if (!is_input(*event) || !owned(watched))
         return false;
     // The person's keys and clicks on the computer's own controls do nothing.
-    return std::find(m_own_events.begin(), m_own_events.end(), event) == m_own_events.end();
+    return event != m_own_event;
 }
 
 void ComputerOpponent::dismiss_round_message(QMessageBox& box)
 {
-    QTimer::singleShot(message_time, &box, [message = QPointer<QMessageBox>(&box)] {
-        if (message)
-            message->accept();
-    });
+    // Built and about to open: it closes after its time, unless gone by then.
+    m_round_message = &box;
+    m_message_close->start(message_time);
 }
 
 } // namespace ui

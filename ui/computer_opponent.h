@@ -4,9 +4,10 @@
 // person's uneven pace and presses Enter in the velocity box, through the
 // same key path as a person's Enter. The panel of a side it plays says so in
 // its caption. Keys and clicks of the person on its boxes and its "X" do
-// nothing, also while its own shot runs. Only timers of the event loop drive
-// it, so it never busy-waits, and a modal box (Credits) or an open menu of
-// the window holds its move until closed.
+// nothing, also while its own shot runs. Only its timers drive it (the
+// event loop's, unless a test hands it a stepped clock's), so it never
+// busy-waits, and a modal box (Credits) or an open menu of the window holds
+// its move until closed.
 //
 // Playing both sides it is a demo: the title screen starts the first round
 // by itself after a while, a round's message closes by itself, and a round
@@ -22,13 +23,12 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QEvent;
 class QLineEdit;
@@ -51,8 +51,10 @@ public:
     static constexpr std::chrono::milliseconds message_time{2000};
     static constexpr int shots_before_new_game = 30;
 
+    // `pace` gives the parts of its turns their lengths; `timers`, which
+    // must outlive it, time every wait.
     ComputerOpponent(MainWindow& window, ComputerSides sides, int skill, std::uint32_t seed,
-                     const PaceRanges& pace = person_pace);
+                     const PaceRanges& pace = person_pace, PaceTimers& timers = event_loop_timers());
     ~ComputerOpponent() override;
     ComputerOpponent(const ComputerOpponent&) = delete;
     ComputerOpponent& operator=(const ComputerOpponent&) = delete;
@@ -92,7 +94,6 @@ private:
     [[nodiscard]] QLineEdit& box(game::Control control) const;
     [[nodiscard]] bool owned(QObject* watched) const;
     [[nodiscard]] bool playing_both() const { return m_sides == ComputerSides::both; }
-    bool m_closes_messages = false;
     void dismiss_round_message(QMessageBox& box);
 
     MainWindow& m_window;
@@ -101,15 +102,18 @@ private:
     std::optional<game::ComputerPlayer> m_red;
     TurnPace m_pace;
 
-    QTimer m_timer;
-    QTimer m_demo_start;
+    std::unique_ptr<PaceTimer> m_timer;
+    std::unique_ptr<PaceTimer> m_demo_start;
+    std::unique_ptr<PaceTimer> m_message_close;
+    QPointer<QMessageBox> m_round_message;
+    bool m_closes_messages = false;
     Step m_step = Step::idle;
     game::Side m_side = game::Side::green;
     game::TypedShot m_shot;
     std::size_t m_typed = 0;
-    // The events it is sending itself, innermost last: a shot of its own can
-    // start inside another's flight when a new round begins there.
-    std::vector<const QEvent*> m_own_events;
+    // Its own key on its way: the one input on its controls that passes
+    // its guard.
+    const QEvent* m_own_event = nullptr;
     // Its shots in the round counted.
     int m_round = -1;
     int m_shots_in_round = 0;

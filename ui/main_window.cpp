@@ -111,10 +111,10 @@ int key_ascii(const QKeyEvent& event)
     return static_cast<int>(text.at(0).unicode());
 }
 
-MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace, QWidget* parent)
+MainWindow::MainWindow(game::RoundSource& rounds, game::Clock& clock, Pace pace, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_window(*this, pace, clock), m_game(m_window, random, m_window.clock()),
+      m_window(*this, clock), m_game(m_window, rounds, m_window.clock()), m_shots(m_game, pace), m_pace(pace),
       m_blocked_close(*this, [this] { close(); })
 {
     assets::init();
@@ -132,6 +132,11 @@ MainWindow::MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace
             action();
         m_link.close_all();
     });
+    m_window.set_message_closed_handler([this] { play([this] { m_game.close_message(); }); });
+    m_shots.after_step = [this] {
+        if (m_gate != nullptr)
+            m_gate->after_event();
+    };
 
     // Fixed size: the client area is the playfield, exactly.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -239,18 +244,11 @@ void MainWindow::build_menu()
     QObject::connect(game_menu, &QMenu::aboutToShow, this,
                      [this, bar] { m_menu_opened_by_keyboard = bar->hasFocus(); });
 
-    QObject::connect(new_game, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (m_gate)
-                m_gate->new_game();
-            else
-                m_game.on_new();
-        });
-    });
-    QObject::connect(quit, &QAction::triggered, this, [this] { guarded([this] { m_game.on_quit(); }); });
-    QObject::connect(credits, &QAction::triggered, this, [this] { guarded([this] { m_game.on_credits(); }); });
+    QObject::connect(new_game, &QAction::triggered, this, [this] { play([this] { this->new_game(); }); });
+    QObject::connect(quit, &QAction::triggered, this, [this] { play([this] { m_game.quit(); }); });
+    QObject::connect(credits, &QAction::triggered, this, [this] { play([this] { m_game.show_credits(); }); });
     QObject::connect(host, &QAction::triggered, this, [this] {
-        guarded([this] {
+        play([this] {
             if (m_network_host)
                 return m_network_host();
             m_link.host();
@@ -258,7 +256,7 @@ void MainWindow::build_menu()
         });
     });
     QObject::connect(connect, &QAction::triggered, this, [this] {
-        guarded([this] {
+        play([this] {
             if (m_network_connect)
                 return m_network_connect();
             m_game.on_connect();
@@ -285,7 +283,7 @@ void MainWindow::connect_events()
     for (game::Side side : {game::Side::green, game::Side::red}) {
         auto* button = static_cast<QPushButton*>(control(game::controls_of(side).fire));
         QObject::connect(button, &QPushButton::clicked, this,
-                         [this, side] { guarded([this, side] { fire_trigger(side, &game::Game::on_fire_click); }); });
+                         [this, side] { play([this, side] { fire_trigger(side); }); });
     }
 
     // What a player types into a score box is part of the match: a win
@@ -293,36 +291,57 @@ void MainWindow::connect_events()
     for (game::Side side : {game::Side::green, game::Side::red}) {
         auto* score = static_cast<QLineEdit*>(control(game::controls_of(side).score));
         QObject::connect(score, &QLineEdit::textEdited, this, [this, side](const QString& text) {
-            guarded([this, side, &text] { m_game.on_score_typed(side, text.toStdString()); });
+            play([this, side, &text] { (void)m_game.apply(game::ScoreTyped{side, text.toStdString()}); });
         });
     }
 
     for (Control c : {Control::title, Control::subtitle})
         static_cast<ClickLabel*>(control(c))->on_click = [this] {
-            guarded([this] { m_game.on_title_click(); });
+            play([this] { m_game.on_title_click(); });
         };
 }
 
 template <typename Action>
-void MainWindow::guarded(Action&& action)
+void MainWindow::play(Action&& action)
 {
     if (m_window.ended())
         return;
-    try {
-        action();
-        if (m_gate != nullptr)
-            m_gate->after_event();
-    } catch (const game::ProgramEnded&) {
-        // The program has ended; the shot that was running stops here.
-    }
+    action();
+    if (m_window.ended())
+        m_shots.follow();
+    else
+        game_called();
 }
 
-void MainWindow::fire_trigger(game::Side side, void (game::Game::*trigger)(game::Side))
+void MainWindow::game_called()
+{
+    m_shots.follow();
+    if (m_gate != nullptr)
+        m_gate->after_event();
+}
+
+void MainWindow::fire_trigger(game::Side side)
+{
+    const game::SideControls boxes = game::controls_of(side);
+    const game::ShotFired shot{side, m_window.text(boxes.angle), m_window.text(boxes.velocity)};
+    if (m_gate != nullptr)
+        m_gate->fire(shot);
+    else
+        (void)m_game.apply(shot);
+}
+
+void MainWindow::new_game()
 {
     if (m_gate != nullptr)
-        m_gate->fire(side);
+        m_gate->new_game();
     else
-        (m_game.*trigger)(side);
+        (void)m_game.apply(game::NewGame{m_game.flight_step()});
+}
+
+void MainWindow::set_fast_forward(bool on)
+{
+    m_window.set_fast_forward(on);
+    m_shots.set_pace(on ? Pace::free : m_pace);
 }
 
 void MainWindow::enable_network_menu(std::function<void()> host, std::function<void()> connect)
@@ -350,7 +369,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    guarded([this] { m_game.on_window_key(); });
+    play([this] { m_game.on_window_key(); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -372,7 +391,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const game::SideControls own = game::controls_of(side);
         if (watched != control(own.angle) && watched != control(own.velocity))
             continue;
-        guarded([this, side] { fire_trigger(side, &game::Game::on_enter); });
+        play([this, side] { fire_trigger(side); });
         // Enter has no other use in a box; every other key is typed into it as usual.
         return true;
     }
@@ -394,7 +413,7 @@ bool MainWindow::focusNextPrevChild(bool next)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The close box does what Quit does.
-    guarded([this] { m_game.on_quit(); });
+    play([this] { m_game.quit(); });
     event->accept();
 }
 

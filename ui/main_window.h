@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the playfield with its controls, sprites and menu bar,
-// and the events that drive the game. Every event goes into the game through
-// one guard, which also stops a shot at once when the program has ended.
+// and the events that drive the game: the player's moves go in as values,
+// and its shot timer steps the shots. After every call into the game the
+// window looks at what the game waits for.
 // The keys stay where the player looks: Tab during a shot moves nothing, and
 // Escape in a menu opened with the mouse hands them back where they were. A
 // close of the window ends the program, also while a message box is up.
@@ -10,8 +11,8 @@
 #include "net/link.h"
 #include "ui/blocked_close.h"
 #include "ui/move_gate.h"
+#include "ui/shot_timer.h"
 #include "ui/widget_window.h"
-#include "ui/pacer.h"
 
 #include <QMainWindow>
 
@@ -27,12 +28,13 @@ class Surface;
 
 class MainWindow final : public QMainWindow {
 public:
-    MainWindow(game::RandomSource& random, game::Clock& clock, Pace pace = Pace::steady,
-          QWidget* parent = nullptr);
+    MainWindow(game::RoundSource& rounds, game::Clock& clock, Pace pace = Pace::steady,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     [[nodiscard]] game::Game& game() { return m_game; }
-    [[nodiscard]] WidgetWindow& engine() { return m_window; }
+    [[nodiscard]] WidgetWindow& widget_window() { return m_window; }
+    [[nodiscard]] ShotTimer& shot_timer() { return m_shots; }
     [[nodiscard]] QWidget* control(game::Control control) const { return m_window.widget(control); }
     [[nodiscard]] Surface& surface() const { return m_window.surface(); }
 
@@ -45,6 +47,14 @@ public:
     void enable_network_menu(std::function<void()> host, std::function<void()> connect);
     // While set, fire triggers and New go to `gate` (none: to the game).
     void set_move_gate(MoveGate* gate) { m_gate = gate; }
+    // Fast forward: shots fly as fast as the window can draw them, their
+    // explosions' pauses end at once and no round's box shows; for a game
+    // catching up with a match played on without it.
+    void set_fast_forward(bool on);
+    // After anything that called into the game from outside the window's
+    // own events (a move from the network, a played-back event): the shot
+    // timer follows what the game now waits for, and the gate looks again.
+    void game_called();
     // Run once as the program ends (Quit, the close box), before the sockets close.
     void on_program_end(std::function<void()> action) { m_end_actions.push_back(std::move(action)); }
 
@@ -62,14 +72,17 @@ private:
     void stack_and_order();
     void connect_events();
 
-    // Runs one event's action in the game; ending the program unwinds to here.
+    // Runs one event's action in the game, unless the program has ended.
     template <typename Action>
-    void guarded(Action&& action);
-    // A fire trigger, into the gate while one is set.
-    void fire_trigger(game::Side side, void (game::Game::*trigger)(game::Side));
+    void play(Action&& action);
+    // A fire trigger: its boxes' texts, into the gate while one is set.
+    void fire_trigger(game::Side side);
+    void new_game();
 
     WidgetWindow m_window;
     game::Game m_game;
+    ShotTimer m_shots;
+    Pace m_pace;
     net::Link m_link;
     BlockedCloseWatch m_blocked_close;
     QMenu* m_game_menu = nullptr;

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -28,24 +27,24 @@ constexpr Control guarded_controls[] = {Control::green_angle, Control::green_vel
 
 } // namespace
 
-MatchPlayer::MatchPlayer(MainWindow& window, PlaybackDraws& draws,
-                         std::function<void(const game::ReplayVerdict&)> finished, const PlaybackPace& pace)
-    : m_window(window), m_draws(draws), m_finished(std::move(finished)), m_pace(pace), m_events(draws.events())
+MatchPlayer::MatchPlayer(MainWindow& window, PlaybackRounds& rounds,
+                         std::function<void(const game::ReplayVerdict&)> finished, const PlaybackPace& pace,
+                         PaceTimers& timers)
+    : m_window(window), m_rounds(rounds), m_finished(std::move(finished)), m_pace(pace), m_events(rounds.events()),
+      m_timer(timers.make([this] { run_step(); })),
+      m_message_close(timers.make([this] {
+          if (m_round_message)
+              m_round_message->accept();
+      }))
 {
-    m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_playing && m_step != nullptr)
-            (this->*m_step)();
-    });
     window.game().set_event_listener([this](const game::MatchEvent& event) { check(event); });
-    window.engine().set_yield_listener([this] { new_in_flight(); });
-    window.engine().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
+    window.shot_timer().before_step = [this] { new_in_flight(); };
+    window.widget_window().set_message_listener([this](game::MessageKind kind, QMessageBox& box) {
         if (!m_playing || !game::ends_round(kind))
             return;
-        QTimer::singleShot(m_pace.round_message, &box, [message = QPointer<QMessageBox>(&box)] {
-            if (message)
-                message->accept();
-        });
+        // Built and about to open: it closes after its time, unless gone by then.
+        m_round_message = &box;
+        m_message_close->start(m_pace.round_message);
     });
     window.installEventFilter(this);
     for (Control c : guarded_controls)
@@ -57,14 +56,20 @@ MatchPlayer::~MatchPlayer()
 {
     // The window may outlive it: it must call back no more.
     m_window.game().set_event_listener({});
-    m_window.engine().set_yield_listener({});
-    m_window.engine().set_message_listener({});
+    m_window.shot_timer().before_step = {};
+    m_window.widget_window().set_message_listener({});
 }
 
 void MatchPlayer::schedule(milliseconds delay, void (MatchPlayer::*step)())
 {
     m_step = step;
-    m_timer.start(delay);
+    m_timer->start(delay);
+}
+
+void MatchPlayer::run_step()
+{
+    if (m_playing && m_step != nullptr)
+        (this->*m_step)();
 }
 
 void MatchPlayer::feed()
@@ -73,7 +78,7 @@ void MatchPlayer::feed()
         schedule(hold_poll, &MatchPlayer::feed);
         return;
     }
-    const std::size_t next = m_draws.next_event();
+    const std::size_t next = m_rounds.next_event();
     if (next >= m_events.size()) {
         if (m_checked < m_events.size())
             stop_at(m_checked, "the game did not do what the record has next");
@@ -89,7 +94,7 @@ void MatchPlayer::play(const game::RoundBegun&)
     // Only the title screen begins a round by itself; the game's own rounds
     // (New, a win) take their draws as they begin.
     if (m_window.game().state().round_started) {
-        stop_at(m_draws.next_event(), "a round begun with nothing that begins one");
+        stop_at(m_rounds.next_event(), "a round begun with nothing that begins one");
         return;
     }
     // As a person's key at the title screen: the window starts the round.
@@ -104,7 +109,7 @@ void MatchPlayer::play(const game::ShotFired& shot)
 {
     const game::Game& game = m_window.game();
     if (!game.state().round_started || shot.side != game.round().turn) {
-        stop_at(m_draws.next_event(), "a shot for the side not on turn");
+        stop_at(m_rounds.next_event(), "a shot for the side not on turn");
         return;
     }
     m_shot = &shot;
@@ -150,12 +155,12 @@ void MatchPlayer::press_enter()
     QLineEdit& edit = box(game::controls_of(m_shot->side).velocity);
     m_shot = nullptr;
     // Past the shot before it runs: a New in its flight is the next event.
-    ++m_draws.next_event();
+    ++m_rounds.next_event();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    // The shot runs inside this call; the event loop goes on at its yields.
+    // The shot is handed to the game, whose window steps it from here on.
     send_own(edit, press);
-    if (!m_window.engine().ended())
+    if (!m_window.widget_window().ended())
         send_own(edit, release);
     after_action();
 }
@@ -163,10 +168,10 @@ void MatchPlayer::press_enter()
 void MatchPlayer::play(const game::NewGame& new_game)
 {
     if (new_game.flight_step) {
-        stop_at(m_draws.next_event(), "a New during a flight, with no flight at that step");
+        stop_at(m_rounds.next_event(), "a New during a flight, with no flight at that step");
         return;
     }
-    ++m_draws.next_event();
+    ++m_rounds.next_event();
     take_new_game();
     after_action();
 }
@@ -174,20 +179,21 @@ void MatchPlayer::play(const game::NewGame& new_game)
 void MatchPlayer::play(const game::ScoreTyped& score)
 {
     box(game::controls_of(score.side).score).setText(QString::fromStdString(score.text));
-    ++m_draws.next_event();
-    m_window.game().on_score_typed(score.side, score.text);
+    ++m_rounds.next_event();
+    (void)m_window.game().apply(score);
+    m_window.game_called();
     after_action();
 }
 
 void MatchPlayer::new_in_flight()
 {
-    const std::size_t next = m_draws.next_event();
+    const std::size_t next = m_rounds.next_event();
     if (!m_playing || next >= m_events.size())
         return;
     const auto* new_game = std::get_if<game::NewGame>(&m_events[next].event);
     if (new_game == nullptr || !new_game->flight_step || new_game->flight_step != m_window.game().flight_step())
         return;
-    ++m_draws.next_event();
+    ++m_rounds.next_event();
     take_new_game();
 }
 
@@ -203,14 +209,21 @@ void MatchPlayer::take_new_game()
 
 void MatchPlayer::after_action()
 {
-    if (!m_playing || draws_failed() || m_window.engine().ended())
+    if (!m_playing || rounds_failed() || m_window.widget_window().ended())
         return;
+    // The next event's pause begins once this one has ended: its shot
+    // flown, a round's box closed.
+    const game::Waiting waiting = m_window.game().waiting();
+    if (waiting == game::Waiting::step || waiting == game::Waiting::box) {
+        schedule(end_poll, &MatchPlayer::after_action);
+        return;
+    }
     schedule(m_pace.between_events, &MatchPlayer::feed);
 }
 
 void MatchPlayer::check(const game::MatchEvent& event)
 {
-    if (!m_playing || draws_failed())
+    if (!m_playing || rounds_failed())
         return;
     const std::size_t n = m_checked;
     if (std::holds_alternative<game::NewGame>(event) && !m_taking_new) {
@@ -236,9 +249,9 @@ void MatchPlayer::check(const game::MatchEvent& event)
         finish();
 }
 
-bool MatchPlayer::draws_failed()
+bool MatchPlayer::rounds_failed()
 {
-    const auto failure = m_draws.take_failure();
+    const auto failure = m_rounds.take_failure();
     if (!failure)
         return false;
     if (failure->difference)
@@ -263,8 +276,8 @@ void MatchPlayer::end(game::ReplayVerdict verdict)
     if (!m_playing)
         return;
     m_playing = false;
-    m_draws.stop();
-    m_timer.stop();
+    m_rounds.stop();
+    m_timer->stop();
     if (m_finished)
         m_finished(verdict);
 }
@@ -272,9 +285,9 @@ void MatchPlayer::end(game::ReplayVerdict verdict)
 void MatchPlayer::send_own(QObject& receiver, QEvent& event)
 {
     // Only this event passes the guard on the person's input.
-    m_own_events.push_back(&event);
+    m_own_event = &event;
     QApplication::sendEvent(&receiver, &event);
-    m_own_events.pop_back();
+    m_own_event = nullptr;
 }
 
 QLineEdit& MatchPlayer::box(Control control) const
@@ -295,7 +308,7 @@ bool MatchPlayer::eventFilter(QObject* watched, QEvent* event)
     if (!m_playing || !is_input(*event) || !guarded_input(watched))
         return false;
     // The person's keys and clicks do nothing while the record plays.
-    return std::find(m_own_events.begin(), m_own_events.end(), event) == m_own_events.end();
+    return event != m_own_event;
 }
 
 std::string playback_line(const std::string& file, const game::ReplayVerdict& verdict)

@@ -9,24 +9,29 @@
 // the playback stops and says so once, and the window plays on for people.
 // While it plays, the person's keys and clicks on the boxes, the "X"
 // buttons, the title and the window do nothing; the menu stays theirs, and
-// their New ends the playback there. Only timers of the event loop and the
-// window's yields drive it.
+// their New ends the playback there. Only its timers drive it (the event
+// loop's, unless a test hands it a stepped clock's); a New in a flight goes
+// in from the shot timer's hook before each step.
 
 #include "game/match_event.h"
 #include "game/match_replay.h"
-#include "ui/playback_draws.h"
+#include "ui/playback_rounds.h"
+#include "ui/shot_timer.h"
+#include "ui/turn_pace.h"
 
 #include <QObject>
-#include <QTimer>
+#include <QPointer>
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 class QEvent;
 class QLineEdit;
+class QMessageBox;
 
 namespace ui {
 
@@ -46,11 +51,15 @@ class MatchPlayer final : public QObject {
 public:
     // While a box or a menu of the person's holds the playback, how often it looks again.
     static constexpr milliseconds hold_poll{100};
+    // Until an event has ended (its shot flown, a round's box closed), how
+    // often it looks: as often as the shot steps.
+    static constexpr milliseconds end_poll = ShotTimer::step_interval;
 
-    // `window` plays on `draws`, whose events it plays; `finished` is told
-    // once how the playback ended.
-    MatchPlayer(MainWindow& window, PlaybackDraws& draws, std::function<void(const game::ReplayVerdict&)> finished,
-                const PlaybackPace& pace = {});
+    // `window` takes its rounds from `rounds`, whose events it plays;
+    // `finished` is told once how the playback ended. `timers`, which must
+    // outlive it, time every wait.
+    MatchPlayer(MainWindow& window, PlaybackRounds& rounds, std::function<void(const game::ReplayVerdict&)> finished,
+                const PlaybackPace& pace = {}, PaceTimers& timers = event_loop_timers());
     ~MatchPlayer() override;
     MatchPlayer(const MatchPlayer&) = delete;
     MatchPlayer& operator=(const MatchPlayer&) = delete;
@@ -72,9 +81,11 @@ private:
     void take_new_game();
     void after_action();
     void schedule(milliseconds delay, void (MatchPlayer::*step)());
+    // The step scheduled, once its time has come.
+    void run_step();
     void check(const game::MatchEvent& event);
-    // True when the draws could not give the game its round: the playback stopped.
-    bool draws_failed();
+    // True when the rounds could not give the game its round: the playback stopped.
+    bool rounds_failed();
     void stop_at(std::size_t event, std::string what);
     void finish();
     void end(game::ReplayVerdict verdict);
@@ -83,20 +94,23 @@ private:
     [[nodiscard]] bool guarded_input(QObject* watched) const;
 
     MainWindow& m_window;
-    PlaybackDraws& m_draws;
+    PlaybackRounds& m_rounds;
     std::function<void(const game::ReplayVerdict&)> m_finished;
     PlaybackPace m_pace;
     std::span<const game::RecordedEvent> m_events;
     std::size_t m_checked = 0;
     bool m_playing = true;
 
-    QTimer m_timer;
+    std::unique_ptr<PaceTimer> m_timer;
     void (MatchPlayer::*m_step)() = nullptr;
+    std::unique_ptr<PaceTimer> m_message_close;
+    QPointer<QMessageBox> m_round_message;
     // The shot being typed: its boxes' texts, which box, how many keys.
     const game::ShotFired* m_shot = nullptr;
     bool m_typing_velocity = false;
     std::size_t m_typed = 0;
-    std::vector<const QEvent*> m_own_events;
+    // Its own key on its way: the one input that passes the guard.
+    const QEvent* m_own_event = nullptr;
     // While its own New runs: any other comes from the person's menu.
     bool m_taking_new = false;
 };

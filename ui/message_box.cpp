@@ -51,9 +51,16 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& te
     return box;
 }
 
-void run_message_box(QWidget& parent, QMessageBox& box)
+void open_message_box(QMessageBox& box)
 {
-    box.exec();
+    // Modal as the game's boxes always were: the window takes no input
+    // until the box is closed, though its event loop runs on.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+}
+
+void give_back_activation(QWidget& parent)
+{
     // A window manager hands the activation back to the window the box
     // belonged to; without one nothing does, and the window would show no
     // focus frame, caret or marked text until clicked.

@@ -23,8 +23,10 @@ inline constexpr int title_bar_room = 120;
 // Built and sized, not yet shown.
 std::unique_ptr<QMessageBox> make_message_box(QWidget& parent, const QString& text, const QString& title);
 
-// Shows the box and returns when it is dismissed, with the parent's window
-// active again.
-void run_message_box(QWidget& parent, QMessageBox& box);
+// Shows the box modal to the whole program and returns at once; its
+// finished() tells when it is dismissed.
+void open_message_box(QMessageBox& box);
+// Once a box is dismissed: the window it belonged to active again.
+void give_back_activation(QWidget& parent);
 
 } // namespace ui

@@ -60,17 +60,39 @@ QString side_name(Side side)
 
 } // namespace
 
-NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                         std::optional<std::string> code, MatchRecording* recording, net::LinkTimes times)
-    : m_window(window), m_draws(draws), m_clock(clock), m_code(std::move(code)), m_recording(recording),
-      m_times(times), m_dialogs(std::make_unique<NetworkDialogs>(window))
+template <typename Heard>
+void NetworkPlay::from_link(Heard heard)
+{
+    if (m_talking > 0) {
+        QMetaObject::invokeMethod(this, [this, heard] { from_link(heard); }, Qt::QueuedConnection);
+        return;
+    }
+    // Once the program has ended, nothing the link says is answered.
+    if (m_window.widget_window().ended())
+        return;
+    heard();
+    m_window.game_called();
+}
+
+template <typename Call>
+void NetworkPlay::talk(Call&& call)
+{
+    ++m_talking;
+    call();
+    --m_talking;
+}
+
+NetworkPlay::NetworkPlay(MainWindow& window, game::DealtRounds& rounds, std::optional<std::string> code,
+                         MatchRecording* recording, net::LinkTimes times)
+    : m_window(window), m_rounds(rounds), m_code(std::move(code)), m_recording(recording), m_times(times),
+      m_dialogs(std::make_unique<NetworkDialogs>(window))
 {
     m_window.set_move_gate(this);
     m_window.enable_network_menu([this] { host_from_menu(); }, [this] { connect_from_menu(); });
     m_window.on_program_end([this] {
         // The other player hears of it, and plays on at their own keyboard.
         if (net::PeerConnection* connection = peer())
-            connection->leave();
+            talk([connection] { connection->leave(); });
     });
     m_dialogs->on_host_cancelled = [this] {
         m_announced.reset();
@@ -90,10 +112,10 @@ NetworkPlay::NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::
     });
     m_come_back_end.setSingleShot(true);
     m_come_back_end.setInterval(m_times.come_back_within);
-    QObject::connect(&m_come_back_end, &QTimer::timeout, this, [this] { did_not_come_back(); });
+    QObject::connect(&m_come_back_end, &QTimer::timeout, this, [this] { from_link([this] { did_not_come_back(); }); });
     m_promise_deadline.setSingleShot(true);
     m_promise_deadline.setInterval(m_times.lost_after);
-    QObject::connect(&m_promise_deadline, &QTimer::timeout, this, [this] { promise_broken(); });
+    QObject::connect(&m_promise_deadline, &QTimer::timeout, this, [this] { from_link([this] { promise_broken(); }); });
 }
 
 NetworkPlay::~NetworkPlay()
@@ -115,6 +137,18 @@ NetworkPlay::~NetworkPlay()
 net::PeerConnection* NetworkPlay::peer() const
 {
     return m_peer && m_peer->paired() ? m_peer.data() : nullptr;
+}
+
+void NetworkPlay::send(const net::Message& message)
+{
+    if (net::PeerConnection* connection = peer())
+        talk([connection, &message] { connection->send(message); });
+}
+
+void NetworkPlay::fail_link(net::PeerConnection& connection, const std::string& reason,
+                            std::optional<int> out_of_step_shot)
+{
+    talk([&] { connection.fail(reason, out_of_step_shot); });
 }
 
 void NetworkPlay::host_from_menu()
@@ -144,21 +178,15 @@ void NetworkPlay::host(const HostOption& where)
     }
     if (m_host || (m_join && m_join->paired()))
         return m_dialogs->raise_open();
+    start_hosting(where);
+}
+
+void NetworkPlay::start_hosting(const HostOption& where)
+{
     m_host_place = where;
     const std::string code = m_code ? *m_code : net::draw_pairing_code();
     const QHostAddress address = listening_address(where);
-    m_host = std::make_unique<net::HostLink>(this_game(), address, where.port, code, m_times);
-    // At once: the joiner's first message may come in the same read.
-    QObject::connect(m_host.get(), &net::HostLink::paired_now, this, [this](net::PeerConnection* c) { paired(c); });
-    QObject::connect(m_host.get(), &net::HostLink::failed, this, [this](const QString& r) { failed(r); },
-                     Qt::QueuedConnection);
-    QObject::connect(m_host.get(), &net::HostLink::wrong_code, this, [this](int count) {
-        m_dialogs->host_status(QStringLiteral("Wrong pairing code (%1 of %2)").arg(count).arg(net::HostLink::max_wrong_codes));
-    });
-    QObject::connect(m_host.get(), &net::HostLink::turned_away, this, [this](const QString& reason) {
-        if (!playing())
-            m_dialogs->host_status(reason);
-    });
+    make_host_link(address, where.port, code);
     QString error;
     if (!m_host->listen(error)) {
         m_host.reset();
@@ -168,6 +196,22 @@ void NetworkPlay::host(const HostOption& where)
     m_dialogs->open_host(to_qstring(code), m_host->port(), address);
     m_announced = std::make_unique<net::GamePublisher>();
     m_announced->publish(m_host->port());
+}
+
+void NetworkPlay::make_host_link(const QHostAddress& address, quint16 port, const std::string& code)
+{
+    m_host = std::make_unique<net::HostLink>(this_game(), address, port, code, m_times);
+    // At once: the joiner's first message may come in the same read.
+    QObject::connect(m_host.get(), &net::HostLink::paired_now, this, [this](net::PeerConnection* c) { paired(c); });
+    QObject::connect(m_host.get(), &net::HostLink::failed, this,
+                     [this](const QString& reason) { from_link([this, reason] { failed(reason); }); });
+    QObject::connect(m_host.get(), &net::HostLink::wrong_code, this, [this](int count) {
+        m_dialogs->host_status(QStringLiteral("Wrong pairing code (%1 of %2)").arg(count).arg(net::HostLink::max_wrong_codes));
+    });
+    QObject::connect(m_host.get(), &net::HostLink::turned_away, this, [this](const QString& reason) {
+        if (!playing())
+            m_dialogs->host_status(reason);
+    });
 }
 
 void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> code)
@@ -180,29 +224,32 @@ void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> co
     }
     if (m_join && !playing())
         m_join.reset();
-    if (!m_join) {
-        m_join = std::make_unique<net::JoinLink>(this_game(), net::Endpoint{to_qstring(where.host), where.port}, *code,
-                                                 m_times);
-        // At once: the host's first message may come in the same read.
-        QObject::connect(m_join.get(), &net::JoinLink::paired_now, this,
-                         [this](net::PeerConnection* c) { paired(c); });
-        QObject::connect(m_join.get(), &net::JoinLink::failed, this, [this](const QString& r) { failed(r); },
-                         Qt::QueuedConnection);
-        QObject::connect(m_join.get(), &net::JoinLink::busy, this, [this](const QString& words) {
-            if (playing())
-                return;
-            if (m_dialogs->connect_open())
-                return m_dialogs->connect_status(words);
-            // Joined from the command line: one notice, its words kept up to date.
-            if (m_busy)
-                m_busy->setText(words);
-            else
-                m_busy = notice(words);
-        });
-    }
+    if (!m_join)
+        make_join_link(where, *code);
     m_dialogs->connect_status(QStringLiteral("Connecting to %1…")
                                   .arg(net::endpoint_text({to_qstring(where.host), where.port})));
     m_join->connect_now();
+}
+
+void NetworkPlay::make_join_link(const ConnectOption& where, const std::string& code)
+{
+    m_join = std::make_unique<net::JoinLink>(this_game(), net::Endpoint{to_qstring(where.host), where.port}, code,
+                                             m_times);
+    // At once: the host's first message may come in the same read.
+    QObject::connect(m_join.get(), &net::JoinLink::paired_now, this, [this](net::PeerConnection* c) { paired(c); });
+    QObject::connect(m_join.get(), &net::JoinLink::failed, this,
+                     [this](const QString& reason) { from_link([this, reason] { failed(reason); }); });
+    QObject::connect(m_join.get(), &net::JoinLink::busy, this, [this](const QString& status) {
+        if (playing())
+            return;
+        if (m_dialogs->connect_open())
+            return m_dialogs->connect_status(status);
+        // Joined from the command line: one notice, its text kept up to date.
+        if (m_busy)
+            m_busy->setText(status);
+        else
+            m_busy = notice(status);
+    });
 }
 
 void NetworkPlay::paired(net::PeerConnection* connection)
@@ -212,47 +259,31 @@ void NetworkPlay::paired(net::PeerConnection* connection)
     if (m_peer && m_peer != connection)
         QObject::disconnect(m_peer.data(), nullptr, this, nullptr);
     m_peer = connection;
-    // Taken from the event loop itself, in the order they came, not from
-    // inside the connection's own signals: an input may fly a whole shot,
-    // whose yields run the link again, and the link may be gone by its end.
-    constexpr auto queued = Qt::QueuedConnection;
-    using net::PeerConnection;
-    QObject::connect(connection, &PeerConnection::received, this, [this](const net::Message& m) { received(m); }, queued);
-    QObject::connect(connection, &PeerConnection::lost, this, [this](const QString& words) { lost(words); }, queued);
-    QObject::connect(connection, &PeerConnection::left, this, [this] { left(); }, queued);
-    QObject::connect(connection, &PeerConnection::failed, this, [this](const QString& reason) { failed(reason); }, queued);
-    QObject::connect(
-        connection, &PeerConnection::peer_failed, this,
-        [this](const QString& reason, std::optional<int> shot) { peer_failed(reason, shot); }, queued);
+    listen_to(*connection);
     m_dialogs->close_all();
     m_announced.reset();
     if (m_busy)
         m_busy->close();
     if (m_join) {
         m_reconnect.stop();
-        connection->send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0,
-                                   m_computer != nullptr});
+        send(net::Join{m_match_name, m_match && !m_match->detached() ? m_match->inputs() : 0, m_computer != nullptr});
     }
 }
 
-void NetworkPlay::received(const net::Message& message)
+void NetworkPlay::listen_to(net::PeerConnection& connection)
 {
-    in_game([this, &message] { dispatch(message); });
-    give_focus_when_idle();
-}
-
-template <typename Action>
-void NetworkPlay::in_game(Action&& action)
-{
-    // An input applied from here may fly a shot, and the program may end at
-    // one of its yields: the shot stops here, as it does in the window's
-    // own events.
-    if (m_window.engine().ended())
-        return;
-    try {
-        action();
-    } catch (const game::ProgramEnded&) {
-    }
+    using net::PeerConnection;
+    QObject::connect(&connection, &PeerConnection::received, this,
+                     [this](const net::Message& message) { from_link([this, message] { dispatch(message); }); });
+    QObject::connect(&connection, &PeerConnection::lost, this,
+                     [this](const QString& reason) { from_link([this, reason] { lost(reason); }); });
+    QObject::connect(&connection, &PeerConnection::left, this, [this] { from_link([this] { left(); }); });
+    QObject::connect(&connection, &PeerConnection::failed, this,
+                     [this](const QString& reason) { from_link([this, reason] { failed(reason); }); });
+    QObject::connect(&connection, &PeerConnection::peer_failed, this,
+                     [this](const QString& reason, std::optional<int> shot) {
+                         from_link([this, reason, shot] { peer_failed(reason, shot); });
+                     });
 }
 
 void NetworkPlay::dispatch(const net::Message& message)
@@ -261,16 +292,28 @@ void NetworkPlay::dispatch(const net::Message& message)
         return joined(*join);
     if (const auto* start = std::get_if<net::Start>(&message))
         return started(*start);
-    if (!playing())
+    if (!playing() || !keep_promise(message))
         return;
-    if (m_promised > 0) {
-        if (!std::holds_alternative<net::Numbered>(message))
-            return promise_broken();
-        if (--m_promised == 0)
-            m_promise_deadline.stop();
-        else
-            m_promise_deadline.start();
+    to_match(message);
+}
+
+bool NetworkPlay::keep_promise(const net::Message& message)
+{
+    if (m_promised == 0)
+        return true;
+    if (!std::holds_alternative<net::Numbered>(message)) {
+        promise_broken();
+        return false;
     }
+    if (--m_promised == 0)
+        m_promise_deadline.stop();
+    else
+        m_promise_deadline.start();
+    return true;
+}
+
+void NetworkPlay::to_match(const net::Message& message)
+{
     if (const auto* input = std::get_if<net::Numbered>(&message))
         m_match->receive_input(input->number, input->input);
     else if (const auto* proposal = std::get_if<net::Propose>(&message))
@@ -289,27 +332,30 @@ void NetworkPlay::joined(const net::Join& join)
     if (!m_host || !connection)
         return;
     m_peer_computer = join.computer;
-    if (!playing()) {
-        if (!join.match.empty() || join.next != 0)
-            return connection->fail("this host plays no match to resume");
-        begin_match(game::MatchRole::host, fresh_match_name());
-        m_host->set_match(m_match_name);
-        connection->send(net::Start{m_match_name, 0, 0});
-        m_match->begin();
-        return;
-    }
+    if (playing())
+        return resume_joiner(*connection, join);
+    if (!join.match.empty() || join.next != 0)
+        return fail_link(*connection, "this host plays no match to resume");
+    begin_match(game::MatchRole::host, fresh_match_name());
+    m_host->set_match(m_match_name);
+    send(net::Start{m_match_name, 0, 0});
+    m_match->begin();
+}
+
+void NetworkPlay::resume_joiner(net::PeerConnection& connection, const net::Join& join)
+{
     // A joiner that took the seat with a new code has nothing yet and
     // takes the whole match.
     const bool catching_up = join.match.empty();
     const std::int64_t from = catching_up ? 0 : join.next;
     if (!catching_up && join.match != m_match_name)
-        return connection->fail("the joiner plays another match");
+        return fail_link(connection, "the joiner plays another match");
     const auto inputs = m_match->inputs_from(from);
     if (!inputs)
-        return connection->fail("the joiner asks for inputs never sent");
-    connection->send(net::Start{m_match_name, from, m_match->inputs()});
+        return fail_link(connection, "the joiner asks for inputs never sent");
+    send(net::Start{m_match_name, from, m_match->inputs()});
     for (std::size_t n = 0; n < inputs->size(); ++n)
-        connection->send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
+        send(net::Numbered{from + static_cast<std::int64_t>(n), (*inputs)[n]});
     resumed();
     notice(catching_up ? QStringLiteral("%1 is catching up").arg(other_side_name())
                        : QStringLiteral("%1 is back").arg(other_side_name()));
@@ -324,35 +370,38 @@ void NetworkPlay::started(const net::Start& start)
     m_promised = std::max<std::int64_t>(0, start.head - start.from);
     if (m_promised > 0)
         m_promise_deadline.start();
-    if (!playing()) {
-        if (start.from != 0)
-            return connection->fail("the host resumes a match this game never played");
-        begin_match(game::MatchRole::joiner, start.match);
-        // After a drop this game takes its seat again with the key of the
-        // pairing that began the match.
-        if (connection->match_key())
-            m_join->resume_with(start.match, *connection->match_key());
-        if (start.head > 0) {
-            // Started in the middle of a match: what this screen missed
-            // plays at once, without its round boxes.
-            notice(QStringLiteral("%1 is catching up").arg(side_name(m_match->local_side())));
-            m_window.engine().set_fast_forward(true);
-            m_match->catch_up_to(start.head, [this] { m_window.engine().set_fast_forward(false); });
-        }
-        return;
-    }
+    if (!playing())
+        return start_joined_match(*connection, start);
     if (start.match != m_match_name || start.from != m_match->inputs())
-        return connection->fail("the host resumes another match");
+        return fail_link(*connection, "the host resumes another match");
     resumed();
+}
+
+void NetworkPlay::start_joined_match(net::PeerConnection& connection, const net::Start& start)
+{
+    if (start.from != 0)
+        return fail_link(connection, "the host resumes a match this game never played");
+    begin_match(game::MatchRole::joiner, start.match);
+    // After a drop this game takes its seat again with the key of the
+    // pairing that began the match.
+    if (connection.match_key())
+        m_join->resume_with(start.match, *connection.match_key());
+    if (start.head > 0) {
+        // Started in the middle of a match: what this screen missed
+        // plays at once, without its round boxes.
+        notice(QStringLiteral("%1 is catching up").arg(side_name(m_match->local_side())));
+        m_window.set_fast_forward(true);
+        m_match->catch_up_to(start.head, [this] { m_window.set_fast_forward(false); });
+    }
 }
 
 void NetworkPlay::promise_broken()
 {
     m_promise_deadline.stop();
     m_promised = 0;
-    m_window.engine().set_fast_forward(false);
+    m_window.set_fast_forward(false);
     if (net::PeerConnection* connection = peer())
-        connection->fail("the host promised inputs it did not send");
+        fail_link(*connection, "the host promised inputs it did not send");
 }
 
 void NetworkPlay::begin_match(game::MatchRole role, std::string name)
@@ -360,8 +409,9 @@ void NetworkPlay::begin_match(game::MatchRole role, std::string name)
     m_match_name = std::move(name);
     if (m_recording && m_window.game().state().round_started)
         m_recording->start_over();
-    m_match = std::make_unique<game::SharedMatch>(role, m_window.game(), m_window.engine(), m_draws, m_clock, *this,
-                                                  [this] { return m_window.engine().message_up().has_value(); });
+    m_match = std::make_unique<game::SharedMatch>(role, m_window.game(), m_rounds, *this, [this] {
+        return m_window.widget_window().message_up().has_value();
+    });
     m_match->set_stop_listener([this](const game::MatchStopped& why) { stopped(why); });
     show_remote_side(true);
 }
@@ -372,8 +422,8 @@ void NetworkPlay::resumed()
     close_waiting_notice();
     m_match->set_paused(false);
     mark_panels();
+    // What waits applies as the window then looks at the game (from_link()).
     m_match->resend_digests();
-    m_match->pump();
 }
 
 void NetworkPlay::did_not_come_back()
@@ -392,8 +442,9 @@ void NetworkPlay::end_match()
     m_promise_deadline.stop();
     m_promised = 0;
     close_waiting_notice();
-    m_window.engine().set_fast_forward(false);
+    m_window.set_fast_forward(false);
     m_announced.reset();
+    // What was numbered still applies, at the match's next pump.
     if (m_match)
         m_match->detach();
     show_remote_side(false);
@@ -409,33 +460,22 @@ void NetworkPlay::end_match()
     m_match_name.clear();
     // The other panel is this keyboard's now: it takes the keys when on turn.
     m_focus_round = -1;
-    // What was numbered still applies, from the event loop (see received()).
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            in_game([this] {
-                if (m_match)
-                    m_match->pump();
-            });
-            give_focus_when_idle();
-        },
-        Qt::QueuedConnection);
 }
 
-void NetworkPlay::lost(const QString& words)
+void NetworkPlay::lost(const QString& reason)
 {
     m_promise_deadline.stop();
     m_promised = 0;
     if (!playing()) {
-        m_dialogs->connect_status(words);
+        m_dialogs->connect_status(reason);
         return;
     }
-    m_window.engine().set_fast_forward(false);
+    m_window.set_fast_forward(false);
     m_match->set_paused(true);
     mark_panels();
     close_waiting_notice();
     // Why, below: a closed connection, silence, or a peer that stopped reading.
-    m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting\n(%2)").arg(other_side_name().toLower(), words));
+    m_waiting = notice(QStringLiteral("Connection to %1 lost: waiting\n(%2)").arg(other_side_name().toLower(), reason));
     // The host listens all along; the joiner comes back by itself.
     m_come_back_end.start();
     if (m_join) {
@@ -455,29 +495,32 @@ void NetworkPlay::failed(const QString& reason)
     // The end of a match already told.
     if (m_match && m_match->detached())
         return;
-    if (!playing()) {
-        // A handshake turned away: the host goes on hosting where it can.
-        if (m_host && m_host->listening())
-            return m_dialogs->host_status(reason);
-        m_announced.reset();
-        if (m_host)
-            m_host.release()->deleteLater();
-        if (m_join)
-            m_join.release()->deleteLater();
-        // The player may type the address or the code again.
-        if (m_dialogs->connect_open())
-            return m_dialogs->connect_status(reason);
-        m_dialogs->close_all();
-        if (m_busy)
-            m_busy->close();
-        notice(reason);
-        return;
-    }
+    if (!playing())
+        return failed_to_pair(reason);
     // A try at coming back that did not get through; the next one may.
     if (m_match->paused() && m_join && !m_join->paired())
         return;
     notice(reason);
     end_match();
+}
+
+void NetworkPlay::failed_to_pair(const QString& reason)
+{
+    // A handshake turned away: the host goes on hosting where it can.
+    if (m_host && m_host->listening())
+        return m_dialogs->host_status(reason);
+    m_announced.reset();
+    if (m_host)
+        m_host.release()->deleteLater();
+    if (m_join)
+        m_join.release()->deleteLater();
+    // The player may type the address or the code again.
+    if (m_dialogs->connect_open())
+        return m_dialogs->connect_status(reason);
+    m_dialogs->close_all();
+    if (m_busy)
+        m_busy->close();
+    notice(reason);
 }
 
 void NetworkPlay::peer_failed(const QString& reason, std::optional<int> out_of_step_shot)
@@ -486,42 +529,48 @@ void NetworkPlay::peer_failed(const QString& reason, std::optional<int> out_of_s
         return;
     if (!playing())
         return failed(reason);
-    // The other game's words, as its own: they write nothing here.
+    // The other game's reason, as its own: it writes nothing here.
     notice(QStringLiteral("%1's game says: %2").arg(other_side_name(), reason));
     end_match();
-    // Nobody wins the round the games disagree on: a new one begins here.
-    if (out_of_step_shot && !m_window.game().state().shot_in_flight)
-        m_window.game().start_round();
+    if (out_of_step_shot)
+        begin_disputed_round();
 }
 
 void NetworkPlay::stopped(const game::MatchStopped& why)
 {
-    // Told from inside the match's own pump: acted on once it has returned.
-    QTimer::singleShot(0, this, [this, why] {
-        if (m_match && m_match->detached())
-            return;
-        const bool out_of_step = why.why == game::MatchStopped::Why::out_of_step;
-        if (net::PeerConnection* connection = peer()) {
-            // The other game hears the reason, and the shot as a fact.
-            QObject::disconnect(connection, nullptr, this, nullptr);
-            connection->fail(why.reason, out_of_step ? std::optional<int>(why.shot) : std::nullopt);
-        }
-        if (!out_of_step) {
-            notice(to_qstring(why.reason));
-            end_match();
-            return;
-        }
-        const Written written = write_out_of_step(why.shot);
-        if (written.path.isEmpty())
-            notice(to_qstring(why.reason) + QStringLiteral("\n\nThe match so far was ") + written.error);
-        else
-            show_network_notice(m_window, to_qstring(why.reason) + QStringLiteral("\n\nThe match so far:"),
-                                written.path);
+    // Told from inside the match as it stops, which it lets go at once
+    // (detach()); told already, when the other game ended it first.
+    if (m_match->detached())
+        return;
+    const bool out_of_step = why.why == game::MatchStopped::Why::out_of_step;
+    if (net::PeerConnection* connection = peer()) {
+        // The other game hears the reason, and the shot as a fact.
+        QObject::disconnect(connection, nullptr, this, nullptr);
+        fail_link(*connection, why.reason, out_of_step ? std::optional<int>(why.shot) : std::nullopt);
+    }
+    if (!out_of_step) {
+        notice(to_qstring(why.reason));
         end_match();
-        // Nobody wins the round the games disagree on: a new one begins here.
-        if (!m_window.game().state().shot_in_flight)
-            m_window.game().start_round();
-    });
+        return;
+    }
+    tell_out_of_step(why);
+    end_match();
+    begin_disputed_round();
+}
+
+void NetworkPlay::tell_out_of_step(const game::MatchStopped& why)
+{
+    const Written written = write_out_of_step(why.shot);
+    if (written.path.isEmpty())
+        notice(to_qstring(why.reason) + QStringLiteral("\n\nThe match so far was ") + written.error);
+    else
+        show_network_notice(m_window, to_qstring(why.reason) + QStringLiteral("\n\nThe match so far:"), written.path);
+}
+
+void NetworkPlay::begin_disputed_round()
+{
+    if (m_window.game().waiting() == game::Waiting::move)
+        m_window.game().start_round();
 }
 
 NetworkPlay::Written NetworkPlay::write_out_of_step(int shot) const
@@ -552,9 +601,9 @@ void NetworkPlay::show_remote_side(bool shown)
         static_cast<QLineEdit*>(m_window.control(box))->setReadOnly(shown);
     // Greyed out here, the other player's texts still showing as they come.
     for (Control c : {boxes.angle, boxes.velocity, boxes.fire}) {
-        m_window.engine().lock_disabled(c, shown);
+        m_window.widget_window().lock_disabled(c, shown);
         if (!shown)
-            m_window.engine().set_enabled(c, !m_window.game().state().shot_in_flight);
+            m_window.widget_window().set_enabled(c, !m_window.game().state().shot_in_flight);
     }
     // The match keeps the scores.
     for (Control score : {Control::green_score, Control::red_score})
@@ -585,10 +634,8 @@ void NetworkPlay::mark_panels()
 
 void NetworkPlay::give_focus_when_idle()
 {
-    if (!m_match || m_window.engine().ended())
-        return;
     const game::Game& game = m_window.game();
-    if (!game.state().round_started || game.state().shot_in_flight || m_window.engine().message_up())
+    if (!m_match || !game.state().round_started || game.waiting() != game::Waiting::move)
         return;
     const int round = game.round().number;
     if (round == m_focus_round)
@@ -614,7 +661,7 @@ QString NetworkPlay::other_side_name() const
 
 QMessageBox* NetworkPlay::notice(const QString& text)
 {
-    // Words from the other game are shown as plain text, their format
+    // Text from the other game is shown as plain text, its format
     // characters escaped.
     return show_network_notice(m_window, text);
 }
@@ -626,13 +673,13 @@ void NetworkPlay::close_waiting_notice()
     m_waiting = nullptr;
 }
 
-void NetworkPlay::fire(Side side)
+void NetworkPlay::fire(const game::ShotFired& shot)
 {
     if (!playing()) {
-        m_window.game().on_fire_click(side);
+        (void)m_window.game().apply(shot);
         return;
     }
-    const game::LocalMove move = m_match->local_shot(side);
+    const game::LocalMove move = m_match->local_shot(shot);
     if (move == game::LocalMove::too_long)
         notice(QStringLiteral("Over the network an angle or a velocity may be at most %1 characters long.")
                    .arg(game::max_shared_entry_text));
@@ -641,7 +688,7 @@ void NetworkPlay::fire(Side side)
 void NetworkPlay::new_game()
 {
     if (!playing()) {
-        m_window.game().on_new();
+        (void)m_window.game().apply(game::NewGame{m_window.game().flight_step()});
         return;
     }
     // While paused it is not kept: the player makes it again once the link is back.
@@ -668,32 +715,30 @@ void NetworkPlay::play_computer(ComputerOpponent& computer)
 
 void NetworkPlay::send_input(std::int64_t number, const game::MatchInput& input)
 {
-    if (net::PeerConnection* connection = peer(); connection && m_host)
-        connection->send(net::Numbered{number, input});
+    if (m_host)
+        send(net::Numbered{number, input});
 }
 
 void NetworkPlay::send_proposal(std::int64_t seen, const game::MatchInput& input)
 {
-    if (net::PeerConnection* connection = peer(); connection && m_join)
-        connection->send(net::Propose{seen, input});
+    if (m_join)
+        send(net::Propose{seen, input});
 }
 
 void NetworkPlay::send_stale(std::int64_t seen)
 {
-    if (net::PeerConnection* connection = peer(); connection && m_host)
-        connection->send(net::Stale{seen});
+    if (m_host)
+        send(net::Stale{seen});
 }
 
 void NetworkPlay::send_digest(std::int64_t number, std::uint64_t digest)
 {
-    if (net::PeerConnection* connection = peer())
-        connection->send(net::DigestCheck{number, digest});
+    send(net::DigestCheck{number, digest});
 }
 
 void NetworkPlay::send_box_closed(std::int64_t number)
 {
-    if (net::PeerConnection* connection = peer())
-        connection->send(net::BoxClosed{number});
+    send(net::BoxClosed{number});
 }
 
 } // namespace ui

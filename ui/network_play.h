@@ -13,7 +13,7 @@
 // Only built when the player asks for network play; without it the window
 // and its two idle sockets are exactly as they always were.
 
-#include "game/fed_draws.h"
+#include "game/round_source.h"
 #include "game/shared_match.h"
 #include "net/game_publisher.h"
 #include "net/host_link.h"
@@ -47,8 +47,10 @@ public:
     // fresh one when hosting and instead of asking when joining.
     // `recording`, when the match is recorded: it starts over with a match
     // begun from a game in progress.
-    NetworkPlay(MainWindow& window, game::FedDraws& draws, const game::Clock& clock,
-                std::optional<std::string> code, MatchRecording* recording = nullptr, net::LinkTimes times = {});
+    // `rounds`: the window's game takes its rounds from it, and a match
+    // deals them there.
+    NetworkPlay(MainWindow& window, game::DealtRounds& rounds, std::optional<std::string> code,
+                MatchRecording* recording = nullptr, net::LinkTimes times = {});
     ~NetworkPlay() override;
 
     // Starts hosting, as Host... does; the dialog shows the code. While the
@@ -71,7 +73,7 @@ public:
     [[nodiscard]] bool playing() const { return m_match && !m_match->detached(); }
 
     // MoveGate
-    void fire(game::Side side) override;
+    void fire(const game::ShotFired& shot) override;
     void new_game() override;
     void after_event() override;
 
@@ -85,18 +87,50 @@ public:
 private:
     void host_from_menu();
     void connect_from_menu();
+    // Hosting anew: the link listening, the dialog with the code, the game announced.
+    void start_hosting(const HostOption& where);
+    void make_host_link(const QHostAddress& address, quint16 port, const std::string& code);
+    void make_join_link(const ConnectOption& where, const std::string& code);
     void paired(net::PeerConnection* connection);
-    void received(const net::Message& message);
+    void listen_to(net::PeerConnection& connection);
+    // What the link (or one of its timers) says, acted on at once, and then
+    // the window looks at the game. Said from inside a call this game makes
+    // to the link (talk()), it waits for the event loop instead: a send may
+    // flush a long batch into a socket found closed and read the other
+    // game's last messages there and then, and a message that cannot travel
+    // or a fail() ends the link at once. Sends go out from inside the
+    // match's pump, which must never hear the link from inside itself.
+    template <typename Heard>
+    void from_link(Heard heard);
+    // Every send, fail() and leave() of the paired connection goes through
+    // here (see from_link()).
+    template <typename Call>
+    void talk(Call&& call);
+    void send(const net::Message& message);
+    void fail_link(net::PeerConnection& connection, const std::string& reason,
+                   std::optional<int> out_of_step_shot = std::nullopt);
     void dispatch(const net::Message& message);
-    template <typename Action>
-    void in_game(Action&& action);
+    // Joiner: counts what a start promised off, breaking the link when it is
+    // not what was promised; false once broken.
+    bool keep_promise(const net::Message& message);
+    void to_match(const net::Message& message);
     void joined(const net::Join& join);
+    void resume_joiner(net::PeerConnection& connection, const net::Join& join);
     void started(const net::Start& start);
-    void lost(const QString& words);
+    void start_joined_match(net::PeerConnection& connection, const net::Start& start);
+    void lost(const QString& reason);
     void left();
     void failed(const QString& reason);
+    // Before any match: the pairing or the connection did not get through.
+    void failed_to_pair(const QString& reason);
     void peer_failed(const QString& reason, std::optional<int> out_of_step_shot);
     void stopped(const game::MatchStopped& why);
+    // This game's own comparison found the games apart: the match written
+    // down, and said so.
+    void tell_out_of_step(const game::MatchStopped& why);
+    // Nobody wins the round the games disagree on: a new one begins here,
+    // unless a shot or a box still holds the game.
+    void begin_disputed_round();
     void begin_match(game::MatchRole role, std::string name);
     void end_match();
     void resumed();
@@ -125,8 +159,7 @@ private:
     [[nodiscard]] net::PeerConnection* peer() const;
 
     MainWindow& m_window;
-    game::FedDraws& m_draws;
-    const game::Clock& m_clock;
+    game::DealtRounds& m_rounds;
     std::optional<std::string> m_code;
     MatchRecording* m_recording;
     net::LinkTimes m_times;
@@ -156,6 +189,8 @@ private:
     // they may take.
     std::int64_t m_promised = 0;
     QTimer m_promise_deadline;
+    // Calls into the link under way (talk()).
+    int m_talking = 0;
 };
 
 } // namespace ui

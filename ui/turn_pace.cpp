@@ -1,6 +1,9 @@
 #include "ui/turn_pace.h"
 
+#include <QTimer>
+
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -58,6 +61,39 @@ milliseconds TurnPace::draw(Span span)
     const double share = (static_cast<double>(m_random()) * unit + static_cast<double>(m_random()) * unit) / 2;
     const auto width = static_cast<double>((span.longest - span.shortest).count());
     return span.shortest + milliseconds{std::llround(share * width)};
+}
+
+namespace {
+
+class EventLoopTimer final : public PaceTimer {
+public:
+    explicit EventLoopTimer(std::function<void()> on_due) : m_on_due(std::move(on_due))
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_on_due(); });
+    }
+    void start(milliseconds delay) override { m_timer.start(delay); }
+    void stop() override { m_timer.stop(); }
+
+private:
+    std::function<void()> m_on_due;
+    QTimer m_timer;
+};
+
+class EventLoopTimers final : public PaceTimers {
+public:
+    [[nodiscard]] std::unique_ptr<PaceTimer> make(std::function<void()> on_due) override
+    {
+        return std::make_unique<EventLoopTimer>(std::move(on_due));
+    }
+};
+
+} // namespace
+
+PaceTimers& event_loop_timers()
+{
+    static EventLoopTimers timers;
+    return timers;
 }
 
 } // namespace ui

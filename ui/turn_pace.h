@@ -3,12 +3,16 @@
 // within a person's range and never twice the same: it thinks longer over a
 // fresh battlefield than after a near miss, its keys come unevenly, and it
 // pauses moving from the angle box to the velocity box. Plain values drawn
-// from its own random generator, never the game's random source.
+// from its own random generator, never the game's random source. What
+// times them is a source of timers: the event loop's as the game is played,
+// a clock a test steps itself in the tests, which then need not wait.
 
 #include "game/playfield.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -58,5 +62,25 @@ private:
     PaceRanges m_ranges;
     std::mt19937 m_random;
 };
+
+// One wait of the computer's, or of a match played back (match_player.h):
+// it calls its action once, `delay` after it was started, unless stopped or
+// started again first.
+class PaceTimer {
+public:
+    virtual ~PaceTimer() = default;
+    virtual void start(milliseconds delay) = 0;
+    virtual void stop() = 0;
+};
+
+class PaceTimers {
+public:
+    virtual ~PaceTimers() = default;
+    // A timer that calls `on_due` each time it falls due, for as long as it lives.
+    [[nodiscard]] virtual std::unique_ptr<PaceTimer> make(std::function<void()> on_due) = 0;
+};
+
+// Single-shot timers of the event loop, as the game is played.
+[[nodiscard]] PaceTimers& event_loop_timers();
 
 } // namespace ui

@@ -19,19 +19,18 @@
 
 namespace ui {
 
-namespace {
-
-} // namespace
-
-WidgetWindow::WidgetWindow(QWidget& main_window, Pace pace, const game::Clock& clock)
-    : m_main_window(main_window), m_pacer(pace), m_pace(pace), m_clock(clock),
-      m_message_handler([this](const QString& text, const QString& title) {
-          const std::unique_ptr<QMessageBox> box = make_message_box(m_main_window, text, title);
-          if (m_message_listener && m_message_up)
-              m_message_listener(*m_message_up, *box);
-          run_message_box(m_main_window, *box);
-      })
+WidgetWindow::WidgetWindow(QWidget& main_window, const game::Clock& clock)
+    : m_main_window(main_window), m_clock(clock)
 {
+}
+
+WidgetWindow::~WidgetWindow()
+{
+    // A box still open as the window goes tells no one it closed.
+    if (m_box) {
+        QObject::disconnect(m_box, nullptr, nullptr, nullptr);
+        delete m_box;
+    }
 }
 
 void WidgetWindow::attach(game::Control control, QWidget& widget, game::TwipPoint top_left)
@@ -156,42 +155,50 @@ void WidgetWindow::set_focus(game::Control control)
         box->selectAll();
 }
 
-void WidgetWindow::show_message(game::MessageKind kind)
+bool WidgetWindow::show_message(game::MessageKind kind)
 {
-    throw_if_ended();
+    if (m_ended)
+        return false;
+    // The player has seen the rounds being caught up with elsewhere.
+    if (m_fast_forward && game::ends_round(kind))
+        return false;
     const game::MessageText texts = game::message_text(kind);
     const QString caption
         = texts.title.empty() ? QGuiApplication::applicationDisplayName() : to_qstring(texts.title);
-    // The player has seen the rounds being caught up with elsewhere.
-    if (m_fast_forward && game::ends_round(kind))
-        return;
     m_message_up = kind;
-    // Cleared however the box ends, also when ending the program unwinds it.
-    struct Cleared {
-        std::optional<game::MessageKind>& up;
-        ~Cleared() { up.reset(); }
-    } const cleared{m_message_up};
-    m_message_handler(to_qstring(texts.text), caption);
-    // Ending the program closes the box too; nothing after it may run.
-    throw_if_ended();
+    if (m_message_handler) {
+        m_message_handler(to_qstring(texts.text), caption);
+        m_message_up.reset();
+        return false;
+    }
+    open_box(to_qstring(texts.text), caption);
+    return true;
+}
+
+void WidgetWindow::open_box(const QString& text, const QString& title)
+{
+    std::unique_ptr<QMessageBox> box = make_message_box(m_main_window, text, title);
+    if (m_message_listener)
+        m_message_listener(*m_message_up, *box);
+    m_box = box.release();
+    m_box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(m_box, &QDialog::finished, &m_main_window, [this] { box_closed(); });
+    open_message_box(*m_box);
+}
+
+void WidgetWindow::box_closed()
+{
+    m_message_up.reset();
+    m_box = nullptr;
+    give_back_activation(m_main_window);
+    if (m_message_closed)
+        m_message_closed();
 }
 
 void WidgetWindow::set_fast_forward(bool on)
 {
     m_fast_forward = on;
-    m_pacer.set_pace(on ? Pace::free : m_pace);
     m_clock.set_catching_up(on);
-}
-
-void WidgetWindow::yield()
-{
-    throw_if_ended();
-    m_pacer.yield([this] { return m_ended; });
-    throw_if_ended();
-    if (m_yield_listener) {
-        m_yield_listener();
-        throw_if_ended();
-    }
 }
 
 void WidgetWindow::end_program()
@@ -201,16 +208,12 @@ void WidgetWindow::end_program()
     m_ended = true;
     if (m_end_handler)
         m_end_handler();
+    if (m_box) {
+        QObject::disconnect(m_box, nullptr, nullptr, nullptr);
+        m_box->close();
+    }
     m_main_window.hide();
-    // Leaves every event loop, nested ones included: the shot's yields and
-    // any open box.
     QCoreApplication::exit(0);
-}
-
-void WidgetWindow::throw_if_ended() const
-{
-    if (m_ended)
-        throw game::ProgramEnded{};
 }
 
 } // namespace ui

@@ -5,8 +5,8 @@
 
 #include "game/window.h"
 #include "ui/catch_up_clock.h"
-#include "ui/pacer.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -27,7 +27,10 @@ public:
     using MessageListener = std::function<void(game::MessageKind kind, QMessageBox& box)>;
 
     // `clock` is the player's; the game reads it through clock().
-    WidgetWindow(QWidget& main_window, Pace pace, const game::Clock& clock);
+    WidgetWindow(QWidget& main_window, const game::Clock& clock);
+    ~WidgetWindow() override;
+    WidgetWindow(const WidgetWindow&) = delete;
+    WidgetWindow& operator=(const WidgetWindow&) = delete;
 
     // The main window hands over each control and places it through here.
     void attach_surface(Surface& surface) { m_surface = &surface; }
@@ -36,8 +39,11 @@ public:
     [[nodiscard]] QWidget* widget(game::Control control) const;
     [[nodiscard]] Surface& surface() const { return *m_surface; }
 
-    // The modal box itself; tests put a recorder in its place.
+    // Tests put a recorder in the box's place: a box it takes has closed
+    // by the time it returns.
     void set_message_handler(MessageHandler handler) { m_message_handler = std::move(handler); }
+    // Told when a box the game opened has been closed by its player.
+    void set_message_closed_handler(std::function<void()> handler) { m_message_closed = std::move(handler); }
     // Told of each box the window shows itself, built and about to open.
     void set_message_listener(MessageListener listener) { m_message_listener = std::move(listener); }
     // The kind of the box open now, if one is.
@@ -45,12 +51,11 @@ public:
     // What ending the program must close besides the window: the sockets.
     void set_end_handler(std::function<void()> handler) { m_end_handler = std::move(handler); }
     [[nodiscard]] bool ended() const { return m_ended; }
-    // Told at every yield of a shot, once its pending events have run.
-    void set_yield_listener(std::function<void()> listener) { m_yield_listener = std::move(listener); }
 
-    // Fast forward: shots fly as fast as the window can draw them, and a
-    // round's message is not shown; for a game catching up with a match
-    // played on without it.
+    // Fast forward: a round's message is not shown, and the explosions'
+    // pauses end at once; for a game catching up with a match played on
+    // without it (MainWindow::set_fast_forward also lets the shots fly as
+    // fast as the window can draw them).
     void set_fast_forward(bool on);
     // The clock the game plays by: fast forward skips its pauses.
     [[nodiscard]] game::Clock& clock() { return m_clock; }
@@ -74,8 +79,7 @@ public:
     void set_enabled(game::Control control, bool enabled) override;
     void set_focus(game::Control control) override;
 
-    void show_message(game::MessageKind kind) override;
-    void yield() override;
+    [[nodiscard]] bool show_message(game::MessageKind kind) override;
     void end_program() override;
 
 private:
@@ -83,21 +87,20 @@ private:
     // Before `leaving` is hidden or disabled: the focus, if it is in there,
     // goes to the window itself rather than on to the next control.
     void keep_focus_off(const QWidget& leaving);
-    void throw_if_ended() const;
+    void open_box(const QString& text, const QString& title);
+    void box_closed();
 
     QWidget& m_main_window;
     Surface* m_surface = nullptr;
     std::array<QWidget*, game::control_count> m_widgets{};
     std::array<bool, game::control_count> m_locked{};
-    Pacer m_pacer;
-    // The pace shots are played at, outside fast forward.
-    Pace m_pace;
     CatchUpClock m_clock;
     MessageHandler m_message_handler;
     MessageListener m_message_listener;
+    std::function<void()> m_message_closed;
     std::optional<game::MessageKind> m_message_up;
+    QPointer<QMessageBox> m_box;
     std::function<void()> m_end_handler;
-    std::function<void()> m_yield_listener;
     bool m_ended = false;
     bool m_fast_forward = false;
 };

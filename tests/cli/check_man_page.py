@@ -13,7 +13,7 @@ import sys
 
 WIDTHS = (60, 72, 80, 100, 132)
 TOGETHER = ("1 (beginner)", "5 (sharpshooter)", "RED'S INPUT (COMPUTER)",
-            "[--record file]", "--host [address][:port]", "[--code nnnnnn]")
+            "[--record file]", "--host [--listen [address][:port]]", "[--code nnnnnn]")
 # What groff puts at the end of a line where it breaks a word.
 BREAK_MARKS = ("\u2010", "\u00ad")
 

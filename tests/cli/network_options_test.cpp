@@ -1,5 +1,5 @@
-// Network play's options: --network, --host with or without its address,
-// --connect, --code; the address forms, and the usage errors of each and
+// Network play's options: --network, --host and the address --listen gives
+// it, --connect, --code; the address forms, and the usage errors of each and
 // of the ways they cannot go together.
 #include "ui/command_line.h"
 
@@ -78,43 +78,59 @@ void check(const std::vector<Case>& cases)
     }
 }
 
-TEST(NetworkOptions, HostTakesItsAddressOnlyWhenGivenOne)
+TEST(NetworkOptions, HostListensWhereListenSays)
 {
     check({
         {{"--network"}, network()},
         {{"--host"}, hosting("")},
-        {{"--host=10.0.0.7"}, hosting("10.0.0.7")},
-        {{"--host", "10.0.0.7"}, hosting("10.0.0.7")},
-        {{"--host", ":4000"}, hosting("", 4000)},
-        {{"--host=:4000"}, hosting("", 4000)},
-        {{"--host", "192.168.1.2:65535"}, hosting("192.168.1.2", 65535)},
-        {{"--host", "[::1]:2300"}, hosting("::1", 2300)},
-        {{"--host", "[fe80::1%eth0]"}, hosting("fe80::1%eth0")},
-        {{"--host", "::1"}, hosting("::1")},
-        {{"--host", "::"}, hosting("::")},
-        {{"--host", "fe80::1%eth0"}, hosting("fe80::1%eth0")},
-        {{"--host", "game-box.local"}, hosting("game-box.local")},
-        // Nothing after '=' is the same as no address.
-        {{"--host="}, hosting("")},
-        {{"--host", ""}, hosting("")},
-        // The next argument is its value only when it is not an option.
+        {{"--host", "--listen=10.0.0.7"}, hosting("10.0.0.7")},
+        {{"--host", "--listen", "10.0.0.7"}, hosting("10.0.0.7")},
+        {{"--listen", "10.0.0.7", "--host"}, hosting("10.0.0.7")},
+        {{"--host", "--listen", ":4000"}, hosting("", 4000)},
+        {{"--host", "--listen=:4000"}, hosting("", 4000)},
+        {{"--host", "--listen", "192.168.1.2:65535"}, hosting("192.168.1.2", 65535)},
+        {{"--host", "--listen", "[::1]:2300"}, hosting("::1", 2300)},
+        {{"--host", "--listen", "[fe80::1%eth0]"}, hosting("fe80::1%eth0")},
+        {{"--host", "--listen", "::1"}, hosting("::1")},
+        {{"--host", "--listen", "::"}, hosting("::")},
+        {{"--host", "--listen", "fe80::1%eth0"}, hosting("fe80::1%eth0")},
+        {{"--host", "--listen", "game-box.local"}, hosting("game-box.local")},
+        // No address is all of this machine's.
+        {{"--host", "--listen="}, hosting("")},
+        {{"--host", "--listen", ""}, hosting("")},
+        // --host takes no value: what follows it is read on its own.
         {{"--host", "--computer", "green"}, with_computer(hosting(""), ComputerSides::green)},
         {{"--host", "-platform", "offscreen"}, hosting("")},
         {{"--host", "--"}, hosting("")},
         {{"--host", "--", "x"}, usage("unexpected argument 'x'")},
-        {{"--host", "-", "x"}, usage("unexpected argument '-'")},
-        {{"--host", "a", "b"}, usage("unexpected argument 'b'")},
+        // The argument right after --host is where it listens, as it long was.
+        {{"--host", "10.0.0.7"}, hosting("10.0.0.7")},
+        {{"--host", ":4000"}, hosting("", 4000)},
+        {{"--host", "[::1]:2300", "--computer", "green"}, with_computer(hosting("::1", 2300), ComputerSides::green)},
+        {{"--host", "10.0.0.7", "x"}, usage("unexpected argument 'x'")},
+        {{"--host", "a", "--listen", "b:9"}, hosting("b", 9)},
+        {{"--host", ":0"}, usage("bad port '0' in '--host' (1 to 65535)")},
+        {{"--host=10.0.0.7"}, usage("option '--host' takes no value (give the address after it, or with '--listen')")},
+        {{"--host="}, usage("option '--host' takes no value (give the address after it, or with '--listen')")},
+        // --listen's value is the next argument, whatever it is.
+        {{"--host", "--listen", "--code", "123456"},
+         usage("bad value '--code' for '--listen' ([ADDRESS][:PORT])")},
+        {{"--host", "--listen"}, usage("option '--listen' needs a value")},
+        {{"--listen", "a"}, usage("option '--listen' needs '--host'")},
+        {{"--listen", "a", "--connect", "h"}, usage("option '--listen' needs '--host'")},
         // The value of another option is only a value.
         {{"-qwindowtitle", "--host", "x"}, usage("unexpected argument 'x'")},
         {{"-qwindowtitle", "--host"}, Options{}},
-        {{"--computer=green", "--host=a", "--record", ""}, usage("option '--record' needs a file name")},
+        {{"-qwindowtitle", "--listen", "--host"}, hosting("")},
+        {{"--computer=green", "--host", "--listen=a", "--record", ""}, usage("option '--record' needs a file name")},
         // The last one counts.
-        {{"--host", "a", "--host"}, hosting("")},
-        {{"--host", "--host", "b:9"}, hosting("b", 9)},
+        {{"--host", "--listen", "a", "--listen", "b:9"}, hosting("b", 9)},
+        {{"--host", "--listen", "a", "--host"}, hosting("a")},
         // Spelt as the game's options are.
         {{"-host"}, usage("unknown option '-host'")},
         {{"-host=a"}, usage("unknown option '-host=a'")},
         {{"-host", "a"}, usage("unknown option '-host'")},
+        {{"-listen", "a"}, usage("unknown option '-listen'")},
         {{"--network=1"}, usage("option '--network' takes no value")},
     });
 }
@@ -145,25 +161,25 @@ TEST(NetworkOptions, ConnectNeedsAHost)
 TEST(NetworkOptions, RefusesABadAddressOrPort)
 {
     check({
-        {{"--host", ":0"}, usage("bad port '0' in '--host' (1 to 65535)")},
-        {{"--host", "a:65536"}, usage("bad port '65536' in '--host' (1 to 65535)")},
-        {{"--host", "a:"}, usage("bad port '' in '--host' (1 to 65535)")},
-        {{"--host", ":"}, usage("bad port '' in '--host' (1 to 65535)")},
-        {{"--host", "a:http"}, usage("bad port 'http' in '--host' (1 to 65535)")},
-        {{"--host", "a:+80"}, usage("bad port '+80' in '--host' (1 to 65535)")},
-        {{"--host", "a:-80"}, usage("bad port '-80' in '--host' (1 to 65535)")},
-        {{"--host", "a: 80"}, usage("bad port ' 80' in '--host' (1 to 65535)")},
-        {{"--host", "a:99999999999999999999"},
-         usage("bad port '99999999999999999999' in '--host' (1 to 65535)")},
+        {{"--host", "--listen", ":0"}, usage("bad port '0' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a:65536"}, usage("bad port '65536' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a:"}, usage("bad port '' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", ":"}, usage("bad port '' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a:http"}, usage("bad port 'http' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a:+80"}, usage("bad port '+80' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a:-80"}, usage("bad port '-80' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a: 80"}, usage("bad port ' 80' in '--listen' (1 to 65535)")},
+        {{"--host", "--listen", "a:99999999999999999999"},
+         usage("bad port '99999999999999999999' in '--listen' (1 to 65535)")},
         {{"--connect", "[::1]:0"}, usage("bad port '0' in '--connect' (1 to 65535)")},
         {{"--connect", "b:2211x"}, usage("bad port '2211x' in '--connect' (1 to 65535)")},
         // Brackets hold an IPv6 address and are closed; a blank or a
         // control is in no host name.
-        {{"--host", "[::1"}, usage("bad value '[::1' for '--host' ([ADDRESS][:PORT])")},
-        {{"--host", "[::1]2211"}, usage("bad value '[::1]2211' for '--host' ([ADDRESS][:PORT])")},
-        {{"--host", "[]:2211"}, usage("bad value '[]:2211' for '--host' ([ADDRESS][:PORT])")},
-        {{"--host", "[10.0.0.1]:80"}, usage("bad value '[10.0.0.1]:80' for '--host' ([ADDRESS][:PORT])")},
-        {{"--host", "::1]"}, usage("bad value '::1]' for '--host' ([ADDRESS][:PORT])")},
+        {{"--host", "--listen", "[::1"}, usage("bad value '[::1' for '--listen' ([ADDRESS][:PORT])")},
+        {{"--host", "--listen", "[::1]2211"}, usage("bad value '[::1]2211' for '--listen' ([ADDRESS][:PORT])")},
+        {{"--host", "--listen", "[]:2211"}, usage("bad value '[]:2211' for '--listen' ([ADDRESS][:PORT])")},
+        {{"--host", "--listen", "[10.0.0.1]:80"}, usage("bad value '[10.0.0.1]:80' for '--listen' ([ADDRESS][:PORT])")},
+        {{"--host", "--listen", "::1]"}, usage("bad value '::1]' for '--listen' ([ADDRESS][:PORT])")},
         {{"--connect", "[[::1]]"}, usage("bad value '[[::1]]' for '--connect' (HOST[:PORT])")},
         {{"--connect", "a b"}, usage("bad value 'a b' for '--connect' (HOST[:PORT])")},
         {{"--connect", "a\nb:80"}, usage("bad value 'a\\x0ab:80' for '--connect' (HOST[:PORT])")},
@@ -193,7 +209,7 @@ TEST(NetworkOptions, RefusesWhatCannotGoTogether)
 {
     check({
         {{"--host", "--connect", "h"}, usage("options '--host' and '--connect' cannot be used together")},
-        {{"--connect", "h", "--network", "--host=a"},
+        {{"--connect", "h", "--network", "--host", "--listen=a"},
          usage("options '--host' and '--connect' cannot be used together")},
         {{"--replay", "m.jsonl", "--host"}, usage("options '--replay' and '--host' cannot be used together")},
         {{"--connect", "h", "--replay", "m.jsonl", "--verify"},
@@ -222,7 +238,7 @@ TEST(NetworkOptions, RefusesWhatCannotGoTogether)
 TEST(NetworkOptions, HelpTellsHowToPlayOverTheNetwork)
 {
     const Exit help = std::get<Exit>(read({"--help"}));
-    for (const char* part : {"--network", "--host [ADDRESS][:PORT]", "--connect HOST[:PORT]",
+    for (const char* part : {"--network", "--host", "--listen [ADDRESS][:PORT]", "--connect HOST[:PORT]",
                              "--code NNNNNN", "six-digit pairing code", "2211", "[ADDRESS]:PORT",
                              "The code never\ncrosses the network", "everything after pairing is encrypted"})
         EXPECT_NE(help.text.find(part), std::string::npos) << part;

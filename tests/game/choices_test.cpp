@@ -134,7 +134,7 @@ TEST(FastBallChoice, TheShotEndsWithTheExplosionAndPassesTheTurn)
         std::vector<float> draws = cannons_apart_draws();
         draws.push_back(test::starting_draw(side));
         rig.random.set_script(draws);
-        rig.game.start_round();
+        rig.game.on_title_click();
         ASSERT_EQ(rig.round().turn, side);
         Battlefield field = rig.round().battlefield;
         field.terrain = spanning_terrain();
@@ -147,7 +147,7 @@ TEST(FastBallChoice, TheShotEndsWithTheExplosionAndPassesTheTurn)
         ASSERT_EQ(trial.outcome, Impact::Kind::off_playfield);
         rig.window.clear_log();
 
-        rig.game.on_fire_click(side);
+        ASSERT_EQ(rig.fire(side), Applied::done);
 
         // The step beyond the edge still moves the sprite, then the flight ends.
         const std::vector<TwipPoint> moves = rig.ball_moves();

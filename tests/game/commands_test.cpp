@@ -48,11 +48,11 @@ TEST(TitleScreen, AClickOnTheTitleStartsARound)
 TEST(MenuNew, ZeroesBothScoresAndStartsARound)
 {
     Rig rig;
-    rig.game.start_round();
+    rig.game.on_title_click();
     rig.window.set_text(Control::green_score, "5");
     rig.window.set_text(Control::red_score, "17");
     rig.window.clear_log();
-    rig.game.on_new();
+    ASSERT_EQ(rig.game.apply(NewGame{}), Applied::done);
     EXPECT_EQ(rig.window.text(Control::green_score), "0");
     EXPECT_EQ(rig.window.text(Control::red_score), "0");
     EXPECT_EQ(rig.random.reseeds().size(), 2u);
@@ -65,7 +65,7 @@ TEST(MenuNew, ZeroesBothScoresAndStartsARound)
 TEST(MenuNew, OnTheTitleScreenStartsTheFirstRound)
 {
     Rig rig;
-    rig.game.on_new();
+    ASSERT_EQ(rig.game.apply(NewGame{}), Applied::done);
     EXPECT_EQ(rig.window.text(Control::green_score), "0");
     EXPECT_EQ(rig.window.text(Control::red_score), "0");
     EXPECT_FALSE(rig.window.visible(Control::title));
@@ -78,7 +78,8 @@ TEST(MenuNew, OnTheTitleScreenStartsTheFirstRound)
 TEST(MenuQuit, EndsTheProgramAtOnce)
 {
     Rig rig;
-    rig.game.on_quit();
+    rig.game.quit();
+    EXPECT_EQ(rig.game.waiting(), Waiting::ended);
     EXPECT_TRUE(rig.window.ended());
     const std::vector<test::WindowCall>& log = rig.window.calls();
     ASSERT_EQ(log.size(), 1u);
@@ -89,12 +90,12 @@ TEST(MenuQuit, EndsTheProgramAtOnce)
 TEST(MenuCredits, ShowsItsBoxAndChangesNothing)
 {
     Rig rig;
-    rig.game.start_round();
+    rig.game.on_title_click();
     const Side turn = rig.round().turn;
     const Terrain terrain = rig.round().battlefield.terrain;
     rig.window.clear_log();
     for (int k = 0; k < 3; ++k)
-        rig.game.on_credits();
+        rig.game.show_credits();
     const std::vector<test::WindowCall>& log = rig.window.calls();
     ASSERT_EQ(log.size(), 3u);
     for (const test::WindowCall& call : log) {

@@ -1,7 +1,8 @@
-// New chosen while a shot runs: the shot ends at that yield with nothing of
-// its end (no step, strike, crater, explosion or turn passed), the new game
-// starts exactly as one from the title screen does, and its first shot flies
-// and passes the turn as any other. Credits, by contrast, only holds a shot.
+// New chosen while a shot runs: the shot ends there, between two of its
+// steps, with nothing of its end (no step, strike, crater, explosion or
+// turn passed), the new game starts exactly as one from the title screen
+// does, and its first shot flies and passes the turn as any other. Credits,
+// by contrast, only holds a shot.
 
 #include "game/layout.h"
 #include "game/shot_trial.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,26 +20,25 @@ namespace {
 using testing_rig::Kind;
 using testing_rig::Rig;
 
-// A player's "X" or, as the computer fires, Enter in the velocity box.
+// A shot of either side, as its X or Enter in its boxes hands it in.
 struct Trigger {
     const char* name;
     Side side;
-    bool enter_in_velocity;
 };
 
 constexpr Trigger triggers[] = {
-    {"green's X", Side::green, false},
-    {"red's X", Side::red, false},
-    {"Enter in green's velocity", Side::green, true},
-    {"Enter in red's velocity", Side::red, true},
+    {"green's shot", Side::green},
+    {"red's shot", Side::red},
 };
 
-void pull(Rig& rig, Side side, bool enter_in_velocity)
+void pull(Rig& rig, Side side)
 {
-    if (enter_in_velocity)
-        rig.game.on_enter(side);
-    else
-        rig.game.on_fire_click(side);
+    rig.fire(side);
+}
+
+void choose_new(Rig& rig)
+{
+    ASSERT_EQ(rig.game.apply(NewGame{rig.game.flight_step()}), Applied::done);
 }
 
 // The next round's draws: every one 0.5, then the pick of `starter`.
@@ -65,7 +64,7 @@ Entries short_shot(Side side)
 void start_round_for(Rig& rig, Side side)
 {
     script_round(rig, side);
-    rig.game.start_round();
+    rig.game.on_title_click();
     rig.window.type(controls_of(side).angle, short_shot(side).angle);
     rig.window.type(controls_of(side).velocity, short_shot(side).velocity);
     rig.clock.set_step_per_reading(0.05);
@@ -77,12 +76,12 @@ struct TitleNew {
     explicit TitleNew(Side starter)
     {
         script_round(rig, starter);
-        rig.game.on_new();
+        choose_new(rig);
     }
 };
 
-// Every yield of the whole shot, its explosion pause included, with no New.
-int yields_of_the_shot(const Trigger& trigger)
+// Every step of the whole shot, its explosion pause included, with no New.
+int steps_of_the_shot(const Trigger& trigger)
 {
     Rig rig;
     start_round_for(rig, trigger.side);
@@ -91,34 +90,34 @@ int yields_of_the_shot(const Trigger& trigger)
                                      correct_entries(entries.angle, entries.velocity));
     EXPECT_EQ(trial.outcome, Impact::Kind::stopped) << trigger.name;
     EXPECT_EQ(trial.steps, trigger.side == Side::green ? 12 : 6) << trigger.name;
-    pull(rig, trigger.side, trigger.enter_in_velocity);
+    pull(rig, trigger.side);
     EXPECT_TRUE(rig.explosion_shown()) << trigger.name;
-    EXPECT_GT(rig.window.yields(), trial.steps) << trigger.name << ": the pause yields too";
-    return rig.window.yields();
+    EXPECT_GT(rig.window.steps(), trial.steps) << trigger.name << ": the pause takes steps too";
+    return rig.window.steps();
 }
 
-TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
+TEST(NewDuringAShot, BeforeEveryStepTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
 {
     for (const Trigger& trigger : triggers) {
-        const int yields = yields_of_the_shot(trigger);
+        const int steps = steps_of_the_shot(trigger);
         for (const Side starter : {Side::green, Side::red}) {
             TitleNew title(starter);
-            for (int at = 1; at <= yields; ++at) {
-                SCOPED_TRACE(std::string(trigger.name) + ", New at yield " + std::to_string(at)
+            for (int at = 1; at <= steps; ++at) {
+                SCOPED_TRACE(std::string(trigger.name) + ", New before step " + std::to_string(at)
                              + (starter == Side::green ? ", green starts" : ", red starts"));
                 Rig rig;
                 start_round_for(rig, trigger.side);
                 rig.window.set_text(Control::green_score, "3");
                 rig.window.set_text(Control::red_score, "4");
-                rig.window.on_yield = [&](int n) {
+                rig.window.on_step = [&](int n) {
                     if (n != at)
                         return;
                     script_round(rig, starter);
                     rig.window.clear_log();
-                    rig.game.on_new();
+                    choose_new(rig);
                 };
-                pull(rig, trigger.side, trigger.enter_in_velocity);
-                rig.window.on_yield = nullptr;
+                pull(rig, trigger.side);
+                rig.window.on_step = nullptr;
 
                 // From New on, exactly what New shows on the title screen.
                 const std::vector<test::WindowCall>& seen = rig.window.calls();
@@ -144,7 +143,7 @@ TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
                 // The new game's first shot flies and passes the turn.
                 rig.window.clear_log();
                 const Side side = rig.round().turn;
-                pull(rig, side, trigger.enter_in_velocity);
+                pull(rig, side);
                 EXPECT_FALSE(rig.ball_moves().empty());
                 EXPECT_EQ(rig.round().turn, other(side));
                 EXPECT_TRUE(rig.window.visible(controls_of(other(side)).panel));
@@ -157,41 +156,35 @@ TEST(NewDuringAShot, AtEveryYieldTheShotEndsThereAndTheNewGameIsAsFromTheTitle)
     }
 }
 
-TEST(NewDuringAShot, ATriggerAtTheSameYieldStartsNoSecondFlight)
+TEST(NewDuringAShot, ATriggerJustAfterNewFiresTheNewRoundsFirstShotAlone)
 {
-    // New and a fire trigger at one yield of every shot, two hundred times:
-    // the trigger does nothing, the old shot stops, the next one is fired
-    // from the new round's panel.
+    // New and then a fire trigger between the same two steps of every shot,
+    // two hundred times: the old ball moves no more, and the trigger is the
+    // new round's first shot, one flight at a time.
     Rig rig;
     start_round_for(rig, Side::red);
-    int depth = 0;
-    int deepest = 0;
-    int ignored = 0;
-    int yields_of_this_shot = 0;
-    rig.window.on_yield = [&](int n) {
+    int steps_of_this_shot = 0;
+    int fired = 0;
+    rig.window.on_step = [&](int n) {
         if (n > 1'000'000)
             throw std::runtime_error("shots that never end");
-        ++depth;
-        deepest = std::max(deepest, depth);
-        if (++yields_of_this_shot == 2) {
-            rig.game.on_new();
-            const Side side = rig.round().turn;
-            const int yields_before = rig.window.yields();
-            rig.game.on_fire_click(side);
-            rig.game.on_enter(side);
-            ignored += rig.window.yields() == yields_before;
-            EXPECT_TRUE(rig.window.enabled(controls_of(side).fire)) << "the new round's panel waits";
-            EXPECT_TRUE(rig.state().shot_in_flight);
-        }
-        --depth;
+        if (++steps_of_this_shot != 2)
+            return;
+        choose_new(rig);
+        const Side side = rig.round().turn;
+        const SideControls boxes = controls_of(side);
+        const ShotFired shot{side, rig.window.text(boxes.angle), rig.window.text(boxes.velocity)};
+        fired += rig.game.apply(shot) == Applied::done;
+        EXPECT_EQ(rig.game.apply(shot), Applied::shot_running) << "a second trigger while it flies";
+        EXPECT_FALSE(rig.window.enabled(boxes.fire));
+        steps_of_this_shot = 3;
     };
     for (int shot = 0; shot < 200; ++shot) {
-        yields_of_this_shot = 0;
-        rig.game.on_fire_click(rig.round().turn);
+        steps_of_this_shot = 0;
+        rig.fire(rig.round().turn);
     }
 
-    EXPECT_EQ(deepest, 1) << "no yield inside another";
-    EXPECT_EQ(ignored, 200);
+    EXPECT_EQ(fired, 200);
     EXPECT_FALSE(rig.state().shot_in_flight);
     EXPECT_EQ(rig.window.text(Control::green_score), "0");
     EXPECT_EQ(rig.window.text(Control::red_score), "0");
@@ -203,16 +196,16 @@ TEST(NewDuringAShot, CreditsOnlyHoldsTheShot)
         SCOPED_TRACE(trigger.name);
         Rig reference;
         start_round_for(reference, trigger.side);
-        pull(reference, trigger.side, trigger.enter_in_velocity);
+        pull(reference, trigger.side);
 
         Rig rig;
         start_round_for(rig, trigger.side);
         const int rounds = rig.round().number;
-        rig.window.on_yield = [&](int n) {
+        rig.window.on_step = [&](int n) {
             if (n == 2)
-                rig.game.on_credits();
+                rig.game.show_credits();
         };
-        pull(rig, trigger.side, trigger.enter_in_velocity);
+        pull(rig, trigger.side);
         EXPECT_EQ(rig.window.calls(Kind::message_box).size(), 1u);
         EXPECT_EQ(rig.ball_moves(), reference.ball_moves());
         EXPECT_TRUE(rig.explosion_shown());

@@ -23,13 +23,14 @@ std::array<float, battlefield_draw_count> all(float r)
     return d;
 }
 
-// Runs start_round on `draws`, then `side_draw` for the starting side.
+// A round from the random source, on `draws` and then `side_draw` for the
+// starting side.
 void start_with(Rig& rig, const std::array<float, battlefield_draw_count>& draws, float side_draw = 0.5f)
 {
     std::vector<float> script(draws.begin(), draws.end());
     script.push_back(side_draw);
     rig.random.set_script(script, 0.5f);
-    rig.game.start_round();
+    rig.game.on_title_click();
 }
 
 // The window shows exactly `field`: its ground boxes in order on a cleared
@@ -136,7 +137,7 @@ TEST(RoundStart, AHandedRoundShowsAsTheSameRoundDrawn)
         const RoundDraws draws = test::round_draws(all(0.5f), side);
         Rig drawn;
         drawn.random.set_script({draws.begin(), draws.end()});
-        drawn.game.start_round();
+        drawn.game.on_title_click();
         Rig handed;
         handed.game.start_round(make_round(7, draws));
 
@@ -177,7 +178,7 @@ TEST(RoundStart, LeavesScoresAndCannonVisibilityAlone)
     rig.window.set_text(Control::red_score, "x");
     rig.window.set_visible(Control::green_cannon, false);
     rig.window.clear_log();
-    rig.game.start_round();
+    rig.game.on_title_click();
     EXPECT_EQ(rig.window.text(Control::green_score), "7");
     EXPECT_EQ(rig.window.text(Control::red_score), "x");
     EXPECT_FALSE(rig.window.visible(Control::green_cannon));

@@ -38,7 +38,7 @@ struct TwoGames {
             deliver_one(joiner, host);
         }
     }
-    static void deliver_one(Player& from, Player& to) { from.outbox.deliver_one(to.match); }
+    static void deliver_one(Player& from, Player& to) { test::deliver_one(from, to); }
 
     // As deliver(), but each way stops at a round box closed: both players
     // are still looking at their boxes, as far as the other game knows.
@@ -47,7 +47,7 @@ struct TwoGames {
         const auto next = [](Player& from, Player& to) {
             if (from.outbox.sent.empty() || from.outbox.sent.front().kind == "closed")
                 return false;
-            return from.outbox.deliver_one(to.match);
+            return test::deliver_one(from, to);
         };
         while (next(host, joiner) || next(joiner, host)) {
         }
@@ -56,7 +56,7 @@ struct TwoGames {
     void close_box_of(Player& from)
     {
         Player& to = &from == &host ? joiner : host;
-        while (from.outbox.deliver_one(to.match)) {
+        while (test::deliver_one(from, to)) {
         }
     }
 
@@ -71,7 +71,7 @@ struct TwoGames {
             ComputerPlayer& aim = &shooter == &host ? green : red;
             const TypedShot typed = aim.choose(shooter.game.round());
             shooter.type(typed.angle, typed.velocity);
-            ASSERT_EQ(shooter.match.local_shot(aim.side()), LocalMove::taken);
+            ASSERT_EQ(shooter.shoot(aim.side()), LocalMove::taken);
             deliver_holding_boxes();
         }
         ASSERT_NE(host.game.round().number, round);
@@ -85,7 +85,7 @@ struct TwoGames {
         deliver();
         if (host.game.round().turn == Side::green) {
             host.type("45", "1");
-            host.match.local_shot(Side::green);
+            host.shoot(Side::green);
             deliver();
         }
     }
@@ -108,7 +108,7 @@ TEST_F(SharedMatchTest, a_match_of_computer_shots_stays_in_step_and_tells_the_sa
         const int round = shooter.game.round().number;
         const TypedShot typed = aim.choose(shooter.game.round());
         shooter.type(typed.angle, typed.velocity);
-        ASSERT_EQ(shooter.match.local_shot(aim.side()), LocalMove::taken);
+        ASSERT_EQ(shooter.shoot(aim.side()), LocalMove::taken);
         deliver();
         ASSERT_EQ(host.game.digest(), joiner.game.digest()) << "after shot " << shot + 1;
         if (host.game.round().number != round)
@@ -128,13 +128,13 @@ TEST_F(SharedMatchTest, the_joiner_fires_only_once_the_host_has_numbered_its_sho
     // Make it red's turn whoever starts.
     if (host.game.round().turn == Side::green) {
         host.type("45", "1");
-        ASSERT_EQ(host.match.local_shot(Side::green), LocalMove::taken);
+        ASSERT_EQ(host.shoot(Side::green), LocalMove::taken);
         deliver();
     }
     joiner.type("45", "1");
-    ASSERT_EQ(joiner.match.local_shot(Side::red), LocalMove::taken);
+    ASSERT_EQ(joiner.shoot(Side::red), LocalMove::taken);
     EXPECT_EQ(joiner.game.round().turn, Side::red) << "fired before the host numbered it";
-    EXPECT_EQ(joiner.match.local_shot(Side::red), LocalMove::waiting) << "a second move before the answer";
+    EXPECT_EQ(joiner.shoot(Side::red), LocalMove::waiting) << "a second move before the answer";
     deliver();
     EXPECT_EQ(joiner.game.round().turn, Side::green);
     EXPECT_EQ(host.game.digest(), joiner.game.digest());
@@ -150,15 +150,15 @@ TEST_F(SharedMatchTest, a_proposal_overtaken_by_the_hosts_new_is_dropped_and_the
     const auto shots_before = shots(host);
     // Both move at once: the host's New is numbered before the joiner's shot arrives.
     joiner.type("45", "1");
-    ASSERT_EQ(joiner.match.local_shot(Side::red), LocalMove::taken);
-    ASSERT_EQ(host.match.local_new(), LocalMove::taken);
+    ASSERT_EQ(joiner.shoot(Side::red), LocalMove::taken);
+    ASSERT_EQ(host.new_game(), LocalMove::taken);
     deliver();
     EXPECT_FALSE(host.stopped);
     EXPECT_FALSE(joiner.stopped);
     EXPECT_EQ(host.game.digest(), joiner.game.digest());
     EXPECT_EQ(host.events, joiner.events);
     EXPECT_EQ(shots(host), shots_before) << "the overtaken shot was fired";
-    EXPECT_NE(joiner.match.local_new(), LocalMove::waiting) << "still waiting for a dropped proposal";
+    EXPECT_NE(joiner.new_game(), LocalMove::waiting) << "still waiting for a dropped proposal";
 }
 
 TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_stale)
@@ -166,12 +166,12 @@ TEST_F(SharedMatchTest, only_a_move_the_joiner_had_not_seen_makes_its_proposal_s
     // The first round's draws, then the match's beginning.
     host.match.begin();
     ASSERT_EQ(host.match.inputs(), 2);
-    ASSERT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(0)->front()));
+    ASSERT_TRUE(std::holds_alternative<RoundDealt>(host.match.inputs_from(0)->front()));
     host.outbox.sent.clear();
     // Made after the beginning: it counts, dealt after the next round's draws.
     host.match.receive_proposal(2, NewGame{});
     ASSERT_EQ(host.match.inputs(), 4);
-    EXPECT_TRUE(std::holds_alternative<RoundBegun>(host.match.inputs_from(2)->front()));
+    EXPECT_TRUE(std::holds_alternative<RoundDealt>(host.match.inputs_from(2)->front()));
     EXPECT_TRUE(std::holds_alternative<NewGame>(host.match.inputs_from(3)->front()));
     host.outbox.sent.clear();
     // Made after those draws but before that New: dropped, and the joiner told.
@@ -212,17 +212,17 @@ TEST_F(SharedMatchTest, every_round_of_a_networked_match_is_the_round_one_keyboa
         // host's after a shot of round 4.
         if (host.game.round().number == 3 && !joiner_gave_up) {
             joiner_gave_up = true;
-            ASSERT_EQ(joiner.match.local_new(), LocalMove::taken);
+            ASSERT_EQ(joiner.new_game(), LocalMove::taken);
             deliver();
             continue;
         }
         if (host.game.round().number == 4 && !host_gave_up) {
             if (host.match.shots_in_round() == 0) {
                 on_turn().type("45", "1"); // short of anything
-                ASSERT_EQ(on_turn().match.local_shot(host.game.round().turn), LocalMove::taken);
+                ASSERT_EQ(on_turn().shoot(host.game.round().turn), LocalMove::taken);
             } else {
                 host_gave_up = true;
-                ASSERT_EQ(host.match.local_new(), LocalMove::taken);
+                ASSERT_EQ(host.new_game(), LocalMove::taken);
             }
             deliver();
             continue;
@@ -231,7 +231,7 @@ TEST_F(SharedMatchTest, every_round_of_a_networked_match_is_the_round_one_keyboa
         ComputerPlayer& aim = &shooter == &host ? green : red;
         const TypedShot typed = aim.choose(shooter.game.round());
         shooter.type(typed.angle, typed.velocity);
-        ASSERT_EQ(shooter.match.local_shot(aim.side()), LocalMove::taken);
+        ASSERT_EQ(shooter.shoot(aim.side()), LocalMove::taken);
         deliver();
     }
     ASSERT_EQ(host.game.round().number, 6);
@@ -241,7 +241,8 @@ TEST_F(SharedMatchTest, every_round_of_a_networked_match_is_the_round_one_keyboa
     UniformRandom random;
     HeadlessWindow window;
     test::SettableClock clock;
-    Game alone(window, random, clock);
+    RandomRounds alone_rounds(random, clock);
+    Game alone(window, alone_rounds, clock);
     clock.time_of_day_now = [&] { return time_of_round(alone); };
     std::vector<RecordedEvent> events;
     alone.set_event_listener([&](const MatchEvent& event) { events.push_back({event, alone.digest()}); });
@@ -251,11 +252,10 @@ TEST_F(SharedMatchTest, every_round_of_a_networked_match_is_the_round_one_keyboa
         if (std::holds_alternative<MatchBegins>(input)) {
             alone.start_match();
         } else if (const auto* shot = std::get_if<ShotFired>(&input)) {
-            window.set_text(controls_of(shot->side).angle, shot->angle);
-            window.set_text(controls_of(shot->side).velocity, shot->velocity);
-            alone.on_fire_click(shot->side);
+            ASSERT_EQ(alone.apply(*shot), Applied::done);
+            run_unwatched(alone);
         } else if (std::holds_alternative<NewGame>(input)) {
-            alone.on_new();
+            ASSERT_EQ(alone.apply(NewGame{}), Applied::done);
         }
     }
     const std::vector<RoundDraws> rounds = rounds_of(host.events);
@@ -300,15 +300,15 @@ TEST(SharedMatchBoxes, a_new_rounds_first_shot_waits_until_both_players_closed_t
             m.close_box_of(other);
             EXPECT_TRUE(shooter.match.may_fire_now());
             shooter.type("45", "1");
-            EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::taken);
+            EXPECT_EQ(shooter.shoot(shooter.match.local_side()), LocalMove::taken);
         } else {
             m.close_box_of(shooter);
             EXPECT_TRUE(other.match.may_fire_now());
             EXPECT_FALSE(shooter.match.may_fire_now());
             shooter.type("45", "1");
-            EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::held);
+            EXPECT_EQ(shooter.shoot(shooter.match.local_side()), LocalMove::held);
             shooter.type("10", "10");
-            EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::waiting) << "one held at most";
+            EXPECT_EQ(shooter.shoot(shooter.match.local_side()), LocalMove::waiting) << "one held at most";
             EXPECT_FALSE(sent_a_shot()) << "fired while the other's box was open";
             m.close_box_of(other);
         }
@@ -364,9 +364,9 @@ TEST_F(SharedMatchTest, a_move_made_while_paused_is_refused_and_never_made_later
         side->match.set_paused(true);
     EXPECT_FALSE(joiner.match.may_fire_now());
     joiner.type("45", "1");
-    EXPECT_EQ(joiner.match.local_shot(Side::red), LocalMove::waiting);
-    EXPECT_EQ(host.match.local_new(), LocalMove::waiting);
-    EXPECT_EQ(joiner.match.local_new(), LocalMove::waiting);
+    EXPECT_EQ(joiner.shoot(Side::red), LocalMove::waiting);
+    EXPECT_EQ(host.new_game(), LocalMove::waiting);
+    EXPECT_EQ(joiner.new_game(), LocalMove::waiting);
     for (Player* side : {&host, &joiner})
         side->match.set_paused(false);
     deliver();
@@ -381,13 +381,13 @@ TEST_F(SharedMatchTest, shots_of_both_sides_count_toward_giving_a_round_up)
     for (int shot = 1; shot <= 4; ++shot) {
         Player& shooter = on_turn();
         shooter.type("45", "1");
-        ASSERT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::taken);
+        ASSERT_EQ(shooter.shoot(shooter.match.local_side()), LocalMove::taken);
         deliver();
         EXPECT_EQ(host.match.shots_in_round(), shot);
         EXPECT_EQ(joiner.match.shots_in_round(), shot);
     }
     // Given up by the host, the joiner applies it as the next numbered input.
-    ASSERT_EQ(host.match.local_new(), LocalMove::taken);
+    ASSERT_EQ(host.new_game(), LocalMove::taken);
     ASSERT_TRUE(std::holds_alternative<NewGame>(host.match.inputs_from(host.match.inputs() - 1)->front()));
     deliver();
     EXPECT_EQ(host.match.shots_in_round(), 0);
@@ -404,7 +404,7 @@ TEST(SharedMatchBounds, the_joiner_holds_the_catch_up_owed_and_256_inputs_more)
         Player host(MatchRole::host);
         Player joiner(MatchRole::joiner);
         host.match.begin();
-        while (host.outbox.deliver_one(joiner.match)) {
+        while (test::deliver_one(host, joiner)) {
         }
         joiner.match.catch_up_to(joiner.match.inputs() + owed, [] {});
         joiner.box_up = true; // nothing applies
@@ -442,7 +442,7 @@ TEST_F(SharedMatchTest, a_move_lost_as_the_link_dropped_is_sent_again_once_it_is
 {
     begin_on_reds_turn();
     joiner.type("45", "1");
-    ASSERT_EQ(joiner.match.local_shot(Side::red), LocalMove::taken);
+    ASSERT_EQ(joiner.shoot(Side::red), LocalMove::taken);
     joiner.outbox.sent.clear(); // lost with the link
     joiner.match.set_paused(true);
     joiner.match.set_paused(false);
@@ -456,7 +456,7 @@ TEST_F(SharedMatchTest, new_asked_for_during_a_flight_waits_for_the_flight_to_en
     host.match.begin();
     deliver();
     bool asked = false;
-    host.window.on_yield = [&] {
+    host.between_steps = [&] {
         if (!asked && host.game.flight_step() == 3) {
             asked = true;
             EXPECT_EQ(host.match.local_new(), LocalMove::taken);
@@ -464,7 +464,7 @@ TEST_F(SharedMatchTest, new_asked_for_during_a_flight_waits_for_the_flight_to_en
     };
     Player& shooter = on_turn();
     shooter.type("60", "60");
-    shooter.match.local_shot(shooter.match.local_side());
+    shooter.shoot(shooter.match.local_side());
     deliver();
     ASSERT_TRUE(asked);
     const auto is_new = [](const RecordedEvent& e) { return std::holds_alternative<NewGame>(e.event); };
@@ -481,7 +481,7 @@ TEST_F(SharedMatchTest, an_entry_too_long_to_send_is_refused_before_it_fires)
     Player& shooter = on_turn();
     shooter.type(std::string(65, '4'), "50");
     const std::size_t events = shooter.events.size();
-    EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::too_long);
+    EXPECT_EQ(shooter.shoot(shooter.match.local_side()), LocalMove::too_long);
     EXPECT_TRUE(shooter.outbox.sent.empty());
     EXPECT_EQ(shooter.events.size(), events);
     // 64 characters of two bytes each still fit.
@@ -489,17 +489,17 @@ TEST_F(SharedMatchTest, an_entry_too_long_to_send_is_refused_before_it_fires)
     for (int i = 0; i < 64; ++i)
         wide += "\xc3\xa9";
     shooter.type(wide, "50");
-    EXPECT_EQ(shooter.match.local_shot(shooter.match.local_side()), LocalMove::taken);
+    EXPECT_EQ(shooter.shoot(shooter.match.local_side()), LocalMove::taken);
 }
 
 TEST_F(SharedMatchTest, only_the_side_on_turn_at_this_keyboard_can_move)
 {
     host.match.begin();
     deliver();
-    EXPECT_EQ(host.match.local_shot(Side::red), LocalMove::not_yours);
-    EXPECT_EQ(joiner.match.local_shot(Side::green), LocalMove::not_yours);
+    EXPECT_EQ(host.shoot(Side::red), LocalMove::not_yours);
+    EXPECT_EQ(joiner.shoot(Side::green), LocalMove::not_yours);
     Player& waiting = &on_turn() == &host ? joiner : host;
-    EXPECT_EQ(waiting.match.local_shot(waiting.match.local_side()), LocalMove::not_yours);
+    EXPECT_EQ(waiting.shoot(waiting.match.local_side()), LocalMove::not_yours);
 }
 
 struct BrokenRule {
@@ -512,7 +512,7 @@ TEST_F(SharedMatchTest, a_broken_rule_stops_the_match_with_its_reason)
 {
     const std::vector<BrokenRule> cases = {
         {"a round from the joiner",
-         [](auto&, Player& h, Player&) { h.match.receive_proposal(h.match.inputs(), RoundBegun{}); },
+         [](auto&, Player& h, Player&) { h.match.receive_proposal(h.match.inputs(), RoundDealt{}); },
          "a round from the joiner"},
         {"the joiner begins a match",
          [](auto&, Player& h, Player&) { h.match.receive_proposal(h.match.inputs(), MatchBegins{}); },
@@ -549,7 +549,7 @@ TEST_F(SharedMatchTest, a_broken_rule_stops_the_match_with_its_reason)
         Player h(MatchRole::host);
         Player j(MatchRole::joiner);
         h.match.begin();
-        while (h.outbox.deliver_one(j.match)) {
+        while (test::deliver_one(h, j)) {
         }
         j.outbox.sent.clear();
         rule.act(*this, h, j);
@@ -566,7 +566,7 @@ TEST_F(SharedMatchTest, a_shot_for_the_side_not_on_turn_from_the_joiner_stops_th
     deliver();
     if (host.game.round().turn == Side::red) {
         joiner.type("45", "1");
-        joiner.match.local_shot(Side::red);
+        joiner.shoot(Side::red);
         deliver();
     }
     host.match.receive_proposal(host.match.inputs(), ShotFired{Side::red, "45", "50"});
@@ -583,7 +583,7 @@ TEST_F(SharedMatchTest, games_that_differ_stop_out_of_step_at_the_shot_where_the
             joiner.window.set_text(Control::red_score, "7"); // a game gone wrong
         Player& shooter = on_turn();
         shooter.type("45", "1");
-        shooter.match.local_shot(shooter.match.local_side());
+        shooter.shoot(shooter.match.local_side());
         deliver();
     }
     for (Player* player : {&host, &joiner}) {
@@ -601,14 +601,16 @@ TEST_F(SharedMatchTest, a_joiner_started_again_catches_up_from_the_first_input)
     for (int shot = 0; shot < 5; ++shot) {
         Player& shooter = on_turn();
         shooter.type(std::to_string(30 + shot), "40");
-        shooter.match.local_shot(shooter.match.local_side());
+        shooter.shoot(shooter.match.local_side());
         deliver();
     }
     Player fresh(MatchRole::joiner);
     const auto inputs = host.match.inputs_from(0);
     ASSERT_TRUE(inputs);
-    for (std::size_t n = 0; n < inputs->size(); ++n)
+    for (std::size_t n = 0; n < inputs->size(); ++n) {
         fresh.match.receive_input(static_cast<std::int64_t>(n), (*inputs)[n]);
+        fresh.settle();
+    }
     EXPECT_EQ(fresh.game.digest(), host.game.digest());
     EXPECT_EQ(fresh.events, joiner.events);
     // Written down, the match replays as any recorded match does.
@@ -626,12 +628,13 @@ TEST_F(SharedMatchTest, after_the_other_game_has_gone_nothing_more_is_sent)
     host.match.detach();
     host.outbox.sent.clear();
     Player& shooter = on_turn();
+    // The game goes on at its own keyboard.
     if (&shooter == &host) {
-        host.type("45", "50");
-        host.game.on_fire_click(Side::green);
+        ASSERT_EQ(host.game.apply(ShotFired{Side::green, "45", "50"}), Applied::done);
     } else {
-        host.game.on_new();
+        ASSERT_EQ(host.game.apply(NewGame{}), Applied::done);
     }
+    host.settle();
     EXPECT_TRUE(host.outbox.sent.empty());
 }
 

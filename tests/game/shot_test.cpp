@@ -1,5 +1,5 @@
-// One shot in the window: the fire triggers, the entries corrected in their
-// boxes, the ball shown, moved after a yield at every step and hidden, the
+// One shot in the window: the shot handed in, the entries corrected in their
+// boxes, the ball shown, moved after each step handed in and hidden, the
 // crater discs, the explosion and its pause, the passing of the turn, and
 // Quit chosen while the ball flies (New: new_during_a_shot_test).
 
@@ -33,7 +33,7 @@ protected:
     {
         play(test::open_battlefield({20, 2}));
         rig.clock.set_step_per_reading(0.01);
-        rig.window.on_yield = [this](int n) {
+        rig.window.on_step = [this](int n) {
             if (n > 100000)
                 throw std::runtime_error("a shot that never ends");
             if (on_step)
@@ -78,22 +78,22 @@ TEST_F(ShotTest, WholeShotAsThePlayerSeesIt)
         if (n == 1) {
             EXPECT_FALSE(rig.window.persistent_drawing());
             EXPECT_TRUE(rig.window.visible(Control::ball)) << "shown before the first step";
-            EXPECT_TRUE(rig.ball_moves().empty()) << "the first yield comes before the first move";
+            EXPECT_TRUE(rig.ball_moves().empty()) << "the first step handed in comes before the first move";
         }
     };
-    rig.game.fire(Side::green);
+    rig.fire(Side::green);
 
-    // One yield, then one move, at every step.
+    // One step handed in, then one move, at every step.
     std::vector<TwipPoint> moves;
-    bool yielded = false;
+    bool step_handed = false;
     std::size_t last_move = 0;
     const std::vector<test::WindowCall>& log = rig.window.calls();
     for (std::size_t k = 0; k < log.size(); ++k) {
-        if (log[k].kind == Kind::yield)
-            yielded = true;
+        if (log[k].kind == Kind::step)
+            step_handed = true;
         if (log[k].kind == Kind::move && log[k].control == Control::ball) {
-            ASSERT_TRUE(yielded) << "move " << moves.size() << " without a yield before it";
-            yielded = false;
+            ASSERT_TRUE(step_handed) << "move " << moves.size() << " without a step handed in before it";
+            step_handed = false;
             moves.push_back(log[k].point1);
             last_move = k;
         }
@@ -137,7 +137,7 @@ TEST_F(ShotTest, ExplosionPlacePerSide)
         SCOPED_TRACE(name(c.side));
         rig.window.clear_log();
         entries(c.side, "20", "50");
-        rig.game.fire(c.side);
+        rig.fire(c.side);
         const TwipPoint ball = rig.ball_moves().back();
         EXPECT_EQ(rig.window.place(Control::explosion), (TwipPoint{ball.x - c.left_offset, ball.y - 127.5f}));
         EXPECT_TRUE(rig.explosion_shown());
@@ -147,22 +147,24 @@ TEST_F(ShotTest, ExplosionPlacePerSide)
 
 TEST_F(ShotTest, ExplosionPausesForElapsedTime)
 {
-    // The clock moves only with the yields: 0.125 s each while the explosion
-    // shows, so the third yield passes 0.3 s.
+    // The clock moves only with the steps: 0.125 s each while the explosion
+    // shows, so the third step passes 0.3 s.
     for (double start : {1000.0, 5.0, 0.0}) {
         SCOPED_TRACE(testing::Message() << "clock at " << start);
         rig.clock.set_elapsed(start);
         rig.clock.set_step_per_reading(0);
-        int yields_while_shown = 0;
+        int steps_while_shown = 0;
         on_step = [&](int) {
             if (rig.window.visible(Control::explosion)) {
-                ++yields_while_shown;
+                ++steps_while_shown;
                 rig.clock.advance(0.125);
             }
         };
-        entries(Side::green, "20", "50");
-        rig.game.fire(Side::green);
-        EXPECT_EQ(yields_while_shown, 3);
+        // The side on turn: the turn passes with every shot.
+        const Side side = rig.round().turn;
+        entries(side, "20", "50");
+        ASSERT_EQ(rig.fire(side), Applied::done);
+        EXPECT_EQ(steps_while_shown, 3);
         EXPECT_NEAR(rig.clock.now() - start, 0.375, 1e-12);
     }
 }
@@ -183,7 +185,7 @@ TEST_F(ShotTest, EntriesCorrectedInTheirBoxes)
             SCOPED_TRACE(testing::Message() << name(side) << " \"" << c.angle << "\", \"" << c.velocity << "\"");
             entries(side, c.angle, c.velocity);
             rig.window.clear_log();
-            rig.game.fire(side);
+            rig.fire(side);
             EXPECT_EQ(rig.window.text(controls_of(side).angle), c.angle_shown);
             EXPECT_EQ(rig.window.text(controls_of(side).velocity), c.velocity_shown);
             EXPECT_EQ(rig.ball_moves().size(), flight_of(side, c.angle, c.velocity).size());
@@ -197,7 +199,7 @@ TEST_F(ShotTest, NoStepBelowARangeOfOne)
     // ball last stood: at the first shot, its design place (11325, 1455).
     play(test::open_battlefield({69, 3}));
     entries(Side::green, "90", "5");
-    rig.game.fire(Side::green);
+    rig.fire(Side::green);
     EXPECT_TRUE(rig.ball_moves().empty());
     const std::vector<test::WindowCall> ball = rig.window.calls(Kind::visible, Control::ball);
     ASSERT_EQ(ball.size(), 2u);
@@ -225,7 +227,7 @@ TEST_F(ShotTest, CraterAtTheFirstStepPaintsItsDiscsAndEndsTheFlight)
     ASSERT_GE(expected.craters(), 2);
     entries(Side::green, "20", "50");
     rig.window.clear_log();
-    rig.game.fire(Side::green);
+    rig.fire(Side::green);
 
     EXPECT_EQ(rig.ball_moves().size(), 1u);
     EXPECT_EQ(rig.round().battlefield.terrain, copy);
@@ -252,25 +254,18 @@ TEST_F(ShotTest, StopWithoutACraterPaintsNothing)
     field.terrain.peak = {3000, 0};
     play(field);
     entries(Side::green, "20", "50");
-    rig.game.fire(Side::green);
+    rig.fire(Side::green);
     EXPECT_EQ(rig.ball_moves().size(), 1u);
     EXPECT_TRUE(rig.window.calls(Kind::fill_disc).empty());
     EXPECT_TRUE(rig.explosion_shown());
 }
 
-TEST_F(ShotTest, TriggersDisableTheEntryControlsForTheWholeShot)
+TEST_F(ShotTest, AShotDisablesTheEntryControlsForItsWholeFlight)
 {
-    const struct {
-        bool click;
-        Side side;
-    } cases[] = {
-        {false, Side::green}, {true, Side::green},
-        {false, Side::red},   {true, Side::red},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "click " << c.click << " side " << static_cast<int>(c.side));
+    for (Side side : {Side::green, Side::red}) {
+        SCOPED_TRACE(name(side));
         rig.window.clear_log();
-        entries(c.side, "20", "50");
+        entries(side, "20", "50");
         bool disabled_in_flight = true;
         int steps = 0;
         on_step = [&](int) {
@@ -279,16 +274,13 @@ TEST_F(ShotTest, TriggersDisableTheEntryControlsForTheWholeShot)
                                     Control::green_velocity, Control::green_fire, Control::red_fire})
                 disabled_in_flight = disabled_in_flight && !rig.window.enabled(control);
         };
-        if (c.click)
-            rig.game.on_fire_click(c.side);
-        else
-            rig.game.on_enter(c.side);
+        ASSERT_EQ(rig.fire(side), Applied::done);
 
         EXPECT_GT(steps, 0);
         EXPECT_TRUE(disabled_in_flight);
         const std::vector<TwipPoint> moves = rig.ball_moves();
         ASSERT_FALSE(moves.empty());
-        EXPECT_EQ(moves.front().x, c.side == Side::green ? 3495.0f + 1 : 8310.0f - 1);
+        EXPECT_EQ(moves.front().x, side == Side::green ? 3495.0f + 1 : 8310.0f - 1);
         for (Control control : {Control::red_angle, Control::red_velocity, Control::green_angle,
                                 Control::green_velocity, Control::green_fire, Control::red_fire})
             EXPECT_TRUE(rig.window.enabled(control)) << "enabled again after the shot";
@@ -301,15 +293,18 @@ TEST_F(ShotTest, QuitDuringTheFlightEndsEverything)
     entries(Side::green, "20", "50");
     on_step = [&](int n) {
         if (n == 5)
-            rig.game.on_quit();
+            rig.game.quit();
     };
-    EXPECT_THROW(rig.game.on_fire_click(Side::green), ProgramEnded);
+    EXPECT_EQ(rig.fire(Side::green), Applied::done);
+    EXPECT_EQ(rig.game.waiting(), Waiting::ended);
     EXPECT_TRUE(rig.window.ended());
     EXPECT_EQ(rig.ball_moves().size(), 4u);
     EXPECT_FALSE(rig.explosion_shown());
     EXPECT_EQ(rig.round().turn, Side::green);
-    EXPECT_EQ(rig.window.yields(), 5);
-    EXPECT_FALSE(rig.state().shot_in_flight);
+    EXPECT_EQ(rig.window.steps(), 5);
+    // Nothing more of the shot runs, whatever the clock hands in.
+    rig.game.step();
+    EXPECT_EQ(rig.ball_moves().size(), 4u);
 }
 
 TEST_F(ShotTest, QuitDuringTheExplosionPause)
@@ -317,11 +312,14 @@ TEST_F(ShotTest, QuitDuringTheExplosionPause)
     entries(Side::green, "20", "50");
     on_step = [&](int) {
         if (rig.window.visible(Control::explosion))
-            rig.game.on_quit();
+            rig.game.quit();
     };
-    EXPECT_THROW(rig.game.fire(Side::green), ProgramEnded);
+    EXPECT_EQ(rig.fire(Side::green), Applied::done);
+    EXPECT_EQ(rig.game.waiting(), Waiting::ended);
+    rig.game.step();
     EXPECT_EQ(rig.round().turn, Side::green);
-    EXPECT_FALSE(rig.state().shot_in_flight);
+    EXPECT_TRUE(rig.window.visible(Control::explosion)) << "nothing hides it once the program has ended";
+    EXPECT_EQ(rig.window.calls(Kind::end_program).size(), 1u);
 }
 
 } // namespace

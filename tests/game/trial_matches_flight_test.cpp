@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -44,6 +45,21 @@ std::pair<std::string, std::string> entries_for(Side side, const Round& round, s
     return {number_text(angle), number_text(velocity)};
 }
 
+using Entries = std::pair<std::string, std::string>;
+
+// A shot of `side`'s that strikes no ground and no cannon in `round`.
+std::optional<Entries> harmless_shot(Side side, const Round& round)
+{
+    for (const Entries& tried : {Entries{"90", "150"}, Entries{"45", "1e999"}, Entries{"20", "150"},
+                                 Entries{"60", "150"}, Entries{"89", "5"}}) {
+        const ShotTrial trial =
+            try_shot(round.battlefield, round.cannons, side, correct_entries(tried.first, tried.second));
+        if (trial.outcome != Impact::Kind::cannon_hit && trial.terrain == round.battlefield.terrain)
+            return tried;
+    }
+    return std::nullopt;
+}
+
 TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
 {
     int shots = 0;
@@ -63,6 +79,19 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
         for (int shot = 0; shot < shots_per_round; ++shot) {
             const Round& state = rig.round();
             const Side side = seed % 2 ? Side::red : Side::green;
+            if (state.turn != side) {
+                // The other side's turn goes by with a shot that touches
+                // neither the ground nor a cannon, as its trial shows.
+                const std::optional<Entries> idle = harmless_shot(other(side), state);
+                if (!idle)
+                    break;
+                const Terrain before = state.battlefield.terrain;
+                const int round = state.number;
+                ASSERT_EQ(rig.game.apply(ShotFired{other(side), idle->first, idle->second}), Applied::done);
+                ASSERT_EQ(rig.play(), Waiting::move);
+                ASSERT_EQ(state.number, round);
+                ASSERT_EQ(state.battlefield.terrain, before);
+            }
             const Cannons cannons = state.cannons;
             const auto [angle, velocity] = entries_for(side, state, random);
             places.clear();
@@ -72,7 +101,7 @@ TEST(TrialMatchesFlight, StepByStepAndInOutcomeOverCrateredBattlefields)
             moves.clear();
             rig.window.type(controls_of(side).angle, angle);
             rig.window.type(controls_of(side).velocity, velocity);
-            rig.game.fire(side);
+            ASSERT_EQ(rig.fire(side), Applied::done);
             ++shots;
 
             const auto where = [&] {

@@ -25,18 +25,29 @@ void expect_entry_controls(const test::MemoryWindow& window, bool enabled)
     }
 }
 
+// A round on an open battlefield where 20 / 50, the entries a round starts
+// with, strike nothing.
+void open_round(Rig& rig, Side turn)
+{
+    rig.game.start_round(test::round_on(test::open_battlefield({20, 2}), turn));
+}
+
 TEST(EntryControls, AllSixTogetherAndNothingElse)
 {
-    for (bool enabled : {false, true, false}) {
-        SCOPED_TRACE(testing::Message() << "enabled " << enabled);
-        Rig rig;
-        rig.game.set_entry_controls_enabled(!enabled);
-        rig.window.clear_log();
-        rig.game.set_entry_controls_enabled(enabled);
-        expect_entry_controls(rig.window, enabled);
-        EXPECT_EQ(rig.window.calls(Kind::enabled).size(), 6u);
-        EXPECT_EQ(rig.window.calls().size(), 6u) << "no panel shown or hidden";
-    }
+    // Off as the shot is handed in, on again as the turn passes; no panel
+    // shown or hidden with the first.
+    Rig rig;
+    open_round(rig, Side::green);
+    rig.window.clear_log();
+    ASSERT_EQ(rig.game.apply(ShotFired{Side::green, "20", "50"}), Applied::done);
+    expect_entry_controls(rig.window, false);
+    EXPECT_EQ(rig.window.calls(Kind::enabled).size(), 6u);
+    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::green_panel).empty());
+    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::red_panel).empty());
+    rig.window.clear_log();
+    ASSERT_EQ(rig.play(), Waiting::move);
+    expect_entry_controls(rig.window, true);
+    EXPECT_EQ(rig.window.calls(Kind::enabled).size(), 6u);
 }
 
 TEST(StartingSide, PickedFromOneDraw)
@@ -83,14 +94,16 @@ TEST(StartingSide, ShowsThatSidesPanel)
 
 TEST(StartingSide, LeavesTheOtherPanelAlone)
 {
-    // The new round hid both panels before; only the picked one is touched.
+    // The new round hid both panels before; only the picked one is shown.
     Rig rig;
     rig.window.set_visible(Control::red_panel, true);
     rig.window.clear_log();
-    rig.game.choose_starting_side();
+    rig.game.start_round(test::round_on({}, Side::green));
     EXPECT_TRUE(rig.window.visible(Control::green_panel));
-    EXPECT_TRUE(rig.window.visible(Control::red_panel));
-    EXPECT_TRUE(rig.window.calls(Kind::visible, Control::red_panel).empty());
+    EXPECT_FALSE(rig.window.visible(Control::red_panel));
+    const std::vector<test::WindowCall> red = rig.window.calls(Kind::visible, Control::red_panel);
+    ASSERT_EQ(red.size(), 1u) << "the round's start hides it, and nothing touches it after";
+    EXPECT_FALSE(red[0].on);
 }
 
 TEST(PassTurn, SwapsThePanelsAndTakesTheFocus)
@@ -98,12 +111,9 @@ TEST(PassTurn, SwapsThePanelsAndTakesTheFocus)
     for (Side before : {Side::green, Side::red}) {
         SCOPED_TRACE(testing::Message() << "green before " << (before == Side::green));
         Rig rig;
-        rig.game.start_round(test::round_on({}, before));
+        open_round(rig, before);
         const bool green = before == Side::red;
-        rig.game.set_entry_controls_enabled(false);
-        rig.window.set_visible(Control::green_panel, !green);
-        rig.window.set_visible(Control::red_panel, green);
-        rig.game.pass_turn();
+        ASSERT_EQ(rig.fire(before), Applied::done);
 
         EXPECT_EQ(rig.round().turn, other(before));
         expect_entry_controls(rig.window, true);
@@ -119,11 +129,12 @@ TEST(PassTurn, SwapsThePanelsAndTakesTheFocus)
 TEST(PassTurn, AlternatesFromShotToShot)
 {
     Rig rig;
-    rig.game.start_round(test::round_on({}, Side::red));
+    open_round(rig, Side::red);
     for (Side expected : {Side::green, Side::red, Side::green, Side::red}) {
-        rig.game.pass_turn();
+        ASSERT_EQ(rig.fire(other(expected)), Applied::done);
         EXPECT_EQ(rig.round().turn, expected);
     }
+    EXPECT_EQ(rig.game.apply(ShotFired{Side::green, "20", "50"}), Applied::not_on_turn);
 }
 
 } // namespace

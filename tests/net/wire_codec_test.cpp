@@ -21,9 +21,9 @@ const std::string share(64, 'a');
 const std::string tag(128, 'b');
 const std::string header(48, 'c');
 
-game::RoundBegun round_of_bits(std::uint32_t first, std::uint32_t last)
+game::RoundDealt round_of_bits(std::uint32_t first, std::uint32_t last)
 {
-    game::RoundBegun round;
+    game::RoundDealt round;
     for (std::size_t n = 0; n < round.draws.size(); ++n)
         round.draws[n] = static_cast<float>(n) / 40;
     round.draws.front() = std::bit_cast<float>(first);

@@ -57,7 +57,7 @@ SHOTS_SKILL = 2
 
 def host_options(address, port, computer=True, skill=SHOTS_SKILL):
     return [*(["--computer", "green", "--skill", str(skill)] if computer else []),
-            "--host", f"{address}:{port}", "--code", CODE]
+            "--host", "--listen", f"{address}:{port}", "--code", CODE]
 
 
 def joiner_options(address, port, computer=True, skill=SHOTS_SKILL):

@@ -5,9 +5,9 @@
 //
 //   soak_shots [--shots N] [--seed S]
 //
-// A New from the menu now and then lands in the middle of a flight and ends
-// it there, and sometimes a quick player fires the new round's panel in that
-// same instant, which does nothing while the old shot stops. Figures are
+// A New from the menu now and then lands between two steps of a flight and
+// ends it there, and sometimes a quick player fires the new round's panel in
+// that same instant, which starts the new round's own shot. Figures are
 // printed for the record.
 
 #include "soak_support.h"
@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -164,10 +165,11 @@ struct Figures {
 class Soak {
 public:
     explicit Soak(const Options& options)
-        : m_options(options), m_clock(1000), m_main_window(m_random, m_clock, ui::Pace::free), m_entries(options.seed)
+        : m_options(options), m_clock(1000), m_rounds(m_random, m_clock), m_main_window(m_rounds, m_clock, ui::Pace::free),
+          m_entries(options.seed)
     {
         // A won round's box must not wait for a click.
-        m_main_window.engine().set_message_handler([this](const QString&, const QString&) { ++m_boxes; });
+        m_main_window.widget_window().set_message_handler([this](const QString&, const QString&) { ++m_boxes; });
         m_new = m_main_window.findChild<QAction*>("m_new");
         m_watchdog.setSingleShot(true);
         m_watchdog.setInterval(shot_watchdog_ms);
@@ -225,50 +227,80 @@ private:
         }
     }
 
+    // What a shot is judged against once it has ended.
+    struct Before {
+        game::Terrain terrain;
+        bool green = false;
+        int boxes = 0;
+        int rounds = 0;
+    };
+
+    Before before_a_shot()
+    {
+        return {m_main_window.game().round().battlefield.terrain, greens_turn(), m_boxes, m_random.rounds()};
+    }
+
+    // The shot runs on the window's shot timer: the event loop runs until
+    // the game waits for a move again.
+    void wait_for_rest()
+    {
+        while (m_main_window.game().waiting() == game::Waiting::step)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (m_main_window.game().waiting() != game::Waiting::move)
+            fail(m_shot, "the game waits for no move after the shot");
+    }
+
     void shoot()
     {
-        const game::Terrain before = m_main_window.game().round().battlefield.terrain;
-        const bool green = greens_turn();
-        const int boxes = m_boxes;
-        const int rounds = m_random.rounds();
+        Before before = before_a_shot();
 
-        // Now and then New arrives at the flight's first yield, and now and
-        // then the new round's panel is fired there too, to no effect.
+        // Now and then New arrives between the flight's first steps, and now
+        // and then the new round's panel is fired there too, which starts
+        // the new round's first shot.
         const int event = m_entries.below(100);
         bool event_ran = false;
+        bool zeroed = false;
         if (event < 2) {
-            QTimer::singleShot(0, &m_main_window, [this, event, &event_ran] {
+            QTimer::singleShot(0, &m_main_window, [this, event, &event_ran, &zeroed, &before] {
                 event_ran = true;
+                if (m_main_window.game().waiting() != game::Waiting::step)
+                    fail(m_shot, "the menu came after the shot");
                 m_new->trigger();
-                if (event == 1)
+                zeroed = score(Control::green_score) == "0" && score(Control::red_score) == "0";
+                if (event == 1) {
+                    before = before_a_shot();
                     fire();
+                }
             });
         }
         m_watchdog.start();
         fire();
+        wait_for_rest();
         m_watchdog.stop();
         if (event < 2 && !event_ran)
-            fail(m_shot, "the flight never yielded to the menu");
+            fail(m_shot, "the flight never gave way to the menu");
 
         check_at_rest();
         if (event_ran) {
-            if (m_boxes != boxes)
-                fail(m_shot, "a New in flight was followed by a won round");
-            if (score(Control::green_score) != "0" || score(Control::red_score) != "0")
+            if (!zeroed)
                 fail(m_shot, "the scores are not 0 after New");
             ++m_figures.new_in_flight;
-            return;
+            if (event == 0) {
+                if (m_boxes != before.boxes)
+                    fail(m_shot, "a New in flight was followed by a won round");
+                return;
+            }
         }
-        const bool won = m_boxes != boxes;
-        if (won && (m_boxes != boxes + 1 || m_random.rounds() != rounds + 1))
+        const bool won = m_boxes != before.boxes;
+        if (won && (m_boxes != before.boxes + 1 || m_random.rounds() != before.rounds + 1))
             fail(m_shot, "one shot won more than one round");
-        const bool green_next = won ? m_random.starting_side() != game::Side::green : !green;
+        const bool green_next = won ? m_random.starting_side() != game::Side::green : !before.green;
         if (greens_turn() != green_next)
             fail(m_shot, "the turn did not pass");
         if (won) {
             ++m_figures.won;
         } else {
-            if (m_main_window.game().round().battlefield.terrain != before)
+            if (m_main_window.game().round().battlefield.terrain != before.terrain)
                 ++m_figures.cratered;
         }
     }
@@ -329,6 +361,7 @@ private:
     Options m_options;
     soak::RoundRandom m_random;
     soak::RunClock m_clock;
+    game::RandomRounds m_rounds;
     ui::MainWindow m_main_window;
     Entries m_entries;
     QAction* m_new = nullptr;

@@ -37,6 +37,8 @@ constexpr long flood_growth_limit_kilobytes = 4096;
 // The listening socket and the one connection it carries.
 constexpr int descriptors_allowed_above_start = 2;
 constexpr int storm_limit_ms = 250'000;
+// The longest a shot may take at the window's free pace before the run fails.
+constexpr int shot_limit_ms = 60'000;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -62,7 +64,7 @@ struct Snapshot {
             const auto c = static_cast<Control>(i);
             const auto at = static_cast<std::size_t>(i);
             s.places[at] = main_window.game().place(c);
-            s.texts[at] = main_window.engine().text(c);
+            s.texts[at] = main_window.widget_window().text(c);
             s.shown[at] = !main_window.control(c)->isHidden();
             s.pixels[at] = main_window.control(c)->pos();
         }
@@ -83,9 +85,9 @@ struct Snapshot {
 
 class Storms {
 public:
-    Storms() : m_clock(2000), m_main_window(m_random, m_clock, ui::Pace::free)
+    Storms() : m_clock(2000), m_rounds(m_random, m_clock), m_main_window(m_rounds, m_clock, ui::Pace::free)
     {
-        m_main_window.engine().set_message_handler([](const QString&, const QString&) {});
+        m_main_window.widget_window().set_message_handler([](const QString&, const QString&) {});
         m_host = m_main_window.findChild<QAction*>("host");
         m_connect = m_main_window.findChild<QAction*>("connect");
     }
@@ -238,8 +240,8 @@ private:
         check_growth(rss, peak, "the flood into ConnectSocket");
     }
 
-    // One shot of the side whose turn it is; the data arriving at its
-    // yields must change nothing of it.
+    // One shot of the side whose turn it is, played to its end; the data
+    // arriving between its steps must change nothing of it.
     void shoot(int number)
     {
         const bool green = m_main_window.game().round().turn == game::Side::green;
@@ -251,6 +253,9 @@ private:
         static_cast<QLineEdit*>(m_main_window.control(green ? Control::green_velocity : Control::red_velocity))
             ->setText(velocities[pick]);
         QTest::mouseClick(m_main_window.control(green ? Control::green_fire : Control::red_fire), Qt::LeftButton);
+        const game::Game& game = m_main_window.game();
+        if (!QTest::qWaitFor([&game] { return game.waiting() == game::Waiting::move; }, shot_limit_ms))
+            fail("a shot during the flood did not end");
         const bool won = m_random.rounds() != rounds;
         const bool green_next = won ? m_random.starting_side() != game::Side::green : !green;
         if (m_main_window.game().state().shot_in_flight || (m_main_window.game().round().turn == game::Side::green) != green_next)
@@ -259,6 +264,7 @@ private:
 
     soak::RoundRandom m_random;
     soak::RunClock m_clock;
+    game::RandomRounds m_rounds;
     ui::MainWindow m_main_window;
     QAction* m_host = nullptr;
     QAction* m_connect = nullptr;

@@ -53,7 +53,7 @@ private:
 
 // Every round a new time of day, so every round a new battlefield; elapsed
 // time moves on a little at every look, so an explosion pause is a few
-// dozen yields.
+// dozen steps.
 class RunClock final : public game::Clock {
 public:
     explicit RunClock(float first_time_of_day) : m_time_of_day(first_time_of_day) {}

@@ -40,8 +40,8 @@ bool HeldOutbox::deliver_one(SharedMatch& to)
 }
 
 MatchSide::MatchSide(MatchRole role)
-    : draws(local), game(window, draws, clock),
-      match(role, game, window, draws, clock, outbox, [this] { return box_up; })
+    : local_rounds(local, clock), draws(local_rounds), game(window, draws, clock),
+      match(role, game, draws, outbox, [this] { return box_up; })
 {
     game.set_event_listener([this](const MatchEvent& event) { events.push_back({event, game.digest()}); });
     match.set_stop_listener([this](const MatchStopped& why) { stopped = why; });
@@ -52,6 +52,37 @@ void MatchSide::type(std::string_view angle, std::string_view velocity)
     const SideControls boxes = controls_of(match.local_side());
     window.set_text(boxes.angle, angle);
     window.set_text(boxes.velocity, velocity);
+}
+
+LocalMove MatchSide::shoot(Side side)
+{
+    const SideControls boxes = controls_of(side);
+    const LocalMove taken = match.local_shot({side, window.text(boxes.angle), window.text(boxes.velocity)});
+    settle();
+    return taken;
+}
+
+LocalMove MatchSide::new_game()
+{
+    const LocalMove taken = match.local_new();
+    settle();
+    return taken;
+}
+
+void MatchSide::settle()
+{
+    do {
+        run_unwatched(game, between_steps);
+        match.pump();
+    } while (game.waiting() == Waiting::step);
+}
+
+bool deliver_one(MatchSide& from, MatchSide& to)
+{
+    if (!from.outbox.deliver_one(to.match))
+        return false;
+    to.settle();
+    return true;
 }
 
 } // namespace test

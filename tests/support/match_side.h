@@ -4,6 +4,7 @@
 // until the test (or fuzz target) delivers it.
 
 #include "game/headless_window.h"
+#include "game/round_source.h"
 #include "game/shared_match.h"
 #include "game/stepping_clock.h"
 #include "game/uniform_random.h"
@@ -58,11 +59,21 @@ struct MatchSide {
 
     // Types into this side's own boxes.
     void type(std::string_view angle, std::string_view velocity);
+    // Fires `side`'s shot with what its boxes hold, or New, as the local
+    // player; then settles.
+    game::LocalMove shoot(game::Side side);
+    game::LocalMove new_game();
+    // Plays every shot running to its end, as nobody watching would (with
+    // between_steps before each step), letting the match go on (pump())
+    // after each, until the game waits for a move.
+    void settle();
+    std::function<void()> between_steps;
 
     game::UniformRandom local;
-    game::FedDraws draws;
-    game::HeadlessWindow window;
     SettableClock clock;
+    game::RandomRounds local_rounds;
+    game::DealtRounds draws;
+    game::HeadlessWindow window;
     game::Game game;
     HeldOutbox outbox;
     game::SharedMatch match;
@@ -71,5 +82,9 @@ struct MatchSide {
     // What the match's `busy` says: a box open on this side's window.
     bool box_up = false;
 };
+
+// The oldest message `from` sent reaches `to`, which then settles; false
+// when nothing is on the way.
+bool deliver_one(MatchSide& from, MatchSide& to);
 
 } // namespace test

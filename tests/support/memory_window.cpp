@@ -115,9 +115,8 @@ void MemoryWindow::set_focus(Control control)
     record({.kind = WindowCall::Kind::focus, .control = control});
 }
 
-void MemoryWindow::show_message(game::MessageKind kind)
+bool MemoryWindow::show_message(game::MessageKind kind)
 {
-    throw_if_ended();
     const game::MessageText texts = game::message_text(kind);
     record({.kind = WindowCall::Kind::message_box,
             .text = std::string(texts.text),
@@ -125,29 +124,21 @@ void MemoryWindow::show_message(game::MessageKind kind)
             .message = kind});
     if (on_message)
         on_message(kind);
-    throw_if_ended();
+    return keep_boxes_open;
 }
 
-void MemoryWindow::yield()
+void MemoryWindow::begin_step()
 {
-    throw_if_ended();
-    ++m_yields;
-    record({.kind = WindowCall::Kind::yield});
-    if (on_yield)
-        on_yield(m_yields);
-    throw_if_ended();
+    ++m_steps;
+    record({.kind = WindowCall::Kind::step});
+    if (on_step)
+        on_step(m_steps);
 }
 
 void MemoryWindow::end_program()
 {
     m_ended = true;
     record({.kind = WindowCall::Kind::end_program});
-}
-
-void MemoryWindow::throw_if_ended() const
-{
-    if (m_ended)
-        throw game::ProgramEnded{};
 }
 
 std::vector<WindowCall> MemoryWindow::calls(WindowCall::Kind kind) const

@@ -19,7 +19,7 @@ struct WindowCall {
     enum class Kind : std::uint8_t {
         persistent_drawing, clear_surface, fill_box, fill_disc,
         visible, move, text, enabled, focus,
-        message_box, yield, end_program,
+        message_box, step, end_program,
         note, // a marker a test or another fake put into the log
     };
     Kind kind{};
@@ -57,11 +57,14 @@ public:
     void set_text(game::Control control, std::string_view text) override;
     void set_enabled(game::Control control, bool enabled) override;
     void set_focus(game::Control control) override;
-    void show_message(game::MessageKind kind) override;
-    // Counts, runs on_yield, then throws ProgramEnded if the program has
-    // ended (before or during the hook).
-    void yield() override;
+    // Logs the box and runs on_message; the box stays open (true) only
+    // with keep_boxes_open, else it has closed at once.
+    [[nodiscard]] bool show_message(game::MessageKind kind) override;
     void end_program() override;
+
+    // A driver hands the game its next step (see step_driver.h): counts it,
+    // logs it, then runs on_step, where a player's events go in between.
+    void begin_step();
 
     // What the player would see now.
     [[nodiscard]] const ControlState& state(game::Control control) const;
@@ -71,7 +74,7 @@ public:
     [[nodiscard]] std::optional<game::Control> focus() const { return m_focus; }
     [[nodiscard]] bool persistent_drawing() const { return m_persistent; }
     [[nodiscard]] bool ended() const { return m_ended; }
-    [[nodiscard]] int yields() const { return m_yields; }
+    [[nodiscard]] int steps() const { return m_steps; }
 
     // Typing into a box, as a player would; not logged.
     void type(game::Control box, std::string_view text);
@@ -88,9 +91,14 @@ public:
     // Puts a marker into the log, e.g. from another fake's hook.
     void note(std::string_view what);
 
-    // Runs inside yield(), with the number of yields so far (1 for the first).
-    std::function<void(int)> on_yield;
-    // Runs inside show_message(), while the box would be open.
+    // Whether a box the game shows stays open until the test closes it
+    // (Game::close_message()); by default it closes at once.
+    bool keep_boxes_open = false;
+
+    // Runs in begin_step(), with the number of steps so far (1 for the
+    // first): the test's events between two steps.
+    std::function<void(int)> on_step;
+    // Runs inside show_message(); it may note or count, never call the game.
     std::function<void(game::MessageKind kind)> on_message;
     // Runs for every call the game makes, logged or not: where a fuzzer
     // checks that the real window could show it.
@@ -98,7 +106,6 @@ public:
 
 private:
     void record(const WindowCall& call);
-    void throw_if_ended() const;
     ControlState& at(game::Control control);
 
     std::array<ControlState, game::control_count> m_controls{};
@@ -107,7 +114,7 @@ private:
     std::optional<game::Control> m_focus;
     bool m_persistent = true;
     bool m_ended = false;
-    int m_yields = 0;
+    int m_steps = 0;
 };
 
 } // namespace test

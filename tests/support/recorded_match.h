@@ -7,6 +7,7 @@
 #include "memory_window.h"
 
 #include "game/game.h"
+#include "game/round_source.h"
 #include "game/uniform_random.h"
 
 #include <optional>
@@ -41,8 +42,12 @@ private:
     MemoryWindow m_window;
     game::UniformRandom m_random;
     FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     game::Game m_game;
     std::optional<int> m_new_at;
+
+    // Plays the shot fired to its end, each box closed as it shows.
+    void play();
 };
 
 } // namespace test

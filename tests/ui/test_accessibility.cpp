@@ -38,8 +38,8 @@ class Accessibility : public QObject {
 private slots:
     void init()
     {
-        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-        m_main_window->engine().set_message_handler([](const QString&, const QString&) {});
+        m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
+        m_main_window->widget_window().set_message_handler([](const QString&, const QString&) {});
         m_main_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
@@ -54,6 +54,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
@@ -105,7 +106,7 @@ void Accessibility::controls()
 void Accessibility::wind_follows_the_round()
 {
     QTest::keyClick(m_main_window.get(), Qt::Key_A);
-    const QString wind = QString::fromStdString(m_main_window->engine().text(Control::wind_label));
+    const QString wind = QString::fromStdString(m_main_window->widget_window().text(Control::wind_label));
     QVERIFY(wind.startsWith("Wind Speed"));
     QAccessibleInterface* view = reader_view(m_main_window->control(Control::wind_label));
     QCOMPARE(view->text(QAccessible::Name), QString("Wind"));

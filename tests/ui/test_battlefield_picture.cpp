@@ -37,10 +37,10 @@ class BattlefieldPicture : public QObject {
 private slots:
     void init()
     {
-        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
         m_main_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
-        m_main_window->game().on_new();
+        QCOMPARE(m_main_window->game().apply(game::NewGame{}), game::Applied::done);
     }
     void cleanup() { m_main_window.reset(); }
 
@@ -57,6 +57,7 @@ private:
 
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     std::unique_ptr<ui::MainWindow> m_main_window;
 };
 
@@ -115,9 +116,9 @@ void BattlefieldPicture::ground_after_a_crater()
 {
     // A crater's disc in the left ground, where the next battlefield has
     // ground again: the new round's picture must not keep it.
-    m_main_window->engine().fill_disc({1500, 5780}, 210, game::sky_cyan);
-    m_main_window->engine().fill_disc({6521, 3550}, 210, game::sky_cyan);
-    m_main_window->game().on_new();
+    m_main_window->widget_window().fill_disc({1500, 5780}, 210, game::sky_cyan);
+    m_main_window->widget_window().fill_disc({6521, 3550}, 210, game::sky_cyan);
+    QCOMPARE(m_main_window->game().apply(game::NewGame{}), game::Applied::done);
     check_ground_and_sky();
 }
 
@@ -167,8 +168,8 @@ void BattlefieldPicture::transparent_colour_shows_surface()
     QVERIFY2(!original.isNull(), "the sprite picture is not compiled in");
 
     // Over the left ground, clear of the cannons and the score box.
-    m_main_window->engine().move(sprite, {1500, 7500});
-    m_main_window->engine().set_visible(sprite, true);
+    m_main_window->widget_window().move(sprite, {1500, 7500});
+    m_main_window->widget_window().set_visible(sprite, true);
     widget->raise();
     QImage grab = m_main_window->surface().grab().toImage();
     const QColor key = ui::to_qcolor(design->transparent);

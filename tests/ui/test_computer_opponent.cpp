@@ -10,19 +10,18 @@
 // round up by the shots the match counts.
 //
 // Every draw is 0.5 unless a case scripts its own battlefield: always the
-// same battlefield, and red starts each round. Most cases give the computer
-// a quicker pace than a person's, uneven all the same, so that they hold
-// whatever times it draws.
+// same battlefield, and red starts each round. The computer's timers run on
+// a clock the test steps itself, its shots at the window's free pace: no
+// case waits for its thinking or its keys, and every time it takes is exact.
 
 #include "ui/computer_opponent.h"
 #include "ui/input_panel.h"
 #include "ui/main_window.h"
 
-#include "at_yield.h"
 #include "shown.h"
+#include "stepped_timers.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,12 +58,6 @@ const ui::PaceRanges watchable{{milliseconds{50}, milliseconds{100}},
                                {milliseconds{300}, milliseconds{400}},
                                {milliseconds{300}, milliseconds{400}}};
 
-// A timer may fire early by its coarseness, at most 5 %.
-qint64 at_least(milliseconds shortest)
-{
-    return shortest.count() * 9 / 10;
-}
-
 // A battlefield that neither side can hit on: no whole angle from 20 to 90 at
 // any velocity from 5 to 300 in tenths hits the enemy cannon from either
 // side. Its summit stands some 4340 twips above red's ground, higher than
@@ -77,18 +70,18 @@ const std::vector<float> unhittable_draws{
     0.165234923f, 0.568831801f, 0.0569835305f, 0.870068133f, 0.881372333f, 0.0588188767f, 0.85810107f,
     0.609968841f, 0.974444628f, 0.595990658f, 0.303773701f, 0.708494782f, 0.148810804f, 0.638602197f};
 
-// Every text a box shows, in order, with when it showed it.
+// Every text a box shows, in order, with when it showed it on the stepped clock.
 class TextLog {
 public:
     struct Entry {
         QString text;
-        qint64 at_ms;
+        milliseconds at;
     };
 
-    TextLog(QLineEdit& box, const QElapsedTimer& clock)
+    TextLog(QLineEdit& box, const test::SteppedTimers& clock)
     {
         QObject::connect(&box, &QLineEdit::textChanged, &box,
-                         [this, &clock](const QString& text) { m_entries.push_back({text, clock.elapsed()}); });
+                         [this, &clock](const QString& text) { m_entries.push_back({text, clock.now()}); });
     }
     [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
     void clear() { m_entries.clear(); }
@@ -115,7 +108,19 @@ bool digits(const QString& text)
     return ok && !text.isEmpty();
 }
 
-constexpr int generous_ms = 20000;
+bool within(milliseconds time, ui::Span span)
+{
+    return time >= span.shortest && time <= span.longest;
+}
+
+QString ms_text(milliseconds time)
+{
+    return QString::number(time.count()) + " ms";
+}
+
+// On the stepped clock: far longer than any case needs, a shot taking a
+// second of it.
+constexpr milliseconds generous{std::chrono::minutes(10)};
 
 // Tells of every Enter key reaching a velocity box: each is a shot fired.
 class ShotCounter final : public QObject {
@@ -174,6 +179,14 @@ private:
     void open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill = game::default_skill);
     void start_round();
     void try_to_play_red();
+    // Plays on until `done` holds (test::play_until), at most `limit` of the stepped clock.
+    bool run_until(const std::function<bool()>& done, milliseconds limit = generous)
+    {
+        return test::play_until(*m_main_window, m_timers, done, limit);
+    }
+    // The stepped clock `span` on, with all that falls due meanwhile.
+    void run_for(milliseconds span) { (void)run_until([] { return false; }, span); }
+    [[nodiscard]] milliseconds since_start() const { return m_timers.now() - m_started_at; }
     [[nodiscard]] QLineEdit& box(Control c) const { return *static_cast<QLineEdit*>(m_main_window->control(c)); }
     [[nodiscard]] const game::GameState& state() const { return m_main_window->game().state(); }
     [[nodiscard]] const game::Round& round() const { return m_main_window->game().round(); }
@@ -182,16 +195,18 @@ private:
     // Every draw 0.5: red starts every round.
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
-    QElapsedTimer m_since_start;
+    game::RandomRounds m_rounds{m_random, m_clock};
+    test::SteppedTimers m_timers;
+    milliseconds m_started_at{0};
     std::unique_ptr<ui::MainWindow> m_main_window;
     std::optional<ui::ComputerOpponent> m_computer;
 };
 
 void ComputerOpponentTest::open(ui::ComputerSides sides, const ui::PaceRanges& pace, int skill)
 {
-    m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
-    m_computer.emplace(*m_main_window, sides, skill, 7u, pace);
-    m_since_start.start();
+    m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
+    m_computer.emplace(*m_main_window, sides, skill, 7u, pace, m_timers);
+    m_started_at = m_timers.now();
     m_main_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
 }
@@ -205,7 +220,7 @@ QAction& ComputerOpponentTest::menu_command(const char* name) const
 
 void ComputerOpponentTest::start_round()
 {
-    m_since_start.start();
+    m_started_at = m_timers.now();
     menu_command("m_new").trigger();
     QCOMPARE(round().turn, Side::red);
 }
@@ -228,14 +243,14 @@ void ComputerOpponentTest::types_then_fires()
 {
     // At a person's pace.
     open(ui::ComputerSides::red, ui::person_pace);
-    TextLog angle(box(Control::red_angle), m_since_start);
-    TextLog velocity(box(Control::red_velocity), m_since_start);
+    TextLog angle(box(Control::red_angle), m_timers);
+    TextLog velocity(box(Control::red_velocity), m_timers);
     start_round();
     QCOMPARE(box(Control::red_angle).text(), QString("20"));
     angle.clear();
     velocity.clear();
 
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QVERIFY(round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 
     // What the boxes hold now is what was typed, key by key, angle first.
@@ -248,16 +263,15 @@ void ComputerOpponentTest::types_then_fires()
     // It thinks over the fresh battlefield before its first key, types at a
     // person's pace and pauses between the boxes.
     const ui::PaceRanges& pace = ui::person_pace;
-    const qint64 first_key = angle.entries().front().at_ms;
-    QVERIFY2(first_key >= at_least(pace.think_fresh.shortest), qPrintable(QString::number(first_key)));
-    QVERIFY(first_key <= pace.think_fresh.longest.count() + 1000);
+    const milliseconds first_key = angle.entries().front().at - m_started_at;
+    QVERIFY2(within(first_key, pace.think_fresh), qPrintable(ms_text(first_key)));
     std::vector<TextLog::Entry> keys = angle.entries();
     keys.insert(keys.end(), velocity.entries().begin(), velocity.entries().end());
     for (std::size_t k = 1; k < keys.size(); ++k) {
         const bool next_box = k == angle.entries().size();
-        const milliseconds shortest = next_box ? pace.between_boxes.shortest : pace.key_gap.shortest;
-        const qint64 gap = keys[k].at_ms - keys[k - 1].at_ms;
-        QVERIFY2(gap >= at_least(shortest), qPrintable(QString("key %1: %2 ms").arg(k).arg(gap)));
+        const milliseconds gap = keys[k].at - keys[k - 1].at;
+        QVERIFY2(within(gap, next_box ? pace.between_boxes : pace.key_gap),
+                 qPrintable(QString("key %1: ").arg(k) + ms_text(gap)));
     }
 }
 
@@ -275,7 +289,7 @@ void ComputerOpponentTest::ignores_the_person()
     QCOMPARE(round().turn, Side::red);
 
     // While it types.
-    QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
+    QVERIFY(run_until([&] { return angle.text() != "20"; }));
     const QString angle_now = angle.text();
     const QString velocity_now = velocity.text();
     try_to_play_red();
@@ -285,7 +299,7 @@ void ComputerOpponentTest::ignores_the_person()
     QVERIFY(!round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 
     // Its own shot still goes.
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
 }
 
 void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_flight()
@@ -293,13 +307,13 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
     open(ui::ComputerSides::red, brisk);
     start_round();
     const int rounds = round().number;
-    // At the first yield of red's flight: the person plays on red's boxes,
-    // then takes New, whose round red starts, and plays on them again while
-    // the old flight is still under way.
+    // Between two steps of red's flight, where the person's events run: they
+    // play on red's boxes, then take New, whose round red starts, and play
+    // on them again.
     bool done = false;
     QString angle_after_new;
     QString velocity_after_new;
-    test::AtYield during_flight([&] {
+    m_main_window->shot_timer().before_step = [&] {
         if (done || !state().shot_in_flight)
             return;
         done = true;
@@ -308,14 +322,15 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
         try_to_play_red();
         angle_after_new = box(Control::red_angle).text();
         velocity_after_new = box(Control::red_velocity).text();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(done, generous_ms);
+    };
+    QVERIFY(run_until([&] { return done; }));
+    m_main_window->shot_timer().before_step = {};
     QCOMPARE(round().number, rounds + 1);
     QCOMPARE(angle_after_new, QString("20"));
     QCOMPARE(velocity_after_new, QString("50"));
 
     // The computer plays the new round itself.
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QCOMPARE(round().number, rounds + 1);
     QVERIFY(round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 }
@@ -323,10 +338,10 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
 void ComputerOpponentTest::new_while_typing()
 {
     open(ui::ComputerSides::red, watchable);
-    TextLog angle(box(Control::red_angle), m_since_start);
+    TextLog angle(box(Control::red_angle), m_timers);
     start_round();
     const int rounds = round().number;
-    QTRY_VERIFY_WITH_TIMEOUT(!angle.entries().empty() && angle.entries().back().text != "20", generous_ms);
+    QVERIFY(run_until([&] { return !angle.entries().empty() && angle.entries().back().text != "20"; }));
 
     start_round();
     QCOMPARE(round().number, rounds + 1);
@@ -335,10 +350,11 @@ void ComputerOpponentTest::new_while_typing()
 
     // It plays the new round from its start: thinks, types its whole angle
     // anew and fires.
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QCOMPARE(round().number, rounds + 1);
     QVERIFY(typed_one_at_a_time(angle.entries(), box(Control::red_angle).text()));
-    QVERIFY(angle.entries().front().at_ms >= at_least(watchable.think_fresh.shortest));
+    const milliseconds first_key = angle.entries().front().at - m_started_at;
+    QVERIFY2(within(first_key, watchable.think_fresh), qPrintable(ms_text(first_key)));
 }
 
 void ComputerOpponentTest::credits_hold_the_move()
@@ -346,24 +362,19 @@ void ComputerOpponentTest::credits_hold_the_move()
     open(ui::ComputerSides::red, watchable);
     start_round();
     QLineEdit& angle = box(Control::red_angle);
-    QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
+    QVERIFY(run_until([&] { return angle.text() != "20"; }));
 
     const QString at_open = angle.text();
-    std::optional<QString> while_open;
-    bool box_was_open = false;
-    QTimer::singleShot(1500, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        box_was_open = qobject_cast<QMessageBox*>(modal) != nullptr;
-        while_open = angle.text();
-        if (auto* message = qobject_cast<QMessageBox*>(modal))
-            message->accept();
-    });
-    menu_command("m_credits").trigger(); // returns once the box is closed
-    QVERIFY(box_was_open);
-    QCOMPARE(while_open, std::optional<QString>(at_open));
+    menu_command("m_credits").trigger(); // the box opens, and the call returns
+    QPointer<QMessageBox> message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(message != nullptr);
+    // Longer than all its typing takes.
+    run_for(milliseconds{5000});
+    QCOMPARE(angle.text(), at_open);
     QCOMPARE(round().turn, Side::red);
 
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    message->accept();
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QVERIFY(angle.text().startsWith(at_open));
 }
 
@@ -382,7 +393,7 @@ void ComputerOpponentTest::a_menu_holds_the_move()
     QLineEdit& angle = box(Control::red_angle);
     QLineEdit& velocity = box(Control::red_velocity);
     if (while_typing)
-        QTRY_VERIFY_WITH_TIMEOUT(angle.text() != "20", generous_ms);
+        QVERIFY(run_until([&] { return angle.text() != "20"; }));
 
     const QString angle_at_open = angle.text();
     const QString velocity_at_open = velocity.text();
@@ -392,13 +403,13 @@ void ComputerOpponentTest::a_menu_holds_the_move()
     QTRY_VERIFY(QApplication::activePopupWidget() == game_menu);
 
     // Longer than its thinking and all its typing take.
-    QTest::qWait(2500);
+    run_for(milliseconds{5000});
     QCOMPARE(angle.text(), angle_at_open);
     QCOMPARE(velocity.text(), velocity_at_open);
     QCOMPARE(round().turn, Side::red);
 
     game_menu->close();
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QVERIFY(angle.text().startsWith(while_typing ? angle_at_open : QString()));
 }
 
@@ -409,13 +420,14 @@ void ComputerOpponentTest::keeps_no_undo_history_of_its_keys()
     m_random.set_script(unhittable_draws);
     open(ui::ComputerSides::both, brisk);
     bool undo_seen = false;
-    test::AtYield look([&] {
-        for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
-            undo_seen = undo_seen || box(c).isUndoAvailable();
-    });
     start_round();
     const int rounds = round().number;
-    QTRY_VERIFY_WITH_TIMEOUT(round().number > rounds || undo_seen, 60000);
+    // Looked at after every key of its, and at every pass of its shots.
+    QVERIFY(run_until([&] {
+        for (Control c : {Control::green_angle, Control::green_velocity, Control::red_angle, Control::red_velocity})
+            undo_seen = undo_seen || box(c).isUndoAvailable();
+        return round().number > rounds || undo_seen;
+    }));
     QVERIFY(!undo_seen);
 }
 
@@ -441,7 +453,7 @@ void ComputerOpponentTest::panels_say_who_plays_them()
     if (sides) {
         open(*sides, brisk);
     } else {
-        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
         m_main_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
@@ -462,39 +474,32 @@ void ComputerOpponentTest::closes_the_round_message_when_playing_both()
 {
     // The sharpshooter finds a hit on the first shot or soon after.
     open(ui::ComputerSides::both, brisk, game::highest_skill);
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<qint64> shown_at;
-    std::optional<qint64> closed_at;
+    std::optional<milliseconds> shown_at;
+    std::optional<milliseconds> closed_at;
     QString text;
     QPointer<QMessageBox> shown;
-    // Notes the round's message box when it comes up and when it goes. The
-    // box runs inside the shot, so the test's own waits end only after it.
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (message && !shown_at) {
-            shown = message;
-            shown_at = clock.elapsed();
-            text = message->text();
-        } else if (shown_at && !closed_at && (shown.isNull() || !shown->isVisible())) {
-            closed_at = clock.elapsed();
-        }
-    });
-    watch.start();
     start_round();
     const int rounds = round().number;
 
-    QTRY_VERIFY_WITH_TIMEOUT(closed_at.has_value(), 60000);
+    // Notes the round's message box when it comes up and when it goes.
+    QVERIFY(run_until([&] {
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (message && !shown_at) {
+            shown = message;
+            shown_at = m_timers.now();
+            text = message->text();
+        } else if (shown_at && !closed_at && (shown.isNull() || !shown->isVisible())) {
+            closed_at = m_timers.now();
+        }
+        return closed_at.has_value();
+    }));
     QVERIFY2(text == "Red is history" || text == "Green eats dust !", qPrintable(text));
-    const qint64 up_for = *closed_at - *shown_at;
-    QVERIFY2(up_for >= at_least(ui::ComputerOpponent::message_time), qPrintable(QString::number(up_for)));
+    QCOMPARE(*closed_at - *shown_at, ui::ComputerOpponent::message_time);
 
     // The next round is under way and a point was scored.
-    QTRY_VERIFY_WITH_TIMEOUT(round().number >= rounds + 1, generous_ms);
-    const bool green_scored = m_main_window->engine().text(Control::green_score) == "1";
-    const bool red_scored = m_main_window->engine().text(Control::red_score) == "1";
+    QCOMPARE(round().number, rounds + 1);
+    const bool green_scored = m_main_window->widget_window().text(Control::green_score) == "1";
+    const bool red_scored = m_main_window->widget_window().text(Control::red_score) == "1";
     QVERIFY(green_scored != red_scored);
     QCOMPARE(green_scored, text == "Red is history");
 }
@@ -503,14 +508,12 @@ void ComputerOpponentTest::the_demo_starts_by_itself()
 {
     open(ui::ComputerSides::both, brisk);
     QVERIFY(test::shown(*m_main_window, Control::title));
-    QTRY_VERIFY_WITH_TIMEOUT(round().number == 1, generous_ms);
-    const qint64 started_at = m_since_start.elapsed();
-    QVERIFY2(started_at >= at_least(ui::ComputerOpponent::demo_start_time), qPrintable(QString::number(started_at)));
+    QVERIFY(run_until([&] { return round().number == 1; }));
+    QCOMPARE(since_start(), ui::ComputerOpponent::demo_start_time);
     QVERIFY(!test::shown(*m_main_window, Control::title));
     // And it plays the round it started.
-    QTRY_VERIFY_WITH_TIMEOUT(round().last_landing[static_cast<std::size_t>(Side::red)].has_value()
-                                 || round().number > 1,
-                             generous_ms);
+    QVERIFY(run_until(
+        [&] { return round().last_landing[static_cast<std::size_t>(Side::red)].has_value() || round().number > 1; }));
 }
 
 void ComputerOpponentTest::a_key_starts_the_demo_at_once()
@@ -523,14 +526,14 @@ void ComputerOpponentTest::a_key_starts_the_demo_at_once()
     QTest::keyClick(m_main_window.get(), Qt::Key_A);
     QCOMPARE(round().number, 1);
     // The demo's own start comes to nothing once the round is under way.
-    QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 500);
+    run_for(ui::ComputerOpponent::demo_start_time + milliseconds{500});
     QCOMPARE(round().number, 1);
 }
 
 void ComputerOpponentTest::without_the_demo_the_title_waits()
 {
     open(ui::ComputerSides::red, brisk);
-    QTest::qWait(static_cast<int>(ui::ComputerOpponent::demo_start_time.count()) + 1000);
+    run_for(ui::ComputerOpponent::demo_start_time + milliseconds{1000});
     QVERIFY(!state().round_started);
     QVERIFY(test::shown(*m_main_window, Control::title));
 }
@@ -548,12 +551,12 @@ void ComputerOpponentTest::the_demo_takes_new_when_neither_side_hits()
     start_round();
     QCOMPARE(new_rounds, std::vector<int>{1});
 
-    QTRY_VERIFY_WITH_TIMEOUT(new_rounds.size() > 1 || round().number > 1, 120000);
+    QVERIFY(run_until([&] { return new_rounds.size() > 1 || round().number > 1; }));
     // Round 1 ended by its New alone, after that many shots: no hit ended it.
     QCOMPARE(new_rounds, (std::vector<int>{1, 2}));
     QCOMPARE(shots_in_round[1], ui::ComputerOpponent::shots_before_new_game);
-    QCOMPARE(m_main_window->engine().text(Control::green_score), std::string("0"));
-    QCOMPARE(m_main_window->engine().text(Control::red_score), std::string("0"));
+    QCOMPARE(m_main_window->widget_window().text(Control::green_score), std::string("0"));
+    QCOMPARE(m_main_window->widget_window().text(Control::red_score), std::string("0"));
 }
 
 void ComputerOpponentTest::against_a_person_it_never_takes_new()
@@ -567,22 +570,14 @@ void ComputerOpponentTest::against_a_person_it_never_takes_new()
     QObject::connect(&menu_command("m_new"), &QAction::triggered, [&] { ++news; });
     start_round();
     news = 0;
-    bool clicking = false;
-    QTimer person;
-    person.setInterval(10);
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        QWidget* fire = m_main_window->control(Control::green_fire);
-        if (clicking || state().shot_in_flight || round().turn != Side::green || !fire->isVisible()
-            || !fire->isEnabled())
-            return;
-        clicking = true;
-        QTest::mouseClick(fire, Qt::LeftButton);
-        clicking = false;
-    });
-    person.start();
 
     const int enough = ui::ComputerOpponent::shots_before_new_game + 5;
-    QTRY_VERIFY_WITH_TIMEOUT(red_shots_in_round[1] >= enough || round().number > 1, 120000);
+    QVERIFY(run_until([&] {
+        QWidget* fire = m_main_window->control(Control::green_fire);
+        if (!state().shot_in_flight && round().turn == Side::green && fire->isVisible() && fire->isEnabled())
+            QTest::mouseClick(fire, Qt::LeftButton);
+        return red_shots_in_round[1] >= enough || round().number > 1;
+    }));
     QCOMPARE(round().number, 1);
     QCOMPARE(news, 0);
 }
@@ -594,13 +589,13 @@ void ComputerOpponentTest::over_the_network_its_enter_waits_until_a_shot_may_go(
     m_computer->play_shared({[&] { return may_fire; }, {}});
     start_round();
     // Thought and typed long since, and no Enter.
-    QTRY_VERIFY_WITH_TIMEOUT(box(Control::red_velocity).text() != "50" && box(Control::red_angle).text() != "20",
-                             generous_ms);
-    QTest::qWait(1000);
+    QVERIFY(run_until(
+        [&] { return box(Control::red_velocity).text() != "50" && box(Control::red_angle).text() != "20"; }));
+    run_for(milliseconds{1000});
     QCOMPARE(round().turn, Side::red);
     QVERIFY(!round().last_landing_of(Side::red).has_value());
     may_fire = true;
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
 }
 
 void ComputerOpponentTest::over_the_network_it_gives_a_round_up_by_the_shots_of_both_sides()
@@ -615,12 +610,12 @@ void ComputerOpponentTest::over_the_network_it_gives_a_round_up_by_the_shots_of_
         ++news;
         shots = 0; // a new round
     });
-    QTRY_COMPARE_WITH_TIMEOUT(round().number, 2, generous_ms);
+    QVERIFY(run_until([&] { return round().number == 2; }));
     QCOMPARE(news, 1);
     QVERIFY(!round().last_landing_of(Side::red).has_value());
     // One short of it, it plays on.
     shots = ui::ComputerOpponent::shots_before_new_game - 1;
-    QTRY_COMPARE_WITH_TIMEOUT(round().turn, Side::green, generous_ms);
+    QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QCOMPARE(round().number, 2);
 }
 

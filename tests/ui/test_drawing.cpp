@@ -68,6 +68,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
 };
 
 void Drawing::fill_box_data()
@@ -173,17 +174,17 @@ void Drawing::geometry()
     QFETCH(float, left);
     QFETCH(float, top);
     QFETCH(QPoint, pixel);
-    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow main_window(m_rounds, m_clock, ui::Pace::free);
     const QSize size = main_window.control(control)->size();
-    main_window.engine().move(control, {left, top});
+    main_window.widget_window().move(control, {left, top});
     QCOMPARE(main_window.control(control)->pos(), pixel);
     QCOMPARE(main_window.control(control)->size(), size);
 }
 
 void Drawing::texts()
 {
-    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
-    ui::WidgetWindow& w = main_window.engine();
+    ui::MainWindow main_window(m_rounds, m_clock, ui::Pace::free);
+    ui::WidgetWindow& w = main_window.widget_window();
     // Captions are plain text, whatever they hold.
     const std::string wind = "Wind Speed 45 km per hour <---";
     w.set_text(Control::wind_label, wind);
@@ -221,12 +222,13 @@ void Drawing::message_box_title()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCoreApplication::setApplicationName("Zwack Pliff");
-    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow main_window(m_rounds, m_clock, ui::Pace::free);
     QStringList seen;
-    main_window.engine().set_message_handler([&](const QString& text, const QString& caption) {
+    main_window.widget_window().set_message_handler([&](const QString& text, const QString& caption) {
         seen << text << caption;
     });
-    main_window.engine().show_message(static_cast<game::MessageKind>(kind));
+    // A box the recorder takes has closed by then: the game goes straight on.
+    QVERIFY(!main_window.widget_window().show_message(static_cast<game::MessageKind>(kind)));
     QCOMPARE(seen, QStringList({text, shown}));
 }
 

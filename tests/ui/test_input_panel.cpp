@@ -57,12 +57,12 @@ class InputPanel : public QObject {
 private slots:
     void init()
     {
-        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
         m_main_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
         // Both panels on show, as the game shows them in turn.
-        m_main_window->engine().set_visible(Control::green_panel, true);
-        m_main_window->engine().set_visible(Control::red_panel, true);
+        m_main_window->widget_window().set_visible(Control::green_panel, true);
+        m_main_window->widget_window().set_visible(Control::red_panel, true);
     }
     void cleanup() { m_main_window.reset(); }
 
@@ -72,6 +72,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     std::unique_ptr<ui::MainWindow> m_main_window;
 };
 

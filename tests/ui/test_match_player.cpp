@@ -5,15 +5,22 @@
 // the playback at its first difference, and the window then plays on for
 // people; while it plays, the person's keys do nothing, and their New from
 // the menu ends it.
+//
+// The playback's waits run at its own pace on a clock the test steps
+// itself, a shot's steps taking their time on it: a whole match plays back
+// in a fraction of a second.
 
 #include "ui/match_player.h"
 #include "ui/main_window.h"
 
 #include "game/aim_search.h"
 #include "game/numbers.h"
+#include "game/round_source.h"
 #include "game/uniform_random.h"
 #include "fake_clock.h"
 #include "memory_window.h"
+#include "step_driver.h"
+#include "stepped_timers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,39 +28,44 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 using game::Control;
 using game::Side;
-using std::chrono::milliseconds;
 
 namespace {
 
 // A match played on an in-memory window, written down as the game emits it.
 class Recorder {
 public:
-    Recorder() : m_game(m_window, m_random, m_clock)
+    Recorder() : m_game(m_window, m_rounds, m_clock)
     {
         m_window.logging = false;
         m_game.set_event_listener(
             [this](const game::MatchEvent& event) { events.push_back({event, m_game.digest()}); });
-        m_window.on_yield = [this](int) {
+        // Between two steps, where a player's New goes in.
+        m_window.on_step = [this](int) {
             if (m_new_at && m_game.flight_step() == m_new_at) {
                 m_new_at.reset();
-                m_game.on_new();
+                (void)m_game.apply(game::NewGame{m_game.flight_step()});
             }
         };
     }
 
     void title_key() { m_game.on_window_key(); }
+    // The side on turn types these and clicks its X; the shot plays out,
+    // nobody reading the window's boxes.
     void shoot(std::string_view angle, std::string_view velocity)
     {
         const Side side = m_game.round().turn;
         m_window.type(game::controls_of(side).angle, angle);
         m_window.type(game::controls_of(side).velocity, velocity);
-        m_game.on_fire_click(side);
+        (void)m_game.apply(game::ShotFired{side, std::string(angle), std::string(velocity)});
+        (void)test::play_shot(m_game, m_window);
     }
     void shoot_to_hit()
     {
@@ -66,7 +78,7 @@ public:
     void type_score(Side side, std::string_view text)
     {
         m_window.type(game::controls_of(side).score, text);
-        m_game.on_score_typed(side, text);
+        (void)m_game.apply(game::ScoreTyped{side, std::string(text)});
     }
     [[nodiscard]] std::string score(Side side) const { return m_window.text(game::controls_of(side).score); }
 
@@ -76,6 +88,7 @@ private:
     test::MemoryWindow m_window;
     game::UniformRandom m_random;
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     game::Game m_game;
     std::optional<int> m_new_at;
 };
@@ -107,27 +120,31 @@ Recording a_match()
     return {match.events, match.score(Side::green), match.score(Side::red)};
 }
 
-// Quick, so a whole match plays in a second or two.
-constexpr ui::PlaybackPace quick{milliseconds{20}, milliseconds{5}, milliseconds{2}, milliseconds{5},
-                                 milliseconds{20}};
-
 // A window playing a record back, and how its playback ended.
 struct Playback {
-    explicit Playback(std::vector<game::RecordedEvent> record, const ui::PlaybackPace& pace = quick)
-        : events(std::move(record)), draws(events, afterwards), window(draws, clock, ui::Pace::free),
-          player(window, draws, [this](const game::ReplayVerdict& v) { verdict = v; }, pace)
+    explicit Playback(std::vector<game::RecordedEvent> record)
+        : events(std::move(record)), rounds(events, afterwards), window(rounds, clock, ui::Pace::free),
+          player(window, rounds, [this](const game::ReplayVerdict& v) { verdict = v; }, ui::PlaybackPace{}, timers)
     {
         clock.set_step_per_reading(0.05);
         window.show();
     }
 
     QLineEdit& box(Control control) const { return *static_cast<QLineEdit*>(window.control(control)); }
+    // Plays on until `done` holds, at most ten minutes of the stepped clock.
+    bool play_until(const std::function<bool()>& done)
+    {
+        return test::play_until(window, timers, done, std::chrono::minutes(10));
+    }
+    [[nodiscard]] bool started() { return window.game().state().round_started; }
 
     std::vector<game::RecordedEvent> events;
-    game::UniformRandom afterwards;
+    game::UniformRandom random;
     test::FakeClock clock;
-    ui::PlaybackDraws draws;
+    game::RandomRounds afterwards{random, clock};
+    ui::PlaybackRounds rounds;
     ui::MainWindow window;
+    test::SteppedTimers timers;
     ui::MatchPlayer player;
     std::optional<game::ReplayVerdict> verdict;
 };
@@ -156,7 +173,7 @@ private slots:
             QObject::connect(&playback.box(c), &QLineEdit::textChanged,
                              [&shown, c](const QString& text) { shown[c].append(text); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 30000);
+        QVERIFY(playback.play_until([&] { return playback.verdict.has_value(); }));
         QVERIFY2(!playback.verdict->first_difference, playback.verdict->difference.c_str());
         QCOMPARE(playback.verdict->events_checked, recording.events.size());
         QVERIFY(!playback.player.playing());
@@ -191,15 +208,16 @@ private slots:
         // Another velocity: the shot fires as recorded, the state it leaves differs.
         std::get<game::ShotFired>(record[shot].event).velocity = "51";
         Playback playback(record);
-        QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 30000);
+        QVERIFY(playback.play_until([&] { return playback.verdict.has_value(); }));
         QCOMPARE(playback.verdict->first_difference, std::optional<std::size_t>{shot + 1});
         QCOMPARE(playback.verdict->events_checked, shot + 1);
 
-        // A person's keys now reach the boxes; the shot they fire comes on
-        // ordinary draws past the record.
+        // Once the shot it stopped at has flown, a person's keys reach the
+        // boxes; the shot they fire comes on ordinary draws past the record.
+        QVERIFY(playback.play_until([&] { return playback.window.game().waiting() == game::Waiting::move; }));
         const Side turn = playback.window.game().round().turn;
         QLineEdit& angle = playback.box(game::controls_of(turn).angle);
-        QTRY_VERIFY(angle.isEnabled() && angle.isVisible());
+        QVERIFY(angle.isEnabled() && angle.isVisible());
         angle.setFocus();
         angle.selectAll();
         QTest::keyClicks(&angle, "33");
@@ -208,28 +226,25 @@ private slots:
 
     void the_persons_keys_do_nothing_while_it_plays()
     {
-        ui::PlaybackPace slow = quick;
-        slow.title_key = milliseconds{300};
-        slow.key_gap = milliseconds{200};
-        Playback playback(a_match().events, slow);
+        Playback playback(a_match().events);
         // The title screen's key would start a round of its own.
         QTest::keyClick(&playback.window, Qt::Key_A);
-        QVERIFY(!playback.window.game().state().round_started);
-        QTRY_VERIFY(playback.window.game().state().round_started);
-        // Typing into the box the record is typing into.
+        QVERIFY(!playback.started());
+        QVERIFY(playback.play_until([&] { return playback.started(); }));
+        // Typing into the box the record is typing into, between its keys.
         const Side turn = playback.window.game().round().turn;
         QLineEdit& angle = playback.box(game::controls_of(turn).angle);
-        QTRY_VERIFY(!angle.text().isEmpty() && angle.text() != QStringLiteral("20"));
+        QVERIFY(playback.play_until([&] { return !angle.text().isEmpty() && angle.text() != QStringLiteral("20"); }));
         QTest::keyClicks(&angle, "99");
         QVERIFY(!angle.text().contains(QStringLiteral("99")));
-        QTRY_VERIFY_WITH_TIMEOUT(playback.verdict.has_value(), 60000);
+        QVERIFY(playback.play_until([&] { return playback.verdict.has_value(); }));
         QVERIFY2(!playback.verdict->first_difference, playback.verdict->difference.c_str());
     }
 
     void the_persons_new_ends_the_playback()
     {
         Playback playback(a_match().events);
-        QTRY_VERIFY(playback.window.game().state().round_started);
+        QVERIFY(playback.play_until([&] { return playback.started(); }));
         const int round = playback.window.game().round().number;
         playback.window.findChild<QAction*>(QStringLiteral("m_new"))->trigger();
         QVERIFY(playback.verdict.has_value());
@@ -254,24 +269,22 @@ private slots:
         // they close it.
         bool message_was_up = false;
         int won_round = 0;
-        QTimer person;
-        QObject::connect(&person, &QTimer::timeout, [&] {
+        QVERIFY(playback.play_until([&] {
             // The boxes of the wins before it the playback closes itself.
             if (!playback.verdict)
-                return;
+                return false;
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message_was_up = true;
                 won_round = playback.window.game().round().number;
                 box->accept();
             }
-        });
-        person.start(50);
-        QTRY_VERIFY_WITH_TIMEOUT(message_was_up, 30000);
+            return message_was_up;
+        }));
         QVERIFY(!playback.verdict->first_difference);
         QCOMPARE(playback.verdict->events_checked, cut);
         // The round after the win comes from the ordinary draws, for people.
-        QTRY_VERIFY(playback.window.game().round().number == won_round + 1);
-        QTRY_VERIFY(playback.box(game::controls_of(playback.window.game().round().turn).angle).isVisible());
+        QCOMPARE(playback.window.game().round().number, won_round + 1);
+        QVERIFY(playback.box(game::controls_of(playback.window.game().round().turn).angle).isVisible());
     }
 
     void says_how_it_ended_in_one_line()

@@ -9,6 +9,7 @@
 #include "record/match_file.h"
 #include "ui/main_window.h"
 #include "ui/match_recording.h"
+#include "wait_for_shot.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,13 +42,14 @@ private:
     QTemporaryDir m_dir;
     game::UniformRandom m_random;
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     std::unique_ptr<ui::MainWindow> m_main_window;
     std::unique_ptr<ui::MatchRecording> m_recording;
 };
 
 void MatchRecordingTest::init()
 {
-    m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+    m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
     m_main_window->show();
 }
 
@@ -71,6 +73,7 @@ void MatchRecordingTest::shoot(const char* angle, const char* velocity)
     box(own.angle).setText(angle);
     box(own.velocity).setText(velocity);
     QTest::mouseClick(m_main_window->control(own.fire), Qt::LeftButton);
+    QVERIFY(test::wait_for_shot(*m_main_window));
 }
 
 int MatchRecordingTest::warnings() const

@@ -3,11 +3,13 @@
 // there; Credits shows its box and changes nothing; Quit in mid-flight stops
 // the shot at once; the Network submenu cannot be opened.
 
-#include "at_yield.h"
+#include "at_every_pass.h"
+#include "run_until.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "show_watch.h"
 #include "shown.h"
+#include "wait_for_shot.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
 
@@ -105,19 +107,22 @@ private:
     void choose(const char* name);
     [[nodiscard]] QLineEdit* box(Control c) const { return static_cast<QLineEdit*>(m_main_window->control(c)); }
     [[nodiscard]] bool all_entry_controls(bool enabled) const;
-    [[nodiscard]] std::string text(Control c) const { return m_main_window->engine().text(c); }
+    [[nodiscard]] std::string text(Control c) const { return m_main_window->widget_window().text(c); }
 
     std::unique_ptr<RoundRandom> m_random;
     test::FakeClock m_clock;
+    std::unique_ptr<game::RandomRounds> m_rounds;
     std::unique_ptr<ui::MainWindow> m_main_window;
     std::vector<Message> m_messages;
 };
 
 void Menus::open(std::vector<float> rounds)
 {
+    m_main_window.reset();
     m_random = std::make_unique<RoundRandom>(std::move(rounds));
-    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_main_window->engine().set_message_handler([this](const QString& text, const QString& title) {
+    m_rounds = std::make_unique<game::RandomRounds>(*m_random, m_clock);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_rounds, m_clock, ui::Pace::free);
+    m_main_window->widget_window().set_message_handler([this](const QString& text, const QString& title) {
         m_messages.push_back({text, title});
     });
     m_main_window->show();
@@ -190,6 +195,7 @@ void Menus::new_after_a_round()
         box(Control::red_angle)->setText("25");
         box(Control::red_velocity)->setText("88");
         QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
+        QVERIFY(test::wait_for_shot(*m_main_window));
         QCOMPARE(m_messages.size(), std::size_t(1));
         QCOMPARE(m_messages[0].text, QString::fromUtf8(game::texts::green_destroyed.data()));
         QCOMPARE(text(Control::red_score), std::string("1"));
@@ -340,6 +346,7 @@ void Menus::escape_gives_the_focus_back()
     if (draw == red_starts) {
         QCOMPARE(text(Control::red_angle), std::string("7"));
         QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Return);
+        QVERIFY(test::wait_for_shot(*m_main_window));
         QCOMPARE(m_main_window->game().round().turn, game::Side::green);
     } else {
         QCOMPARE(m_main_window->game().round().turn, game::Side::green);
@@ -371,13 +378,14 @@ void Menus::new_during_a_flight()
 
     bool renewed = false;
     int explosions_after = 0;
+    int balls_after = 0;
     QImage picture_after_new;
     QPoint ball_at_new;
     const test::ShowWatch explo(*m_main_window->control(Control::explosion), [&] { explosions_after += renewed; });
-    const test::ShowWatch ball(*m_main_window->control(Control::ball), [&] { QVERIFY(!renewed); });
+    const test::ShowWatch ball(*m_main_window->control(Control::ball), [&] { balls_after += renewed; });
     {
-        const test::AtYield probe([&] {
-            if (renewed || !test::shown(*m_main_window, Control::ball))
+        const test::AtEveryPass probe([&] {
+            if (renewed || !m_main_window->game().flight_step() || !test::shown(*m_main_window, Control::ball))
                 return;
             renewed = true;
             action("m_new")->trigger();
@@ -395,40 +403,48 @@ void Menus::new_during_a_flight()
             QVERIFY(test::shown(*m_main_window, Control::green_panel));
             QVERIFY(all_entry_controls(true));
             if (new_round_fired_at_once) {
-                // The old shot is still on its way out: one shot at a time.
+                // The old shot ended at New: the click fires the new
+                // round's own shot, the only one running.
                 QTest::mouseClick(m_main_window->control(Control::green_fire), Qt::LeftButton);
+                QCOMPARE(m_main_window->game().waiting(), game::Waiting::step);
                 QCOMPARE(m_main_window->game().round().turn, game::Side::green);
-                QVERIFY(all_entry_controls(true));
+                QVERIFY(all_entry_controls(false));
             }
         });
         QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
+        QVERIFY(test::run_until([&] { return renewed; }, std::chrono::seconds(5)));
+        if (!new_round_fired_at_once)
+            QCOMPARE(m_main_window->game().waiting(), game::Waiting::move);
+        QVERIFY(test::wait_for_shot(*m_main_window));
     }
-
-    // The old shot stopped at New: its ball moved no more, nothing exploded
-    // or was blasted, and the turn is the new round's own pick.
-    QVERIFY(renewed);
-    QVERIFY(!m_main_window->game().state().shot_in_flight);
-    QCOMPARE(explosions_after, 0);
-    QVERIFY(!test::shown(*m_main_window, Control::explosion));
-    QVERIFY(!test::shown(*m_main_window, Control::ball));
-    QCOMPARE(m_main_window->control(Control::ball)->pos(), ball_at_new);
-    QCOMPARE(m_main_window->surface().picture(), picture_after_new);
-    QCOMPARE(m_main_window->game().round().turn, game::Side::green);
-    QVERIFY(test::shown(*m_main_window, Control::green_panel));
-    QVERIFY(!test::shown(*m_main_window, Control::red_panel));
-    // As on a fresh round with green picked the window holds the keys, or
-    // the X a click went to.
-    QCOMPARE(QApplication::focusWidget(),
-             new_round_fired_at_once ? m_main_window->control(Control::green_fire) : m_main_window.get());
-    QVERIFY(all_entry_controls(true));
     QCOMPARE(text(Control::green_score), std::string("0"));
     QCOMPARE(text(Control::red_score), std::string("0"));
     QCOMPARE(m_random->draws(), 70);
     QVERIFY(m_messages.empty());
 
-    // The new game's first shot flies and passes the turn.
-    renewed = false;
-    QTest::mouseClick(m_main_window->control(Control::green_fire), Qt::LeftButton);
+    if (!new_round_fired_at_once) {
+        // The old shot stopped at New: its ball moved no more, nothing
+        // exploded or was blasted, and the turn is the new round's own pick.
+        QVERIFY(!m_main_window->game().state().shot_in_flight);
+        QCOMPARE(explosions_after, 0);
+        QCOMPARE(balls_after, 0);
+        QVERIFY(!test::shown(*m_main_window, Control::explosion));
+        QVERIFY(!test::shown(*m_main_window, Control::ball));
+        QCOMPARE(m_main_window->control(Control::ball)->pos(), ball_at_new);
+        QCOMPARE(m_main_window->surface().picture(), picture_after_new);
+        QCOMPARE(m_main_window->game().round().turn, game::Side::green);
+        QVERIFY(test::shown(*m_main_window, Control::green_panel));
+        QVERIFY(!test::shown(*m_main_window, Control::red_panel));
+        // As on a fresh round with green picked the window holds the keys.
+        QCOMPARE(QApplication::focusWidget(), m_main_window.get());
+        QVERIFY(all_entry_controls(true));
+
+        // The new game's first shot flies and passes the turn.
+        QTest::mouseClick(m_main_window->control(Control::green_fire), Qt::LeftButton);
+        QVERIFY(test::wait_for_shot(*m_main_window));
+    }
+    // One ball shown after New: the new round's own shot's.
+    QCOMPARE(balls_after, 1);
     QCOMPARE(m_main_window->game().round().turn, game::Side::red);
     QVERIFY(test::shown(*m_main_window, Control::red_panel));
     QCOMPARE(QApplication::focusWidget(), m_main_window->control(Control::red_angle));
@@ -447,38 +463,43 @@ void Menus::quit_during_a_flight()
     open({red_starts});
     QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
 
-    int step = 0;
     int steps_after = 0;
     bool quit = false;
     bool explo_shown_after = false;
     game::TwipPoint ball{};
     QPoint ball_at;
     const test::ShowWatch explo(*m_main_window->control(Control::explosion), [&] { explo_shown_after |= quit; });
-    {
-        const test::AtYield probe([&] {
-            if (quit) {
-                ++steps_after;
-                return;
-            }
-            if (!test::shown(*m_main_window, Control::ball) || ++step < at_step)
-                return;
-            ball = m_main_window->game().place(Control::ball);
-            ball_at = m_main_window->control(Control::ball)->pos();
-            quit = true;
-            action("m_quit")->trigger();
-        });
-        QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
-    }
+    ui::ShotTimer& timer = m_main_window->shot_timer();
+    // Chosen between two steps, where the player's events run.
+    timer.before_step = [&] {
+        if (quit) {
+            ++steps_after;
+            return;
+        }
+        if (m_main_window->game().flight_step() != at_step)
+            return;
+        ball = m_main_window->game().place(Control::ball);
+        ball_at = m_main_window->control(Control::ball)->pos();
+        quit = true;
+        action("m_quit")->trigger();
+    };
+    QTest::keyClick(box(Control::red_angle), Qt::Key_Return);
+    QVERIFY(test::run_until([&] { return quit && !timer.running(); }, std::chrono::seconds(5)));
+    // Whatever else was due runs; none of it is the game.
+    for (int pass = 0; pass < 20; ++pass)
+        QCoreApplication::processEvents();
+    timer.before_step = nullptr;
 
-    QVERIFY(quit);
-    QVERIFY(m_main_window->engine().ended());
+    QVERIFY(m_main_window->widget_window().ended());
     QVERIFY(!m_main_window->isVisible());
     // No step after the quit: the ball stands where it was, and the flight
     // never reached its explosion or the passing of the turn.
     QCOMPARE(steps_after, 0);
+    QVERIFY(!timer.running());
+    QCOMPARE(m_main_window->game().waiting(), game::Waiting::ended);
+    QVERIFY(!m_main_window->game().state().shot_in_flight);
     QCOMPARE(m_main_window->game().place(Control::ball), ball);
     QCOMPARE(m_main_window->control(Control::ball)->pos(), ball_at);
-    QVERIFY(!m_main_window->game().state().shot_in_flight);
     QVERIFY(!explo_shown_after);
     QVERIFY(!test::shown(*m_main_window, Control::explosion));
     QCOMPARE(m_main_window->game().round().turn, game::Side::red);

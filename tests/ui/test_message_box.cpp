@@ -1,6 +1,7 @@
-// The game's message boxes as the window shows them: the credits text on
-// one line, however wide, and every box wide enough that a window manager
-// shows its title whole beside its buttons.
+// The game's message boxes as the window shows them: opened modal to the
+// program without holding up the caller, the credits text on one line,
+// however wide, and every box wide enough that a window manager shows its
+// title whole beside its buttons.
 
 #include "box_up.h"
 #include "fake_clock.h"
@@ -31,14 +32,22 @@ struct Seen {
     QFontMetrics title_metrics{QFont()};
 };
 
-// The credits box from its menu command, or a round's box with `text`.
-void open_box(ui::MainWindow& main_window, Source source, const QString& text)
+// The credits box from its menu command, or a round's box with `text`;
+// the box, once it is up.
+QMessageBox* open_box(ui::MainWindow& main_window, Source source, const QString& text)
 {
-    if (source == Source::credits)
+    if (source == Source::credits) {
         main_window.menuBar()->findChild<QAction*>("m_credits")->trigger();
-    else
-        main_window.engine().show_message(text.toStdString() == game::texts::red_destroyed ? game::MessageKind::red_destroyed
-                                                                                    : game::MessageKind::green_destroyed);
+        if (main_window.game().waiting() != game::Waiting::box)
+            return nullptr;
+    } else {
+        const game::MessageKind kind = text.toStdString() == game::texts::red_destroyed
+                                           ? game::MessageKind::red_destroyed
+                                           : game::MessageKind::green_destroyed;
+        if (!main_window.widget_window().show_message(kind))
+            return nullptr;
+    }
+    return test::wait_for_box();
 }
 
 } // namespace
@@ -60,6 +69,7 @@ private slots:
 private:
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
 };
 
 void MessageBoxes::wide_enough_data()
@@ -80,32 +90,25 @@ void MessageBoxes::wide_enough()
     QFETCH(QString, text);
     QFETCH(QString, title);
 
-    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow main_window(m_rounds, m_clock, ui::Pace::free);
     main_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_window));
 
     // The box the window itself opens, measured once it is up, then closed.
-    bool seen_box = false;
+    QMessageBox* box = open_box(main_window, source, text);
+    QVERIFY(box != nullptr);
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    QVERIFY(label != nullptr);
     Seen seen;
-    {
-        const test::WhenBoxUp measure([&](QMessageBox& box) {
-            auto* label = box.findChild<QLabel*>("qt_msgbox_label");
-            if (label != nullptr) {
-                seen_box = true;
-                seen.title = box.windowTitle();
-                seen.text = label->text();
-                seen.box_width = box.width();
-                seen.label_width = label->width();
-                seen.label_height = label->height();
-                seen.metrics = label->fontMetrics();
-                seen.title_metrics = box.fontMetrics();
-            }
-            box.accept();
-        });
-        open_box(main_window, source, text);
-    }
+    seen.title = box->windowTitle();
+    seen.text = label->text();
+    seen.box_width = box->width();
+    seen.label_width = label->width();
+    seen.label_height = label->height();
+    seen.metrics = label->fontMetrics();
+    seen.title_metrics = box->fontMetrics();
+    box->accept();
 
-    QVERIFY(seen_box);
     if (source == Source::credits) {
         text = seen.text;
         title = seen.title;
@@ -136,22 +139,17 @@ void MessageBoxes::window_active_again()
     // Without a window manager nothing handed the activation back once the
     // box had closed: no focus frame, no caret, no marked text after Tab.
     QFETCH(Source, source);
-    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow main_window(m_rounds, m_clock, ui::Pace::free);
     main_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_window));
     main_window.activateWindow();
     QTRY_VERIFY(main_window.isActiveWindow());
 
-    bool box_was_active = false;
-    {
-        const test::WhenBoxUp answer([&](QMessageBox& box) {
-            box_was_active = box.isActiveWindow();
-            QTest::keyClick(&box, Qt::Key_Return);
-        });
-        open_box(main_window, source, QString::fromUtf8(game::texts::red_destroyed.data()));
-    }
-
-    QVERIFY(box_was_active);
+    QMessageBox* box = open_box(main_window, source, QString::fromUtf8(game::texts::red_destroyed.data()));
+    QVERIFY(box != nullptr);
+    QTRY_VERIFY(box->isActiveWindow());
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(main_window.widget_window().message_up(), std::nullopt);
     QTRY_VERIFY(main_window.isActiveWindow());
     QCOMPARE(QApplication::activeWindow(), &main_window);
 }
@@ -170,28 +168,26 @@ void MessageBoxes::tells_its_kind()
     // with the box itself, and the kind up while it is open.
     QFETCH(int, kind);
     const auto asked = static_cast<game::MessageKind>(kind);
-    ui::MainWindow main_window(m_random, m_clock, ui::Pace::free);
+    ui::MainWindow main_window(m_rounds, m_clock, ui::Pace::free);
     main_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_window));
     std::optional<game::MessageKind> told;
     QString told_text;
-    main_window.engine().set_message_listener([&](game::MessageKind k, QMessageBox& box) {
+    main_window.widget_window().set_message_listener([&](game::MessageKind k, QMessageBox& box) {
         told = k;
         told_text = box.text();
     });
-    std::optional<game::MessageKind> up;
-    {
-        const test::WhenBoxUp answer([&](QMessageBox& box) {
-            up = main_window.engine().message_up();
-            box.accept();
-        });
-        main_window.engine().show_message(asked);
-    }
+    // Open, and the caller goes on at once.
+    QVERIFY(main_window.widget_window().show_message(asked));
     QCOMPARE(told, std::optional(asked));
-    QCOMPARE(up, std::optional(asked));
+    QCOMPARE(main_window.widget_window().message_up(), std::optional(asked));
+    QMessageBox* box = test::wait_for_box();
+    QVERIFY(box != nullptr);
+    QCOMPARE(main_window.widget_window().message_up(), std::optional(asked));
+    box->accept();
     const std::string_view text = game::message_text(asked).text;
     QCOMPARE(told_text, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    QCOMPARE(main_window.engine().message_up(), std::nullopt);
+    QCOMPARE(main_window.widget_window().message_up(), std::nullopt);
 }
 
 QTEST_MAIN(MessageBoxes)

@@ -99,7 +99,7 @@ private:
 
 // One machine: its window, its game's rounds and its side of the link.
 struct Machine {
-    Machine() : draws(random), window(draws, clock, ui::Pace::free)
+    Machine() : local(random, clock), rounds(local), window(rounds, clock, ui::Pace::free)
     {
         window.game().set_event_listener(
             [this](const game::MatchEvent& event) { events.push_back({event, window.game().digest()}); });
@@ -109,7 +109,8 @@ struct Machine {
 
     game::UniformRandom random;
     test::FakeClock clock;
-    game::FedDraws draws;
+    game::RandomRounds local;
+    game::DealtRounds rounds;
     ui::MainWindow window;
     std::unique_ptr<ui::NetworkPlay> network;
     std::vector<game::RecordedEvent> events;
@@ -209,15 +210,16 @@ void NetworkPlayTest::init()
         m_joiner->box(Control::red_angle).setText("45");
         QTest::mouseClick(m_joiner->window.control(game::controls_of(m_joiner->window.game().round().turn).fire),
                           Qt::LeftButton);
+        QTRY_VERIFY(m_joiner->window.game().waiting() == game::Waiting::move);
     }
-    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock,
-                                                          "123456", m_recording.get(), test_times());
+    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->rounds, "123456",
+                                                          m_recording.get(), test_times());
     if (tag.startsWith("a_failure_from_the_other_game") || tag.startsWith("a_start_promising")) {
         join_a_bare_host();
         return;
     }
-    m_host->network = std::make_unique<ui::NetworkPlay>(m_host->window, m_host->draws, m_host->clock, "123456",
-                                                        nullptr, test_times());
+    m_host->network = std::make_unique<ui::NetworkPlay>(m_host->window, m_host->rounds, "123456", nullptr,
+                                                        test_times());
     m_host->network->host({"127.0.0.1", 0});
     QVERIFY(m_host->network->hosting_port() != 0);
     quint16 port = m_host->network->hosting_port();
@@ -341,7 +343,7 @@ void NetworkPlayTest::games_that_differ_stop_and_write_the_match_down()
     shoot("45", "30");
     QTRY_VERIFY_WITH_TIMEOUT(in_step() && m_host->events.size() > 1, 10000);
     // One game goes wrong where the other cannot see.
-    m_joiner->window.engine().set_text(Control::red_score, "9");
+    m_joiner->window.widget_window().set_text(Control::red_score, "9");
     shoot("45", "30");
     QTRY_VERIFY_WITH_TIMEOUT(!m_host->network->playing() && !m_joiner->network->playing(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 2, 5000);
@@ -397,8 +399,8 @@ void NetworkPlayTest::a_joiner_started_again_takes_its_seat_with_a_new_code()
     QTRY_COMPARE_WITH_TIMEOUT(notices(), QStringList{"Connection to red lost: waiting\n(the connection closed)"}, 5000);
     // Started again, it has no key, and the code no longer takes the seat.
     m_joiner = std::make_unique<Machine>();
-    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock,
-                                                          "123456", nullptr, test_times());
+    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->rounds, "123456", nullptr,
+                                                          test_times());
     m_joiner->network->join({"127.0.0.1", m_host->network->hosting_port()}, "123456");
     QTest::qWait(500);
     QVERIFY(!m_joiner->network->playing());
@@ -407,8 +409,8 @@ void NetworkPlayTest::a_joiner_started_again_takes_its_seat_with_a_new_code()
     const QString code = shown_code();
     QCOMPARE(code.size(), 6);
     m_joiner = std::make_unique<Machine>();
-    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->draws, m_joiner->clock,
-                                                          code.toStdString(), nullptr, test_times());
+    m_joiner->network = std::make_unique<ui::NetworkPlay>(m_joiner->window, m_joiner->rounds, code.toStdString(),
+                                                          nullptr, test_times());
     m_joiner->network->join({"127.0.0.1", m_host->network->hosting_port()}, code.toStdString());
     QTRY_VERIFY_WITH_TIMEOUT(m_joiner->network->playing() && in_step(), 10000);
     QCOMPARE(m_joiner->events, m_host->events);

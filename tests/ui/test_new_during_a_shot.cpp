@@ -1,5 +1,5 @@
-// New chosen at every pass of a short shot through the real window, every
-// flight step and the explosion pause: the old ball stops where it was,
+// New chosen before every step of a short shot through the real window,
+// every flight step and the explosion pause: the old ball stops where it was,
 // nothing explodes, the scores read "0", the new round shows its own panel
 // and focus as a round from the title does, and its first shot flies and
 // passes the turn. For a person's click on "X" and for Enter in the velocity
@@ -9,7 +9,6 @@
 // the known battlefield, where red's 30 / 35 and green's 80 / 5 come down on
 // their own flat ground after 6 and 12 steps.
 
-#include "at_yield.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "show_watch.h"
@@ -17,6 +16,7 @@
 #include "test_round.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
+#include "wait_for_shot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,15 +49,15 @@ class NewDuringAShot : public QObject {
 
 private slots:
     void cleanup() { m_main_window.reset(); }
-    void at_every_pass_of_the_shot_data();
-    void at_every_pass_of_the_shot();
+    void before_every_step_of_the_shot_data();
+    void before_every_step_of_the_shot();
 
 private:
     void start();
     void type_entries(const Shot& shot);
     void pull(Side side, bool enter_in_velocity);
-    // The passes of the event loop while the shot runs, with New at pass
-    // `new_at` (0: none); the number of passes.
+    // The steps of the shot, with New chosen between two of them, before
+    // step `new_at` (0: none); the number of steps the shot ran to.
     int fire_with_new_at(const Shot& shot, bool enter_in_velocity, int new_at, Side new_starter);
     [[nodiscard]] const game::GameState& state() const { return m_main_window->game().state(); }
     [[nodiscard]] const game::Round& round() const { return m_main_window->game().round(); }
@@ -65,6 +65,7 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
+    std::unique_ptr<game::RandomRounds> m_rounds;
     std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
     int m_explosions_after_new = 0;
@@ -74,9 +75,11 @@ private:
 
 void NewDuringAShot::start()
 {
+    m_main_window.reset();
     m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_main_window->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
+    m_rounds = std::make_unique<game::RandomRounds>(*m_random, m_clock);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_rounds, m_clock, ui::Pace::free);
+    m_main_window->widget_window().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
     m_main_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
@@ -106,16 +109,19 @@ int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, i
         // Red's dud hands green the turn.
         type_entries({Side::red, "20", "10"});
         pull(Side::red, false);
+        if (!test::wait_for_shot(*m_main_window))
+            return -1;
     }
     type_entries(shot);
     QAction* new_game = m_main_window->findChild<QAction*>("m_new");
-    int passes = 0;
+    int steps = 0;
     bool renewed = false;
     m_explosions_after_new = 0;
     const test::ShowWatch explo(*m_main_window->control(Control::explosion), [&] { m_explosions_after_new += renewed; });
+    ui::ShotTimer& timer = m_main_window->shot_timer();
     {
-        const test::AtYield probe([&] {
-            if (!state().shot_in_flight || renewed || ++passes != new_at)
+        timer.before_step = [&] {
+            if (!state().shot_in_flight || renewed || ++steps != new_at)
                 return;
             m_random->set_script(std::vector<float>(game::battlefield_draw_count, 0.5f),
                                  test::starting_draw(new_starter));
@@ -123,13 +129,17 @@ int NewDuringAShot::fire_with_new_at(const Shot& shot, bool enter_in_velocity, i
             new_game->trigger();
             m_ball_at_new = m_main_window->control(Control::ball)->pos();
             m_picture_after_new = m_main_window->surface().picture().copy();
-        });
+        };
         pull(shot.side, enter_in_velocity);
+        const bool ended = test::wait_for_shot(*m_main_window);
+        timer.before_step = nullptr;
+        if (!ended)
+            return -1;
     }
-    return passes;
+    return steps;
 }
 
-void NewDuringAShot::at_every_pass_of_the_shot_data()
+void NewDuringAShot::before_every_step_of_the_shot_data()
 {
     QTest::addColumn<bool>("green_fires");
     QTest::addColumn<bool>("enter_in_velocity");
@@ -139,7 +149,7 @@ void NewDuringAShot::at_every_pass_of_the_shot_data()
     QTest::newRow("Enter in green's velocity") << true << true;
 }
 
-void NewDuringAShot::at_every_pass_of_the_shot()
+void NewDuringAShot::before_every_step_of_the_shot()
 {
     QFETCH(bool, green_fires);
     QFETCH(bool, enter_in_velocity);
@@ -147,15 +157,15 @@ void NewDuringAShot::at_every_pass_of_the_shot()
 
     // The whole shot without New: its steps, then the pause.
     start();
-    const int passes = fire_with_new_at(shot, enter_in_velocity, 0, Side::red);
-    QVERIFY2(passes > (green_fires ? 12 : 6), "the steps and the pause");
+    const int steps = fire_with_new_at(shot, enter_in_velocity, 0, Side::red);
+    QVERIFY2(steps > (green_fires ? 12 : 6), "the steps and the pause");
     QVERIFY(m_messages.isEmpty());
 
     for (const Side starter : {Side::green, Side::red}) {
-        for (int at = 1; at <= passes; ++at) {
-            const QByteArray where = QString("New at pass %1 of %2, %3 starts")
+        for (int at = 1; at <= steps; ++at) {
+            const QByteArray where = QString("New before step %1 of %2, %3 starts")
                                          .arg(at)
-                                         .arg(passes)
+                                         .arg(steps)
                                          .arg(starter == Side::green ? "green" : "red")
                                          .toUtf8();
             start();
@@ -189,6 +199,7 @@ void NewDuringAShot::at_every_pass_of_the_shot()
             const test::ShowWatch ball(*m_main_window->control(Control::ball), [&] { ball_seen = true; });
             type_entries(starter == Side::green ? green_short : red_short);
             pull(starter, enter_in_velocity);
+            QVERIFY2(test::wait_for_shot(*m_main_window), where.constData());
             QVERIFY2(ball_seen, where.constData());
             QVERIFY2(round().turn == game::other(starter), where.constData());
             QVERIFY2(test::shown(*m_main_window, waiting.panel) && !test::shown(*m_main_window, up.panel), where.constData());

@@ -1,13 +1,14 @@
 // Shots fired through the real window: Enter in either entry box, a click
-// on "X" or Enter on a focused "X" runs the whole shot with all six entry controls disabled, then
-// passes the turn; keys typed during the flight reach no box, Tab
-// included; entries the
-// game cannot use are corrected in their boxes and the game goes on.
+// on "X" or Enter on a focused "X" starts the shot, which runs on with all
+// six entry controls disabled, then passes the turn; keys typed during the
+// flight reach no box, Tab included; entries the game cannot use are
+// corrected in their boxes and the game goes on.
 
-#include "at_yield.h"
+#include "at_every_pass.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "shown.h"
+#include "wait_for_shot.h"
 #include "ui/main_window.h"
 
 #include <QClipboard>
@@ -82,15 +83,18 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
+    std::unique_ptr<game::RandomRounds> m_rounds;
     std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
 };
 
 void Shots::start(float draw)
 {
+    m_main_window.reset();
     m_random = std::make_unique<test::ScriptedRandom>(draw);
-    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_main_window->engine().set_message_handler([this](const QString& text, const QString&) {
+    m_rounds = std::make_unique<game::RandomRounds>(*m_random, m_clock);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_rounds, m_clock, ui::Pace::free);
+    m_main_window->widget_window().set_message_handler([this](const QString& text, const QString&) {
         m_messages << text;
     });
     m_main_window->show();
@@ -176,7 +180,7 @@ void Shots::fire_triggers()
     int steps = 0;
     int enabled_during = 0;
     {
-        const test::AtYield probe([&] {
+        const test::AtEveryPass probe([&] {
             if (!in_flight())
                 return;
             ++steps;
@@ -184,9 +188,10 @@ void Shots::fire_triggers()
                 ++enabled_during;
         });
         fire(side, trigger);
+        QVERIFY(test::wait_for_shot(*m_main_window));
     }
 
-    // The flight and the explosion pause both yield many times.
+    // The flight and the explosion pause both take many passes.
     QVERIFY(steps > 20);
     QCOMPARE(enabled_during, 0);
     QVERIFY(!in_flight());
@@ -226,8 +231,9 @@ void Shots::keys_in_a_box()
     start(red_starts);
     int steps = 0;
     {
-        const test::AtYield probe([&] { steps += in_flight(); });
+        const test::AtEveryPass probe([&] { steps += in_flight(); });
         QTest::keyClick(m_main_window->control(box), Qt::Key(key), modifiers);
+        QVERIFY(test::wait_for_shot(*m_main_window));
     }
     QCOMPARE(steps > 0, fires);
     QCOMPARE(m_main_window->game().round().turn, fires ? game::Side::green : game::Side::red);
@@ -251,13 +257,13 @@ void Shots::keys_during_a_flight()
     QFETCH(Trigger, trigger);
     start(draw);
     const Panel& side = m_main_window->game().round().turn == game::Side::green ? green : red;
-    const std::string wind = m_main_window->engine().text(Control::wind_label);
+    const std::string wind = m_main_window->widget_window().text(Control::wind_label);
 
     QWidget* focus_in_flight = nullptr;
     QWidget* focus_after_tabs = nullptr;
     int typed = 0;
     {
-        const test::AtYield probe([&] {
+        const test::AtEveryPass probe([&] {
             // Once in the flight and once in the explosion pause, with Tab
             // and Shift+Tab among the keys: Tab used to move the focus from
             // the window into a score box.
@@ -265,6 +271,10 @@ void Shots::keys_during_a_flight()
             const bool exploding = test::shown(*m_main_window, Control::explosion);
             if ((typed == 0 && flying) || (typed == 1 && exploding)) {
                 ++typed;
+                // The keys run the event loop, and the shot's steps with
+                // it: the pause is held while they are typed, or it would
+                // end among them and hand the keys on to the next player.
+                m_clock.set_step_per_reading(exploding ? 0.0 : 0.1);
                 focus_in_flight = m_main_window->focusWidget();
                 QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Tab);
                 type("9z");
@@ -274,9 +284,12 @@ void Shots::keys_during_a_flight()
                 QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Tab);
                 type("7");
                 focus_after_tabs = m_main_window->focusWidget();
+                QVERIFY(in_flight());
+                m_clock.set_step_per_reading(0.1);
             }
         });
         fire(side, trigger);
+        QVERIFY(test::wait_for_shot(*m_main_window));
     }
 
     QCOMPARE(typed, 2);
@@ -290,7 +303,7 @@ void Shots::keys_during_a_flight()
         QCOMPARE(box(entry)->text(), QString("50"));
     // The window's own keys start nothing once the title is gone.
     QCOMPARE(m_random->draws(), 35);
-    QCOMPARE(m_main_window->engine().text(Control::wind_label), wind);
+    QCOMPARE(m_main_window->widget_window().text(Control::wind_label), wind);
     QVERIFY(waiting_for(side.panel == green.panel ? red : green));
 }
 
@@ -340,6 +353,10 @@ void Shots::entries_corrected()
     QCOMPARE(target->text(), typed);
 
     QTest::keyClick(target, Qt::Key_Return);
+    // Corrected as the shot is fired, before its first step.
+    QCOMPARE(box(Control::red_angle)->text(), angle_after);
+    QCOMPARE(box(Control::red_velocity)->text(), velocity_after);
+    QVERIFY(test::wait_for_shot(*m_main_window));
     QCOMPARE(box(Control::red_angle)->text(), angle_after);
     QCOMPARE(box(Control::red_velocity)->text(), velocity_after);
     QVERIFY(!in_flight());
@@ -347,6 +364,7 @@ void Shots::entries_corrected()
 
     // The game goes on: green shoots, and the turn comes back to red.
     fire(green, Trigger::enter_in_angle);
+    QVERIFY(test::wait_for_shot(*m_main_window));
     QVERIFY(waiting_for(red));
     QCOMPARE(m_messages.size(), 0);
 }
@@ -365,6 +383,7 @@ void Shots::handed_angle_replaced()
     const Panel& shooter = draw == green_starts ? green : red;
     const Panel& next = draw == green_starts ? red : green;
     fire(shooter, Trigger::click_on_x);
+    QVERIFY(test::wait_for_shot(*m_main_window));
     QVERIFY(waiting_for(next));
 
     // The game hands over the angle box: typing replaces its text.

@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "shown.h"
+#include "wait_for_shot.h"
 #include "ui/main_window.h"
 
 #include <QLineEdit>
@@ -26,8 +27,9 @@ private slots:
     void init()
     {
         m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-        m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-        m_main_window->engine().set_message_handler([this](const QString& text, const QString&) {
+        m_rounds = std::make_unique<game::RandomRounds>(*m_random, m_clock);
+        m_main_window = std::make_unique<ui::MainWindow>(*m_rounds, m_clock, ui::Pace::free);
+        m_main_window->widget_window().set_message_handler([this](const QString& text, const QString&) {
             m_messages << text;
         });
         m_main_window->show();
@@ -56,6 +58,7 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
+    std::unique_ptr<game::RandomRounds> m_rounds;
     std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
 };
@@ -102,11 +105,11 @@ void TitleScreen::second_key_does_nothing()
 {
     QTest::keyClick(m_main_window.get(), Qt::Key_Z);
     QVERIFY(round_started());
-    const std::string wind = m_main_window->engine().text(Control::wind_label);
+    const std::string wind = m_main_window->widget_window().text(Control::wind_label);
     QTest::keyClick(m_main_window.get(), Qt::Key_Z);
     QTest::keyClick(m_main_window.get(), Qt::Key_Return);
     QCOMPARE(m_random->draws(), 35);
-    QCOMPARE(m_main_window->engine().text(Control::wind_label), wind);
+    QCOMPARE(m_main_window->widget_window().text(Control::wind_label), wind);
 }
 
 void TitleScreen::click_on_title_data()
@@ -133,8 +136,8 @@ void TitleScreen::new_from_menu()
     QVERIFY(new_game != nullptr);
     new_game->trigger();
     QVERIFY(round_started());
-    QCOMPARE(m_main_window->engine().text(Control::green_score), std::string("0"));
-    QCOMPARE(m_main_window->engine().text(Control::red_score), std::string("0"));
+    QCOMPARE(m_main_window->widget_window().text(Control::green_score), std::string("0"));
+    QCOMPARE(m_main_window->widget_window().text(Control::red_score), std::string("0"));
 }
 
 void TitleScreen::entry_box_keys()
@@ -155,6 +158,7 @@ void TitleScreen::enter_fires()
     QTest::keyClick(m_main_window.get(), Qt::Key_A);
     auto* rvelocity = static_cast<QLineEdit*>(m_main_window->control(Control::red_velocity));
     QTest::keyClick(rvelocity, Qt::Key_Return);
+    QVERIFY(test::wait_for_shot(*m_main_window));
     // The shot ran and passed the turn to green; Enter typed nothing.
     QCOMPARE(m_main_window->game().round().turn, game::Side::green);
     QVERIFY(test::shown(*m_main_window, Control::green_panel));
@@ -168,6 +172,7 @@ void TitleScreen::button_fires()
 {
     QTest::keyClick(m_main_window.get(), Qt::Key_A);
     QTest::mouseClick(m_main_window->control(Control::red_fire), Qt::LeftButton);
+    QVERIFY(test::wait_for_shot(*m_main_window));
     QCOMPARE(m_main_window->game().round().turn, game::Side::green);
     QVERIFY(test::shown(*m_main_window, Control::green_panel));
     QVERIFY(m_main_window->control(Control::green_fire)->isEnabled());
@@ -177,8 +182,10 @@ void TitleScreen::green_start_leaves_focus_with_window()
 {
     // Every draw 0.25: green starts, and the focus is not moved into its
     // panel, not even when the window is activated again.
+    m_main_window.reset();
     m_random = std::make_unique<test::ScriptedRandom>(0.25f);
-    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
+    m_rounds = std::make_unique<game::RandomRounds>(*m_random, m_clock);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_rounds, m_clock, ui::Pace::free);
     m_main_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_main_window.get()));
     QTest::keyClick(m_main_window.get(), Qt::Key_A);
@@ -194,8 +201,8 @@ void TitleScreen::green_start_leaves_focus_with_window()
 
     // Keys then reach the window, and do nothing.
     QTest::keyClicks(QApplication::focusWidget(), "45");
-    QCOMPARE(m_main_window->engine().text(Control::green_angle), std::string("20"));
-    QCOMPARE(m_main_window->engine().text(Control::green_score), std::string("0"));
+    QCOMPARE(m_main_window->widget_window().text(Control::green_angle), std::string("20"));
+    QCOMPARE(m_main_window->widget_window().text(Control::green_score), std::string("0"));
 }
 
 QTEST_MAIN(TitleScreen)

@@ -9,10 +9,11 @@
 // angle from 20 to 90 with every velocity from 5 to 120 on the game core
 // over the in-memory window and keeping the first of each kind.
 
-#include "at_yield.h"
+#include "at_every_pass.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
 #include "shown.h"
+#include "wait_for_shot.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
 #include "ui/twips.h"
@@ -84,7 +85,7 @@ private:
     // The first round, started from the title with a key, on the known battlefield.
     void start();
     // Types both entries into the side's boxes, as a player does, and fires
-    // with Enter in the velocity box.
+    // with Enter in the velocity box; returns with the shot started.
     void fire(const Panel& side, const char* angle, const char* velocity);
     // Red's turn comes first; this hands it to green without touching anything.
     void red_passes();
@@ -96,15 +97,18 @@ private:
 
     std::unique_ptr<test::ScriptedRandom> m_random;
     test::FakeClock m_clock;
+    std::unique_ptr<game::RandomRounds> m_rounds;
     std::unique_ptr<ui::MainWindow> m_main_window;
     QStringList m_messages;
 };
 
 void WholeShots::start()
 {
+    m_main_window.reset();
     m_random = std::make_unique<test::ScriptedRandom>(0.5f);
-    m_main_window = std::make_unique<ui::MainWindow>(*m_random, m_clock, ui::Pace::free);
-    m_main_window->engine().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
+    m_rounds = std::make_unique<game::RandomRounds>(*m_random, m_clock);
+    m_main_window = std::make_unique<ui::MainWindow>(*m_rounds, m_clock, ui::Pace::free);
+    m_main_window->widget_window().set_message_handler([this](const QString& text, const QString&) { m_messages << text; });
     m_main_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
@@ -138,6 +142,7 @@ void WholeShots::red_passes()
 {
     const std::vector<LandPoint> before = land();
     fire(red, dud_angle, dud_velocity);
+    QVERIFY(test::wait_for_shot(*m_main_window));
     QCOMPARE(land(), before);
     QVERIFY(waiting_for(green));
 }
@@ -160,6 +165,7 @@ void WholeShots::crater_in_the_rising_flank()
     const QImage picture_before = picture().copy();
 
     fire(green, crater_angle, crater_velocity);
+    QVERIFY(test::wait_for_shot(*m_main_window));
 
     // The crater's centre: the ball's top-left corner where the flight ended.
     const game::TwipPoint ball = m_main_window->game().place(Control::ball);
@@ -234,20 +240,21 @@ void WholeShots::far_flat_ground()
     const QImage picture_before = picture().copy();
     const int draws_before = m_random->draws();
 
-    int explosion_yields = 0;
+    int explosion_passes = 0;
     game::TwipPoint explo{};
     QPoint explo_at;
     {
-        const test::AtYield probe([&] {
+        const test::AtEveryPass probe([&] {
             if (!test::shown(*m_main_window, Control::explosion))
                 return;
-            ++explosion_yields;
+            ++explosion_passes;
             explo = m_main_window->game().place(Control::explosion);
             explo_at = m_main_window->control(Control::explosion)->pos();
         });
         const QByteArray a = angle.toLatin1();
         const QByteArray v = velocity.toLatin1();
         fire(side, a.constData(), v.constData());
+        QVERIFY(test::wait_for_shot(*m_main_window));
     }
 
     // Where the ball came down: beyond the mountain, below the enemy
@@ -268,7 +275,7 @@ void WholeShots::far_flat_ground()
     QVERIFY(picture() == picture_before);
 
     // The explosion was shown where the ball ended, and is hidden again.
-    QVERIFY(explosion_yields > 0);
+    QVERIFY(explosion_passes > 0);
     QVERIFY(!test::shown(*m_main_window, Control::explosion));
     QVERIFY(!test::shown(*m_main_window, Control::ball));
     QCOMPARE(explo.x, green_fires ? ball.x - 270 : ball.x - 255);
@@ -303,28 +310,30 @@ void WholeShots::enemy_cannon_destroyed()
     const int draws_before = m_random->draws();
 
     bool blast_at_message = false;
-    m_main_window->engine().set_message_handler([&](const QString& text, const QString&) {
+    m_main_window->widget_window().set_message_handler([&](const QString& text, const QString&) {
         m_messages << text;
         blast_at_message = test::shown(*m_main_window, Control::blast);
     });
-    int explosion_yields = 0;
+    int explosion_passes = 0;
     {
-        const test::AtYield probe([&] {
+        const test::AtEveryPass probe([&] {
             if (test::shown(*m_main_window, Control::explosion))
-                ++explosion_yields;
+                ++explosion_passes;
         });
         const QByteArray a = angle.toLatin1();
         const QByteArray v = velocity.toLatin1();
         fire(side, a.constData(), v.constData());
+        // The recorder takes the round's box, and the game goes straight on.
+        QVERIFY(test::wait_for_shot(*m_main_window));
     }
 
     QCOMPARE(m_messages, QStringList{message});
     QVERIFY(blast_at_message);
-    const ui::WidgetWindow& w = m_main_window->engine();
+    const ui::WidgetWindow& w = m_main_window->widget_window();
     QCOMPARE(w.text(green_fires ? Control::green_score : Control::red_score), std::string("1"));
     QCOMPARE(w.text(green_fires ? Control::red_score : Control::green_score), std::string("0"));
     QCOMPARE(m_random->draws(), draws_before + 35); // a new battlefield and a new pick
-    QCOMPARE(explosion_yields, 0);
+    QCOMPARE(explosion_passes, 0);
     QVERIFY(!test::shown(*m_main_window, Control::explosion));
     QVERIFY(!test::shown(*m_main_window, Control::blast));
     QVERIFY(!state().shot_in_flight);

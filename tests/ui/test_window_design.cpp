@@ -75,7 +75,7 @@ class WindowDesign : public QObject {
 private slots:
     void init()
     {
-        m_main_window = std::make_unique<ui::MainWindow>(m_random, m_clock, ui::Pace::free);
+        m_main_window = std::make_unique<ui::MainWindow>(m_rounds, m_clock, ui::Pace::free);
         m_main_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main_window.get()));
     }
@@ -98,6 +98,7 @@ private:
 
     test::ScriptedRandom m_random{0.5f};
     test::FakeClock m_clock;
+    game::RandomRounds m_rounds{m_random, m_clock};
     std::unique_ptr<ui::MainWindow> m_main_window;
 };
 

@@ -1,14 +1,14 @@
 #pragma once
-// The random source of a match played back in the window: while the
-// playback runs, each round's draws come from the record (the round begun
-// at the record's next event); once it has stopped, or when the record has
-// no round where the game begins one, the rounds come from the ordinary
-// source, so the window plays on for people. It never throws into the
-// event loop: what went wrong waits for the player to take it.
+// The rounds of a match played back in the window: while the playback
+// runs, each round comes from the record (the round begun at the record's
+// next event); once it has stopped, or when the record has no round where
+// the game begins one, the rounds come from the ordinary source, so the
+// window plays on for people. What went wrong waits for the player to take
+// it.
 
 #include "game/match_event.h"
-#include "game/random_source.h"
-#include "game/recorded_draws.h"
+#include "game/recorded_rounds.h"
+#include "game/round_source.h"
 
 #include <cstddef>
 #include <optional>
@@ -16,15 +16,15 @@
 
 namespace ui {
 
-class PlaybackDraws final : public game::RandomSource {
+class PlaybackRounds final : public game::RoundSource {
 public:
     // `events` must outlive it; `afterwards` serves every round once the
     // playback has stopped.
-    PlaybackDraws(std::span<const game::RecordedEvent> events, game::RandomSource& afterwards);
+    PlaybackRounds(std::span<const game::RecordedEvent> events, game::RoundSource& afterwards);
 
     [[nodiscard]] std::span<const game::RecordedEvent> events() const { return m_events; }
     // The record's next event to play: the player moves it past what it
-    // feeds, the draws past each round they take.
+    // feeds, the rounds past each round they take.
     [[nodiscard]] std::size_t& next_event() { return m_next; }
 
     // From now on the rounds come from the ordinary source.
@@ -38,16 +38,13 @@ public:
     };
     [[nodiscard]] std::optional<Failure> take_failure();
 
-    void reseed(float seed) override;
-    float next() override;
+    [[nodiscard]] std::optional<game::RoundDraws> next_round() override;
 
 private:
-    void fail(Failure failure);
-
     std::span<const game::RecordedEvent> m_events;
     std::size_t m_next = 0;
-    game::RecordedDraws m_recorded;
-    game::RandomSource& m_afterwards;
+    game::RecordedRounds m_recorded;
+    game::RoundSource& m_afterwards;
     bool m_playing = true;
     std::optional<Failure> m_failure;
 };
