@@ -1,5 +1,7 @@
 #include "record/match_lines.h"
 
+#include "ui/qt_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,8 @@
 namespace record {
 
 namespace {
+
+using ui::to_qstring;
 
 constexpr QLatin1StringView file_kind{"zwackpliff-match"};
 
@@ -46,11 +50,6 @@ std::optional<game::Side> side_from(const QJsonValue& value)
     if (value == QLatin1StringView("red"))
         return game::Side::red;
     return std::nullopt;
-}
-
-QString text_of(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 // A box's text, no longer than a box holds.
@@ -96,8 +95,8 @@ QJsonObject fields_of(const game::RoundBegun& round)
 
 QJsonObject fields_of(const game::ShotFired& shot)
 {
-    return {{"event", "shot"}, {"side", side_name(shot.side)}, {"angle", text_of(shot.angle)},
-            {"velocity", text_of(shot.velocity)}};
+    return {{"event", "shot"}, {"side", side_name(shot.side)}, {"angle", to_qstring(shot.angle)},
+            {"velocity", to_qstring(shot.velocity)}};
 }
 
 QJsonObject fields_of(const game::NewGame& new_game)
@@ -110,7 +109,7 @@ QJsonObject fields_of(const game::NewGame& new_game)
 
 QJsonObject fields_of(const game::ScoreTyped& score)
 {
-    return {{"event", "score"}, {"side", side_name(score.side)}, {"text", text_of(score.text)}};
+    return {{"event", "score"}, {"side", side_name(score.side)}, {"text", to_qstring(score.text)}};
 }
 
 // The draws as the random source gives them: 35 values in [0, 1), each as
@@ -205,7 +204,7 @@ QJsonObject event_object(const game::MatchEvent& event)
 QByteArray header_line(const Header& header)
 {
     return compact({{"file", file_kind}, {"format", header.format},
-                    {"game", text_of(header.game_version)}, {"core", text_of(header.core_fingerprint)}});
+                    {"game", to_qstring(header.game_version)}, {"core", to_qstring(header.core_fingerprint)}});
 }
 
 QByteArray event_line(const game::RecordedEvent& recorded)

@@ -61,14 +61,58 @@ const OptionName& declared_as(std::span<const OptionName> options, const QString
 // came first, and what exactly was typed, it does not tell; so one walk
 // along the arguments, split as Qt splits them, takes each option in turn
 // from what Qt found and pins it to the argument it came from.
+// What Qt found of the options, taken in the order they were typed.
+class FoundOptions {
+public:
+    FoundOptions(const QCommandLineParser& parser, std::span<const std::string_view> args,
+                 std::span<const OptionName> options)
+        : m_parser(parser), m_found(parser.optionNames()), m_args(args), m_options(options)
+    {
+    }
+
+    // The option typed at args[i]; its value, when it is the next
+    // argument, moves `i` past it. An error ends the scan.
+    ScannedArgument take(std::size_t& i)
+    {
+        using Kind = ScannedArgument::Kind;
+        const std::string_view arg = m_args[i];
+        const std::string_view typed = option_as_typed(arg);
+        if (m_next == m_found.size() || m_found[m_next] != to_qstring(name_in(arg)))
+            return {Kind::unknown_option, {}, typed, {}, false};
+        const QString& name = m_found[m_next++];
+        const OptionName& option = declared_as(m_options, name);
+        const auto joined = after_equals(arg);
+        ScannedArgument known{Kind::option, name.toStdString(), typed, joined, joined.has_value()};
+        if (!option.takes_value && joined)
+            return {Kind::unexpected_value, known.name, typed, {}, false};
+        if (!option.takes_value)
+            return known;
+        const qsizetype taken = m_values_taken[option.names.front()]++;
+        if (joined)
+            return known;
+        // Its value is the next argument, whatever that is; the last one
+        // has none.
+        if (taken == m_parser.values(name).size())
+            return {Kind::missing_value, known.name, typed, {}, false};
+        known.value = m_args[++i];
+        return known;
+    }
+
+private:
+    const QCommandLineParser& m_parser;
+    const QStringList m_found;
+    std::span<const std::string_view> m_args;
+    std::span<const OptionName> m_options;
+    qsizetype m_next = 0;
+    // The values Qt found of each option, by its first name, taken so far.
+    std::map<std::string_view, qsizetype> m_values_taken;
+};
+
 std::vector<ScannedArgument> in_typed_order(const QCommandLineParser& parser, std::span<const std::string_view> args,
                                             std::span<const OptionName> options)
 {
     using Kind = ScannedArgument::Kind;
-    const QStringList found = parser.optionNames();
-    qsizetype next_found = 0;
-    // The values Qt found of each option, by its first name, taken so far.
-    std::map<std::string_view, qsizetype> values_taken;
+    FoundOptions found(parser, args, options);
     std::vector<ScannedArgument> scanned;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -83,31 +127,9 @@ std::vector<ScannedArgument> in_typed_order(const QCommandLineParser& parser, st
             scanned.push_back({Kind::argument, {}, arg, {}, false});
             continue;
         }
-        const std::string_view typed = option_as_typed(arg);
-        if (next_found == found.size() || found[next_found] != to_qstring(name_in(arg))) {
-            scanned.push_back({Kind::unknown_option, {}, typed, {}, false});
+        scanned.push_back(found.take(i));
+        if (scanned.back().kind != Kind::option)
             return scanned;
-        }
-        const QString& name = found[next_found++];
-        const OptionName& option = declared_as(options, name);
-        const auto joined = after_equals(arg);
-        ScannedArgument known{Kind::option, name.toStdString(), typed, joined, joined.has_value()};
-        if (!option.takes_value && joined) {
-            scanned.push_back({Kind::unexpected_value, known.name, typed, {}, false});
-            return scanned;
-        }
-        if (option.takes_value) {
-            const qsizetype taken = values_taken[option.names.front()]++;
-            // Its value is the next argument, whatever that is; the last
-            // one has none.
-            if (!joined && taken == parser.values(name).size()) {
-                scanned.push_back({Kind::missing_value, known.name, typed, {}, false});
-                return scanned;
-            }
-            if (!joined)
-                known.value = args[++i];
-        }
-        scanned.push_back(std::move(known));
     }
     return scanned;
 }

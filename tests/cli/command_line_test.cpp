@@ -119,6 +119,8 @@ TEST(CommandLine, RejectsWhatItDoesNotKnowInOneLine)
          usage("bad value '--skill' for '--computer' (green, red or both)")},
         {{"--skill"}, usage("option '--skill' needs a value")},
         {{"--computer", "red", "--computer"}, usage("option '--computer' needs a value")},
+        // A value given with "=" counts among those the option was given.
+        {{"--computer=red", "--computer"}, usage("option '--computer' needs a value")},
         {{"--help=yes"}, usage("option '--help' takes no value")},
         {{"--version=2"}, usage("option '--version' takes no value")},
         // A line feed in what was typed must not break the message in two.
