@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QWindow>
 
@@ -179,6 +180,13 @@ int main(int argc, char* argv[])
     ShotWatch watch(*main_window.control(Control::ball), *main_window.control(Control::explosion));
     auto* fire = qobject_cast<QPushButton*>(main_window.control(Control::green_fire));
     std::vector<ShotFigures> all;
+    // The shot runs from the event loop, as in the game; this loop ends
+    // with it.
+    QEventLoop shot_loop;
+    main_window.shot_timer().after_step = [&] {
+        if (main_window.game().waiting() == game::Waiting::move)
+            shot_loop.quit();
+    };
     for (int s = 0; s < shots; ++s) {
         // A new round on the same battlefield, green to shoot, the entries
         // at their start values: the 253-step shot.
@@ -186,9 +194,8 @@ int main(int argc, char* argv[])
         idle(300);
         watch.clear();
         fire->click();
-        // The shot timer steps it from the event loop.
-        while (main_window.game().waiting() != game::Waiting::move)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (main_window.game().waiting() != game::Waiting::move)
+            shot_loop.exec();
         all.push_back(figures_of(watch));
         idle(200);
     }
