@@ -13,8 +13,13 @@ namespace game {
 namespace {
 
 // The corners of a square a little inside the cannon's reach: arcs through
-// them still strike it once the ball's place is rounded.
+// them still strike it once the ball's place is rounded. And the corners of
+// the reach's edge, half a twip out for the rounding: an arc whose range
+// runs out just as the ball comes into the reach, or whose top only just
+// rises into it, passes through no point inside, and the velocities that
+// strike with it lie between these.
 constexpr float reach_inside = cannon_reach - 10;
+constexpr float reach_edge = cannon_reach + 0.5f;
 // The velocities tried on one arc lie at most this far from the one through
 // the cannon's centre.
 constexpr double widest_window = 12;
@@ -61,9 +66,10 @@ VelocitySpan velocities_through_reach(Side side, const SearchArc& arc, Wind wind
 {
     const TwipPoint centre = cannon_centre(cannons.of(other(side)));
     VelocitySpan span;
-    for (const auto [dx, dy] : std::array<std::array<float, 2>, 5>{
+    for (const auto [dx, dy] : std::array<std::array<float, 2>, 9>{
              {{0, 0}, {-reach_inside, -reach_inside}, {reach_inside, -reach_inside}, {-reach_inside, reach_inside},
-              {reach_inside, reach_inside}}}) {
+              {reach_inside, reach_inside}, {-reach_edge, -reach_edge}, {reach_edge, -reach_edge},
+              {-reach_edge, reach_edge}, {reach_edge, reach_edge}}}) {
         const auto v = velocity_through(side, arc.angle, {centre.x + dx, centre.y + dy}, wind, cannons.of(side),
                                         arc.branch);
         if (!v)

@@ -2,6 +2,7 @@
 
 #include "game/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -76,14 +77,15 @@ TypedShot ComputerPlayer::choose(const Round& round)
     std::optional<Aim> hit;
     if (!m_search.round_every_try())
         hit = find_hit(field, round.cannons, m_side, search_cost_budget, m_search);
+    const int steepest = steepest_probe(m_side, field.wind);
     TypedShot shot;
     if (hit) {
-        shot = unfailed(hit->angle, aimed_velocity(*hit, round), terrain);
+        shot = unfailed(hit->angle, aimed_velocity(*hit, round), terrain, steepest);
         m_last_was_probe = false;
     } else {
         const auto landing = m_last_was_probe ? round.last_landing_of(m_side) : std::nullopt;
-        const Aim probe = m_probe.next(field, round.cannons, m_side, landing);
-        shot = unfailed(probe.angle, probe.velocity, terrain);
+        const Aim probe = m_probe.next(field, round.cannons, m_side, landing, m_random);
+        shot = unfailed(probe.angle, probe.velocity, terrain, steepest);
         m_probe.typed(read_lenient(shot.velocity));
         m_last_was_probe = true;
     }
@@ -116,10 +118,13 @@ double ComputerPlayer::aimed_velocity(const Aim& hit, const Round& round)
     return *m_miss == 0 ? hit.velocity : std::round(hit.velocity + *m_miss);
 }
 
-TypedShot ComputerPlayer::unfailed(int angle, double velocity, std::uint64_t terrain) const
+TypedShot ComputerPlayer::unfailed(int angle, double velocity, std::uint64_t terrain, int steepest) const
 {
-    // The nearest velocity whose entry has not failed on this terrain: 0, +1, -1, +2, ...
-    for (int a = angle;; a = a < 90 ? a + 1 : 20)
+    // The nearest velocity whose entry has not failed on this terrain: 0, +1, -1, +2, ...;
+    // where every one has, the next angle up to the steepest it brackets
+    // with (or the hit's, if steeper), then from 20.
+    const int top = std::max(angle, steepest);
+    for (int a = angle;; a = a < top ? a + 1 : 20)
         for (int k = 0; k < untried_velocities; ++k) {
             const double nudge = k % 2 == 1 ? (k + 1) / 2 : -(k / 2);
             const double v = velocity + nudge;

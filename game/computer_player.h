@@ -4,8 +4,9 @@
 // and it may try shots on the current terrain before it types one. Once its
 // search knows a shot that hits, the skill sets how far off its first shot
 // is and how well it corrects after each miss, by chance as a person does;
-// while it knows none it brackets the target as a person would. It never
-// types again an entry whose ball already failed on the same terrain.
+// while it knows none it brackets the target as a person would, in a way
+// of its own drawn from its own chances. It never types again an entry
+// whose ball already failed on the same terrain.
 
 #include "game/aim_search.h"
 #include "game/battlefield.h"
@@ -49,7 +50,7 @@ public:
 private:
     void start_round(const Round& round);
     [[nodiscard]] double aimed_velocity(const Aim& hit, const Round& round);
-    [[nodiscard]] TypedShot unfailed(int angle, double velocity, std::uint64_t terrain) const;
+    [[nodiscard]] TypedShot unfailed(int angle, double velocity, std::uint64_t terrain, int steepest) const;
 
     Side m_side;
     int m_skill;

@@ -43,4 +43,22 @@ TEST(ComputerLongRuns, EveryWinnableRoundEndsAtEverySkill)
     }
 }
 
+TEST(ComputerLongRuns, TheEdgeOfReachBattlefieldsEndAtEverySkill)
+{
+    // Green cannot hit on these, and red only at 90 degrees with a tenth,
+    // where the arc passes only through the edge of green's reach: the
+    // round ends with red's hit, or never.
+    for (const std::uint32_t seed : {18756u, 17376u}) {
+        const rounds::Field field = rounds::make_field(seed);
+        for (int skill = lowest_skill; skill <= highest_skill; ++skill) {
+            rounds::Computer green(Side::green, skill, seed + static_cast<std::uint32_t>(skill));
+            rounds::Computer red(Side::red, skill, seed + static_cast<std::uint32_t>(skill) + 1);
+            const rounds::Round round = rounds::play(field, green, red, shot_bound);
+            ASSERT_TRUE(round.winner.has_value()) << "seed " << seed << ", skill " << skill;
+            EXPECT_EQ(*round.winner, Side::red) << "seed " << seed << ", skill " << skill;
+            EXPECT_EQ(round.shots.back().typed.angle, "90") << "seed " << seed << ", skill " << skill;
+        }
+    }
+}
+
 } // namespace

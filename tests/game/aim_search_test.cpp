@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -104,6 +105,46 @@ TEST(FindHit, FindsTheSteepHitsFarFromTheArcThroughTheCentre)
         ASSERT_TRUE(aim.has_value()) << "seed " << c.seed;
         EXPECT_EQ(aim->angle, 90) << "seed " << c.seed;
         EXPECT_EQ(aim->velocity, c.velocity) << "seed " << c.seed;
+    }
+}
+
+// Seeded battlefields where green cannot hit at all and red only at 90
+// degrees with a tenth: the flight's range runs out at the step the falling
+// ball enters the outer ten twips of green's reach, so the arc passes
+// through no point of the square the search used to aim at. Tried one by
+// one, every angle from 20 to 90 and every velocity from 5 to 200 in
+// tenths, these are all of red's hits.
+struct EdgeOfReach {
+    std::uint32_t seed;
+    std::array<double, 3> hits; // at 90 degrees; 0 where there are fewer
+};
+
+TEST(FindHit, FindsTheHitsThatPassOnlyThroughTheEdgeOfTheReach)
+{
+    const EdgeOfReach cases[] = {{18756, {84.6, 85.3, 0}}, {17376, {46.2, 46.9, 48.5}}};
+    for (const EdgeOfReach& c : cases) {
+        const Half h = seeded_battlefield(c.seed);
+        EXPECT_FALSE(find_hit(h.field, h.cannons, Side::green, std::numeric_limits<std::int64_t>::max()))
+            << "seed " << c.seed << ": only red can end the round";
+        // Within the budgets of two turns on the terrain as drawn.
+        SearchCursor cursor;
+        std::optional<Aim> aim;
+        for (int turn = 0; turn < 2 && !aim; ++turn)
+            aim = find_hit(h.field, h.cannons, Side::red, search_cost_budget, cursor);
+        ASSERT_TRUE(aim.has_value()) << "seed " << c.seed;
+        EXPECT_EQ(aim->angle, 90) << "seed " << c.seed;
+        EXPECT_NE(std::find(c.hits.begin(), c.hits.end(), aim->velocity), c.hits.end())
+            << "seed " << c.seed << ": " << aim->velocity;
+        const TwipPoint centre = cannon_centre(h.cannons.green);
+        for (const double v : c.hits) {
+            if (v == 0)
+                continue;
+            const ShotTrial trial = try_shot(h.field, h.cannons, Side::red, correct_entries("90", number_text(v)));
+            ASSERT_EQ(trial.outcome, Impact::Kind::cannon_hit) << "seed " << c.seed << ", " << v;
+            const double dy = std::fabs(std::round(trial.last->y) - centre.y);
+            EXPECT_GT(dy, cannon_reach - 10) << "seed " << c.seed << ", " << v << ": struck at the edge";
+            EXPECT_LE(dy, cannon_reach) << "seed " << c.seed << ", " << v;
+        }
     }
 }
 
