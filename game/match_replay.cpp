@@ -38,6 +38,12 @@ public:
     [[nodiscard]] std::size_t checked() const { return m_checked; }
 
 private:
+    [[nodiscard]] ReplayDifference moved(const ReplayDifference& seen) const
+    {
+        DifferenceSeen made = at_fault(m_events, {seen.event, seen.what});
+        return {made.event, std::move(made.what)};
+    }
+
     // What the game emitted against what the record has there.
     void check(const MatchEvent& event)
     {
@@ -48,8 +54,8 @@ private:
             throw ReplayDifference{n, "the game did " + std::string(event_name(event)) + " unlike the record's "
                                     + std::string(event_name(m_events[n].event))};
         if (m_game.digest() != m_events[n].digest)
-            throw ReplayDifference{n, "the game's state after " + std::string(event_name(event))
-                                    + " differs from the record's digest"};
+            throw moved({n, "the game's state after " + std::string(event_name(event))
+                                + " differs from the record's digest"});
         ++m_checked;
     }
 
@@ -111,6 +117,20 @@ private:
 };
 
 } // namespace
+
+DifferenceSeen at_fault(std::span<const RecordedEvent> events, DifferenceSeen found)
+{
+    if (found.event >= events.size() || !std::holds_alternative<ShotFired>(events[found.event].event))
+        return found;
+    for (std::size_t before = found.event; before > 0; --before) {
+        const MatchEvent& earlier = events[before - 1].event;
+        if (std::holds_alternative<ShotFired>(earlier))
+            return {before - 1, "after this shot's flight, " + found.what};
+        if (!std::holds_alternative<ScoreTyped>(earlier))
+            break;
+    }
+    return found;
+}
 
 ReplayVerdict replay_match(std::span<const RecordedEvent> events)
 {

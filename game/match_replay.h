@@ -24,4 +24,17 @@ struct ReplayVerdict {
 
 [[nodiscard]] ReplayVerdict replay_match(std::span<const RecordedEvent> events);
 
+// A digest that differs where the record has `found.event`, moved to the
+// event that made it. A shot's digest is taken as it is fired, before it
+// flies, and holds nothing of the shot itself; only a score can be typed
+// between one shot's landing and the next shot. So where a shot's digest
+// differs, the flight of the shot before it (past any score typed
+// meanwhile) went otherwise, and that shot is the event that differs.
+// Otherwise the difference stays where it was seen.
+struct DifferenceSeen {
+    std::size_t event = 0;
+    std::string what;
+};
+[[nodiscard]] DifferenceSeen at_fault(std::span<const RecordedEvent> events, DifferenceSeen found);
+
 } // namespace game

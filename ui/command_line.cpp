@@ -286,6 +286,24 @@ std::optional<Exit> apply_game_option(const std::string& name, std::string_view 
     return std::nullopt;
 }
 
+// An option the game does not take, or one written as it is not taken:
+// unknown, or given a value it takes none of.
+std::optional<Exit> spelling_error(const ScannedArgument& arg)
+{
+    using Kind = ScannedArgument::Kind;
+    if (arg.kind == Kind::argument || arg.kind == Kind::options_end)
+        return std::nullopt;
+    if (arg.kind == Kind::unknown_option || !spelt_as_taken(arg))
+        return usage_error("unknown option " + quoted(arg.typed));
+    // --host=ADDRESS is a value Qt's parser cannot give an option that
+    // mostly takes none.
+    if (arg.kind == Kind::unexpected_value && arg.name == "host")
+        return usage_error("option '--host' takes no value (give the address after it, or with '--listen')");
+    if (arg.kind == Kind::unexpected_value)
+        return usage_error("option " + quoted(arg.typed) + " takes no value");
+    return std::nullopt;
+}
+
 // Applies one more option to those read so far: an Exit when it decides.
 std::optional<Exit> apply_option(const ScannedArgument& arg, OptionsRead& read)
 {
@@ -298,14 +316,8 @@ std::optional<Exit> apply_option(const ScannedArgument& arg, OptionsRead& read)
         return read_listen_address(arg.typed, "--host", read);
     if (arg.kind == Kind::argument)
         return usage_error("unexpected argument " + quoted(arg.typed));
-    if (arg.kind == Kind::unknown_option || !spelt_as_taken(arg))
-        return usage_error("unknown option " + quoted(arg.typed));
-    // --host=ADDRESS is a value Qt's parser cannot give an option that
-    // mostly takes none.
-    if (arg.kind == Kind::unexpected_value && arg.name == "host")
-        return usage_error("option '--host' takes no value (give the address after it, or with '--listen')");
-    if (arg.kind == Kind::unexpected_value)
-        return usage_error("option " + quoted(arg.typed) + " takes no value");
+    if (auto error = spelling_error(arg))
+        return error;
     if (arg.name == "platform" || arg.name == "display")
         read.window_place_named = true;
     if (arg.kind == Kind::missing_value) {
@@ -381,9 +393,23 @@ Start read_command_line(std::span<const std::string_view> args, const DisplayEnv
 {
     OptionsRead read;
     read.window_place_named = names_a_place_for_the_window(env);
-    for (const ScannedArgument& arg : scan(args))
-        if (auto exit = apply_option(arg, read))
-            return *std::move(exit);
+    // --help or --version, which decide once no option after them is one
+    // the game does not take: a typo there is still the player's to hear of.
+    std::optional<Exit> asked;
+    for (const ScannedArgument& arg : scan(args)) {
+        if (asked) {
+            if (auto error = spelling_error(arg))
+                return *std::move(error);
+            continue;
+        }
+        if (auto exit = apply_option(arg, read)) {
+            if (exit->status != 0)
+                return *std::move(exit);
+            asked = std::move(exit);
+        }
+    }
+    if (asked)
+        return *std::move(asked);
     Options& options = read.options;
     if (auto exit = place_the_host(read.listen, options))
         return *std::move(exit);
@@ -403,7 +429,39 @@ Start read_command_line(std::span<const std::string_view> args, const DisplayEnv
 
 Exit cannot_write_match(std::string_view path, std::string_view reason)
 {
-    return usage_error("cannot write the match to " + quoted(path) + ": " + std::string(reason));
+    // The path is at fault, not the command line: no hint about --help.
+    return Exit{exit_usage, std::string(program) + ": cannot write the match to " + quoted(path) + ": " +
+                                std::string(reason) + "\n"};
+}
+
+std::string write_error_reason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "no such folder";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EISDIR:
+        return "it is a folder";
+    case EROFS:
+        return "read-only file system";
+    case ENXIO:
+        // O_NONBLOCK on a pipe with no reader.
+        return "a pipe nobody reads";
+    case ENOSPC:
+        return "no space left on the device";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    default: {
+        std::string text = std::strerror(error);
+        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+            text[0] = static_cast<char>(text[0] - 'A' + 'a');
+        return text;
+    }
+    }
 }
 
 std::optional<Exit> check_record_path(const std::string& path)
@@ -416,7 +474,7 @@ std::optional<Exit> check_record_path(const std::string& path)
     if (!made && errno == EEXIST)
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return cannot_write_match(path, std::strerror(errno));
+        return cannot_write_match(path, write_error_reason(errno));
     ::close(fd);
     if (made)
         ::unlink(path.c_str());

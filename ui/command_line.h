@@ -101,7 +101,8 @@ using Start = std::variant<Options, Exit>;
 
 // Reads the arguments after the program's name, left to right; the first
 // --help, --version or error decides, and a repeated option's last value
-// counts. The values of --computer are words, read without regard to case;
+// counts, except that an unknown option anywhere is a usage error, also
+// after --help or --version. The values of --computer are words, read without regard to case;
 // "--" ends the options, and as the game takes no other arguments, anything
 // after it is a usage error. Then the options must go together: --verify
 // only with --replay, --replay with neither --record nor --computer, and
@@ -117,9 +118,14 @@ using Start = std::variant<Options, Exit>;
 // --replay with --verify opens no window and needs none.
 Start read_command_line(std::span<const std::string_view> args, const DisplayEnvironment& env);
 
-// The usage error when the match cannot be written to `path`, `reason`
-// saying why (as strerror does): for whoever opens the file.
+// The error when the match cannot be written to `path`, `reason` saying
+// why: for whoever opens the file. A usage error's status, but no hint
+// about --help, which cannot make a folder or a permission.
 Exit cannot_write_match(std::string_view path, std::string_view reason);
+
+// What is wrong with a path open() failed on with `error` (an errno
+// value), as the player fixes it: "no such folder", "permission denied".
+std::string write_error_reason(int error);
 
 // Whether the match could be written to `path`: tried by opening it for
 // writing, without truncating a file that is there and without leaving one

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace ui {
 
 using game::Control;
@@ -81,16 +83,20 @@ void ComputerOpponent::mark_captions()
 
 void ComputerOpponent::turn_begins(Side side)
 {
-    // A new round or a passed turn replaces whatever move was under way.
+    // A new round or a passed turn replaces whatever move was under way;
+    // its thinking starts after any box or menu that was open.
     m_timer->stop();
     m_step = Step::idle;
+    m_held = false;
     const game::Game& game = m_window.game();
     if (game.round().number != m_round) {
         m_round = game.round().number;
         m_shots_in_round = 0;
     }
-    if (!plays(side))
+    if (!plays(side)) {
+        hand_over_keys(side);
         return;
+    }
     m_side = side;
     m_step = Step::think;
     // Its last ball of the round, none on a fresh battlefield: a near miss
@@ -100,12 +106,35 @@ void ComputerOpponent::turn_begins(Side side)
     m_timer->start(m_pace.think(last));
 }
 
-void ComputerOpponent::next_step()
+bool ComputerOpponent::held(PaceTimer& timer, bool& was_held)
 {
     if (move_held()) {
-        m_timer->start(hold_poll);
-        return;
+        was_held = true;
+        timer.start(hold_poll);
+        return true;
     }
+    if (!std::exchange(was_held, false))
+        return false;
+    // Just closed: a person would not type at once.
+    timer.start(reaction_time);
+    return true;
+}
+
+void ComputerOpponent::hand_over_keys(Side side)
+{
+    // Turns passed within a round come with the focus already; a round's
+    // first turn on green does not, as two people at one keyboard click
+    // into their box. Against the computer the person's keys go straight in.
+    const game::Round& round = m_window.game().round();
+    if (round.last_landing_of(Side::green) || round.last_landing_of(Side::red))
+        return;
+    m_window.widget_window().set_focus(game::controls_of(side).angle);
+}
+
+void ComputerOpponent::next_step()
+{
+    if (held(*m_timer, m_held))
+        return;
     const game::SideControls own = game::controls_of(m_side);
     switch (m_step) {
     case Step::idle:
@@ -199,10 +228,8 @@ void ComputerOpponent::send_own(QObject& receiver, QEvent& event)
 
 void ComputerOpponent::start_demo()
 {
-    if (move_held()) {
-        m_demo_start->start(hold_poll);
+    if (held(*m_demo_start, m_demo_held))
         return;
-    }
     if (m_window.game().state().round_started)
         return;
     // As a person's key at the title screen: the window starts the round.

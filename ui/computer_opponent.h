@@ -7,7 +7,9 @@
 // nothing, also while its own shot runs. Only its timers drive it (the
 // event loop's, unless a test hands it a stepped clock's), so it never
 // busy-waits, and a modal box (Credits) or an open menu of the window holds
-// its move until closed.
+// its move until closed, and a person's moment to react after that. Against
+// a person, a round that starts on the person's side hands them the keys:
+// the focus in their angle box, its text selected.
 //
 // Playing both sides it is a demo: the title screen starts the first round
 // by itself after a while, a round's message closes by itself, and a round
@@ -44,6 +46,9 @@ public:
     static constexpr const char* caption_mark = " (COMPUTER)";
     // While a box or a menu holds its move, how often it looks again.
     static constexpr std::chrono::milliseconds hold_poll{100};
+    // Once the box or the menu has closed, how long it takes before it goes
+    // on: as long as a person takes to react.
+    static constexpr std::chrono::milliseconds reaction_time{350};
     // With the computer on both sides: how long the title screen waits
     // before the demo starts itself, how long a round's message stays up,
     // and after how many shots in one round without a hit it takes New.
@@ -85,6 +90,11 @@ private:
     void mark_captions();
     void turn_begins(game::Side side);
     void next_step();
+    // True while a box or a menu holds its move, and for a person's
+    // reaction after it closed: `timer` is started to look again.
+    bool held(PaceTimer& timer, bool& was_held);
+    // The person's turn at the start of a round: the keys in their angle box.
+    void hand_over_keys(game::Side side);
     void think();
     void type_next_character(game::Control box, const std::string& text, Step after);
     void press_enter();
@@ -108,6 +118,10 @@ private:
     QPointer<QMessageBox> m_round_message;
     bool m_closes_messages = false;
     Step m_step = Step::idle;
+    // A box or a menu held the move at the last look (of the turn's timer,
+    // of the demo's start).
+    bool m_held = false;
+    bool m_demo_held = false;
     game::Side m_side = game::Side::green;
     game::TypedShot m_shot;
     std::size_t m_typed = 0;

@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 
@@ -244,10 +245,16 @@ void MainWindow::build_menu()
     QObject::connect(game_menu, &QMenu::aboutToShow, this,
                      [this, bar] { m_menu_opened_by_keyboard = bar->hasFocus(); });
 
-    QObject::connect(new_game, &QAction::triggered, this, [this] { play([this] { this->new_game(); }); });
-    QObject::connect(quit, &QAction::triggered, this, [this] { play([this] { m_game.quit(); }); });
-    QObject::connect(credits, &QAction::triggered, this, [this] { play([this] { m_game.show_credits(); }); });
-    QObject::connect(host, &QAction::triggered, this, [this] {
+    add_menu_keys(*game_menu, *new_game, *quit);
+    connect_menu(*new_game, *quit, *credits, *host, *connect);
+}
+
+void MainWindow::connect_menu(QAction& new_game, QAction& quit, QAction& credits, QAction& host, QAction& connect)
+{
+    QObject::connect(&new_game, &QAction::triggered, this, [this] { play([this] { this->new_game(); }); });
+    QObject::connect(&quit, &QAction::triggered, this, [this] { play([this] { m_game.quit(); }); });
+    QObject::connect(&credits, &QAction::triggered, this, [this] { play([this] { m_game.show_credits(); }); });
+    QObject::connect(&host, &QAction::triggered, this, [this] {
         play([this] {
             if (m_network_host)
                 return m_network_host();
@@ -255,7 +262,7 @@ void MainWindow::build_menu()
             m_game.on_host();
         });
     });
-    QObject::connect(connect, &QAction::triggered, this, [this] {
+    QObject::connect(&connect, &QAction::triggered, this, [this] {
         play([this] {
             if (m_network_connect)
                 return m_network_connect();
@@ -263,6 +270,20 @@ void MainWindow::build_menu()
             m_link.connect();
         });
     });
+}
+
+void MainWindow::add_menu_keys(QMenu& game_menu, QAction& new_game, QAction& quit)
+{
+    // Shortcuts of the window, not of the menu's entries: the menus stay
+    // drawn as they always were, with no key beside New or Quit. Each runs
+    // the entry itself, so it is the same command a click on it is.
+    auto* open_menu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    QObject::connect(open_menu, &QShortcut::activated, this,
+                     [this, &game_menu] { menuBar()->setActiveAction(game_menu.menuAction()); });
+    auto* new_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    QObject::connect(new_key, &QShortcut::activated, &new_game, &QAction::trigger);
+    auto* quit_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    QObject::connect(quit_key, &QShortcut::activated, &quit, &QAction::trigger);
 }
 
 void MainWindow::stack_and_order()

@@ -4,8 +4,10 @@
 // and its shot timer steps the shots. After every call into the game the
 // window looks at what the game waits for.
 // The keys stay where the player looks: Tab during a shot moves nothing, and
-// Escape in a menu opened with the mouse hands them back where they were. A
-// close of the window ends the program, also while a message box is up.
+// Escape in a menu opened with the mouse hands them back where they were. F10
+// opens the Game menu, Ctrl+N is New and Ctrl+Q Quit, with no key shown in
+// the menus. A close of the window ends the program, also while a message
+// box is up.
 
 #include "game/game.h"
 #include "net/link.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QKeyEvent;
 class QMenu;
 
@@ -69,6 +72,9 @@ private:
     void build_controls();
     void build_sprites();
     void build_menu();
+    // F10 opens the Game menu; Ctrl+N is New, Ctrl+Q Quit.
+    void add_menu_keys(QMenu& game_menu, QAction& new_game, QAction& quit);
+    void connect_menu(QAction& new_game, QAction& quit, QAction& credits, QAction& host, QAction& connect);
     void stack_and_order();
     void connect_events();
 

@@ -3,10 +3,12 @@
 #include "game/game.h"
 #include "ui/held_input.h"
 #include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/quoted.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,7 +37,8 @@ MatchPlayer::MatchPlayer(MainWindow& window, PlaybackRounds& rounds,
       m_message_close(timers.make([this] {
           if (m_round_message)
               m_round_message->accept();
-      }))
+      })),
+      m_end_box_wait(timers.make([this] { show_end_box(); }))
 {
     window.game().set_event_listener([this](const game::MatchEvent& event) { check(event); });
     window.shot_timer().before_step = [this] { new_in_flight(); };
@@ -49,6 +52,7 @@ MatchPlayer::MatchPlayer(MainWindow& window, PlaybackRounds& rounds,
     window.installEventFilter(this);
     for (Control c : guarded_controls)
         window.control(c)->installEventFilter(this);
+    mark_captions(true);
     schedule(m_pace.title_key, &MatchPlayer::feed);
 }
 
@@ -241,7 +245,10 @@ void MatchPlayer::check(const game::MatchEvent& event)
         return;
     }
     if (m_window.game().digest() != m_events[n].digest) {
-        stop_at(n, "the game's state after " + name + " differs from the record's digest");
+        // A shot's digest may point to the shot before it.
+        game::DifferenceSeen made
+            = game::at_fault(m_events, {n, "the game's state after " + name + " differs from the record's digest"});
+        stop_at(made.event, std::move(made.what));
         return;
     }
     ++m_checked;
@@ -278,8 +285,54 @@ void MatchPlayer::end(game::ReplayVerdict verdict)
     m_playing = false;
     m_rounds.stop();
     m_timer->stop();
+    mark_captions(false);
+    // Only a record played to its end has the box; a difference or the
+    // person's New is told by the playback's line, and the window is theirs.
+    if (!verdict.first_difference)
+        m_end_box_wait->start(end_poll);
     if (m_finished)
         m_finished(verdict);
+}
+
+void MatchPlayer::mark_captions(bool replaying)
+{
+    const QString mark = QString::fromLatin1(caption_mark);
+    // What a screen reader says, in the words it reads a caption's end in.
+    const QString said = QStringLiteral(" (replay)");
+    const auto marked = [replaying](QString text, const QString& end) {
+        if (replaying)
+            return text + end;
+        text.chop(text.endsWith(end) ? end.size() : 0);
+        return text;
+    };
+    for (game::Side side : {game::Side::green, game::Side::red}) {
+        auto* panel = static_cast<QGroupBox*>(m_window.control(game::controls_of(side).panel));
+        panel->setTitle(marked(panel->title(), mark));
+        panel->setAccessibleName(marked(panel->accessibleName(), said));
+    }
+}
+
+void MatchPlayer::show_end_box()
+{
+    if (m_window.widget_window().ended())
+        return;
+    // After the last shot has flown, and after any round's box or menu the
+    // person has open.
+    if (move_held()) {
+        m_end_box_wait->start(hold_poll);
+        return;
+    }
+    if (m_window.game().waiting() != game::Waiting::move) {
+        m_end_box_wait->start(end_poll);
+        return;
+    }
+    QMessageBox* box =
+        make_message_box(m_window, QString::fromLatin1(end_text), QGuiApplication::applicationDisplayName())
+            .release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget& window = m_window;
+    QObject::connect(box, &QDialog::finished, box, [&window] { give_back_activation(window); });
+    open_message_box(*box);
 }
 
 void MatchPlayer::send_own(QObject& receiver, QEvent& event)

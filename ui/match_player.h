@@ -7,6 +7,8 @@
 // closes itself. Every event the game emits is checked against the record,
 // event and digest; on the first difference, or once the record has ended,
 // the playback stops and says so once, and the window plays on for people.
+// While it plays, both panels' captions say it is a replay; once the record
+// has ended whole, a box says so and that the players may play on.
 // While it plays, the person's keys and clicks on the boxes, the "X"
 // buttons, the title and the window do nothing; the menu stays theirs, and
 // their New ends the playback there. Only its timers drive it (the event
@@ -49,6 +51,11 @@ struct PlaybackPace {
 
 class MatchPlayer final : public QObject {
 public:
+    // What both panels' captions end with while it plays.
+    static constexpr const char* caption_mark = " (REPLAY)";
+    // The box once the record has ended whole, shown when the game next
+    // waits for a move; its title is the application's.
+    static constexpr const char* end_text = "The recorded match has ended. The players may play on from here.";
     // While a box or a menu of the person's holds the playback, how often it looks again.
     static constexpr milliseconds hold_poll{100};
     // Until an event has ended (its shot flown, a round's box closed), how
@@ -89,6 +96,10 @@ private:
     void stop_at(std::size_t event, std::string what);
     void finish();
     void end(game::ReplayVerdict verdict);
+    // Both panels' captions with the mark, or back without it.
+    void mark_captions(bool replaying);
+    // The end box, once the game waits for a move and nothing holds it.
+    void show_end_box();
     void send_own(QObject& receiver, QEvent& event);
     [[nodiscard]] QLineEdit& box(game::Control control) const;
     [[nodiscard]] bool guarded_input(QObject* watched) const;
@@ -104,6 +115,7 @@ private:
     std::unique_ptr<PaceTimer> m_timer;
     void (MatchPlayer::*m_step)() = nullptr;
     std::unique_ptr<PaceTimer> m_message_close;
+    std::unique_ptr<PaceTimer> m_end_box_wait;
     QPointer<QMessageBox> m_round_message;
     // The shot being typed: its boxes' texts, which box, how many keys.
     const game::ShotFired* m_shot = nullptr;

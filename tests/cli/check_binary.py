@@ -104,8 +104,9 @@ def bad_usage(binary, version):
         (["--host", "--code", "12345"], ["'12345'", "'--code'"]),
         (["--host", "--connect", "::1"], ["'--host'", "'--connect'"]),
         (["--computer", "red", "--host"], ["'--computer red'", "'--host'"]),
-        (["--record", "/nonexistent-zwack-dir/m.jsonl"],
-         ["cannot write the match", "'/nonexistent-zwack-dir/m.jsonl'", "No such file"]),
+        # Beside --help and --version an unknown option is still one.
+        (["--version", "--bogus"], ["unknown option", "'--bogus'"]),
+        (["--help", "--bogus"], ["unknown option", "'--bogus'"]),
     ]
     for args, parts in cases:
         # With a display named too: usage is checked before anything else.
@@ -114,6 +115,17 @@ def bad_usage(binary, version):
             check(status == 2, f"{args} exited {status}: {err!r}")
             check(out == "", f"{args} wrote to stdout: {out!r}")
             one_line(err, *parts, "zwackpliff --help")
+
+
+def unwritable_record(binary, version):
+    """The path is at fault, not the command line: what is wrong with it,
+    and no hint about --help."""
+    for env in (environment(), environment(DISPLAY=":0")):
+        status, out, err = run(binary, "--record", "/nonexistent-zwack-dir/m.jsonl", env=env)
+        check(status == 2, f"an unwritable --record exited {status}: {err!r}")
+        check(out == "", f"an unwritable --record wrote to stdout: {out!r}")
+        one_line(err, "cannot write the match", "'/nonexistent-zwack-dir/m.jsonl'", "no such folder")
+        check("--help" not in err, f"an unwritable --record hints at --help: {err!r}")
 
 
 def no_display(binary, version):
@@ -298,7 +310,7 @@ def x_visual(binary, version):
 
 
 CASES = {case.__name__: case for case in (
-    help_needs_no_display, version_needs_no_display, bad_usage, no_display,
+    help_needs_no_display, version_needs_no_display, bad_usage, unwritable_record, no_display,
     unreachable_display, platform_cannot_start, platform_fallback_keeps_qt_messages,
     qt_options_pass_through, qt_options_reach_qt_on_x, x_visual)}
 

@@ -256,9 +256,17 @@ TEST(CommandLine, FirstHelpVersionOrErrorDecides)
         {{"--version"}, version},
         {{"--computer", "red", "--version"}, version},
         {{"--version", "--help"}, version},
-        {{"--version", "--foo"}, version},
         {{"--foo", "--version"}, usage("unknown option '--foo'")},
         {{"--skill", "9", "--help"}, usage("bad value '9' for '--skill' (1 to 5)")},
+        // An unknown option is a usage error beside them too, wherever it stands.
+        {{"--version", "--bogus"}, usage("unknown option '--bogus'")},
+        {{"--help", "--bogus"}, usage("unknown option '--bogus'")},
+        {{"-h", "--computer", "red", "-bogus"}, usage("unknown option '-bogus'")},
+        {{"--help", "-record", "m"}, usage("unknown option '-record'")},
+        {{"--version", "--verify=1", "--bogus"}, usage("option '--verify' takes no value")},
+        // What follows them is not read for its values, nor after "--".
+        {{"--version", "--skill", "9"}, version},
+        {{"--version", "--", "--bogus"}, version},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.args));
@@ -279,7 +287,7 @@ TEST(CommandLine, HelpListsTheOptionsAndTheTwoPlayerGame)
                              "Without options two people play at one keyboard"})
         EXPECT_NE(exit.text.find(part), std::string::npos) << part;
     EXPECT_EQ(read({"-h"}), help);
-    EXPECT_EQ(read({"--computer", "red", "-h", "--foo"}), help);
+    EXPECT_EQ(read({"--computer", "red", "-h", "--foo"}), Start{usage("unknown option '--foo'")});
 }
 
 struct DisplayCase {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,13 @@ const Exit none{1, "zwackpliff: no display found: set DISPLAY, or run inside a g
 Exit usage(const std::string& what)
 {
     return Exit{2, "zwackpliff: " + what + "; try 'zwackpliff --help'\n"};
+}
+
+// A --record path that cannot be written: the path is at fault, and the
+// line says what is wrong with it, with no hint about --help.
+Exit unwritable(const std::string& path, const std::string& reason)
+{
+    return Exit{2, "zwackpliff: cannot write the match to " + path + ": " + reason + "\n"};
 }
 
 Options recording(std::string path, ComputerSides computer = ComputerSides::none)
@@ -141,21 +149,20 @@ TEST_F(MatchFileOptions, RejectsWhatCannotGoTogetherInOneLine)
     }
 }
 
-TEST_F(MatchFileOptions, AFileThatCannotBeWrittenIsAUsageError)
+TEST_F(MatchFileOptions, AFileThatCannotBeWrittenSaysWhatIsWrongWithIt)
 {
     const std::string missing_dir = in_dir("no/such/dir/match.jsonl");
     ASSERT_EQ(::mkfifo(in_dir("pipe").c_str(), 0600), 0);
+    std::ofstream(in_dir("plain")) << "x";
     const Case cases[] = {
-        {{"--record", missing_dir},
-         usage("cannot write the match to '" + missing_dir + "': No such file or directory")},
-        {{"--record", m_dir.string()},
-         usage("cannot write the match to '" + m_dir.string() + "': Is a directory")},
+        {{"--record", missing_dir}, unwritable("'" + missing_dir + "'", "no such folder")},
+        {{"--record", m_dir.string()}, unwritable("'" + m_dir.string() + "'", "it is a folder")},
+        {{"--record", in_dir("plain/match.jsonl")},
+         unwritable("'" + in_dir("plain/match.jsonl") + "'", "a part of the path is not a folder")},
         // A pipe nobody reads would hang the start.
-        {{"--record", in_dir("pipe")},
-         usage("cannot write the match to '" + in_dir("pipe") + "': No such device or address")},
+        {{"--record", in_dir("pipe")}, unwritable("'" + in_dir("pipe") + "'", "a pipe nobody reads")},
         // Checked before the display: it is the player's to fix first.
-        {{"--record", in_dir("no/x\nmatch")},
-         usage("cannot write the match to '" + in_dir("no/x\\x0amatch") + "': No such file or directory")},
+        {{"--record", in_dir("no/x\nmatch")}, unwritable("'" + in_dir("no/x\\x0amatch") + "'", "no such folder")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.args));
@@ -173,10 +180,26 @@ TEST_F(MatchFileOptions, TryingAFileThatIsThereKeepsWhatItHolds)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"earlier\":1}\n");
 }
 
-TEST(MatchFileMessages, TheWriterReportsAFailedOpenAsAUsageError)
+TEST(MatchFileMessages, TheWriterReportsAFailedOpenWithoutAHint)
 {
     EXPECT_EQ(ui::cannot_write_match("/full/m\x1b.jsonl", "No space left on device"),
-              usage("cannot write the match to '/full/m\\x1b.jsonl': No space left on device"));
+              unwritable("'/full/m\\x1b.jsonl'", "No space left on device"));
+}
+
+TEST(MatchFileMessages, SaysWhatIsWrongWithAPathAsThePlayerFixesIt)
+{
+    const struct {
+        int error;
+        const char* says;
+    } cases[] = {
+        {ENOENT, "no such folder"},       {EACCES, "permission denied"},
+        {EPERM, "permission denied"},     {EROFS, "read-only file system"},
+        {ENOSPC, "no space left on the device"},
+        // Any other in the system's words, as a clause goes on.
+        {EIO, "input/output error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::write_error_reason(c.error), c.says) << c.error;
 }
 
 TEST_F(MatchFileOptions, OnlyVerifyingNeedsNoDisplay)

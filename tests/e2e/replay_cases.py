@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import Rect, Session, check, run_cases  # noqa: E402
+from driver import Rect, Session, check, clusters, run_cases  # noqa: E402
 
 # One file for both runs of the case, in this driver's own name.
 MATCH = os.path.join(tempfile.gettempdir(), f"zwack-e2e-replay-{os.getpid()}.zp")
@@ -53,9 +53,21 @@ def differing_pixels(a, b, skip=()):
     return differ
 
 
+def boxes_over(session):
+    """Where the game's other windows (a box) stand over its playfield;
+    with one up, also the angle boxes, whose marked text a window without
+    the keys draws in other colours."""
+    rects = []
+    for window in session.visible_windows():
+        if window != session.window:
+            x, y, w, h = session.geometry(window)
+            rects.append(Rect(x - session.origin[0], y - session.origin[1], w, h))
+    return rects + [p.angle for p in pf.PANELS] if rects else []
+
+
 def panel_captions():
-    """Where the recording's panels said the computer played them; the
-    playback's do not say so."""
+    """Where the panels' captions say who plays them: the computer in the
+    recording, a replay in the playback."""
     return [Rect(p.rect.x, p.rect.y - 2, p.rect.w, 14) for p in pf.PANELS]
 
 
@@ -119,9 +131,11 @@ def case_replay_matches_recording(session, play, skip=lambda: ()):
     with playback:
         for n, rest in enumerate(rests):
             closest = [None]
+            last = n == len(rests) - 1
 
-            def matches(screen, rest=rest):
-                d = differing_pixels(screen, rest, skip())
+            def matches(screen, rest=rest, last=last):
+                # At the last the box that says the record has ended may be up.
+                d = differing_pixels(screen, rest, list(skip()) + (boxes_over(playback) if last else []))
                 closest[0] = d if closest[0] is None else min(closest[0], d)
                 return d <= CURSOR_PIXELS
 
@@ -140,11 +154,128 @@ def case_replay_matches_recording(session, play, skip=lambda: ()):
     os.remove(MATCH)
 
 
+def caption_extent(screen, panel):
+    """Where the caption's dark text stands along the panel's top edge:
+    (first, last) column, or None."""
+    band = Rect(panel.rect.x + 2, panel.rect.y, panel.rect.w - 4, 14)
+    dark = [any(pf.is_dark(screen.pixel(x, y)) for y in range(band.y, band.y + band.h))
+            for x in range(band.x, band.x + band.w)]
+    runs = clusters(dark, gap=8)
+    return (runs[0][0] + band.x, runs[-1][1] + band.x) if runs else None
+
+
+def caption_width(screen, panel):
+    extent = caption_extent(screen, panel)
+    check(extent is not None, f"no caption seen on {panel}")
+    return extent[1] - extent[0]
+
+
+# The line --verify names after an edit of the first shot, the third line
+# of the file: the header is the first, the round begun the second.
+EDITED_LINE = 3
+
+
+# Edits of the first shot's velocity. A ball may still come down where the
+# recorded one did (a slope right before the cannon), which no digest can
+# tell, or hit, which begins a round the record has not: then the next is
+# tried.
+SHOT_EDITS = [('"velocity":"30"', f'"velocity":"{v}"') for v in (5, 60, 100, 150, 12)]
+
+
+def edited_copy(path, edit):
+    """The match with the first shot's texts changed, on its own line."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.readlines()
+    check('"shot"' in lines[EDITED_LINE - 1], f"line {EDITED_LINE} is no shot: {lines[EDITED_LINE - 1]!r}")
+    changed = lines[EDITED_LINE - 1]
+    for old, new in zip(edit[::2], edit[1::2]):
+        check(old in changed, f"no {old} on line {EDITED_LINE}: {changed!r}")
+        changed = changed.replace(old, new)
+    lines[EDITED_LINE - 1] = changed
+    edited = path + ".edited"
+    with open(edited, "w", encoding="utf-8") as f:
+        f.writelines(lines)
+    return edited
+
+
+def verify_names_the_edited_line(session):
+    """--verify of the first shot edited names its line, the third."""
+    said = []
+    for edit in SHOT_EDITS:
+        edited = edited_copy(MATCH, edit)
+        verify = subprocess.run([session.binary, "--replay", edited, "--verify"], capture_output=True,
+                                text=True, timeout=60)
+        os.remove(edited)
+        said.append(f"{verify.returncode}: {(verify.stdout + verify.stderr).strip()}")
+        if verify.returncode == 0 and "every digest as recorded" in verify.stdout \
+                or "begins a round where the record has" in verify.stderr:
+            continue
+        session.expect(verify.returncode == 1 and f": line {EDITED_LINE}: " in verify.stderr,
+                       f"--verify of a match edited on line {EDITED_LINE}: {said[-1]!r}")
+        return
+    session.expect(False, f"no edit of line {EDITED_LINE} was told apart: {said}")
+
+
+def case_replay_says_what_it_is(session):
+    """Two shots recorded; --verify names the edited line; in the playback
+    both panels' captions end in (REPLAY) until the record has ended, and
+    then a box says so, with the captions as in a game of people."""
+    session.key("Return")
+    first = session.wait_for(lambda s: pf.ground_at_bottom(s) and len(pf.shown_panels(s)) == 1,
+                             "the first round's panel")
+    plain = {}
+    for n, (angle, velocity) in enumerate(SHOTS[:2]):
+        panel, screen = pf.the_one_panel(session)
+        plain[panel.name] = caption_width(screen if n else first, panel)
+        pf.enter_shot(session, panel, angle, velocity)
+        pointer_aside(session)
+        session.key("Return")
+        pf.watch_shot(session, panel, f"recorded-{n}")
+    session.close_window()
+    session.expect(session.wait_exit() == 0, "the recording game did not end with status 0")
+
+    verify_names_the_edited_line(session)
+
+    playback = Session(session.binary, session.shots_dir, f"{session.name}-playback",
+                       options=("--replay", MATCH))
+    with playback:
+        known = set(playback.visible_windows())
+        for n in range(2):
+            screen = playback.wait_for(lambda s: len(pf.shown_panels(s)) == 1, "a panel", timeout=30)
+            panel = pf.shown_panels(screen)[0]
+            playback.shot(f"replay-caption-{panel.name}", screen)
+            width = caption_width(screen, panel)
+            # " (REPLAY)" is far wider than nothing.
+            playback.expect(width > plain[panel.name] + 40,
+                            f"{panel.name}'s caption is {width} px wide, {plain[panel.name]} in the "
+                            "recording: no (REPLAY) on it")
+            if n == 0:
+                pf.watch_shot(playback, panel, "played-0")
+        playback.wait_popup(known, "the box at the record's end")
+        screen = playback.shot("end-box")
+        titles = [playback.window_title("_NET_WM_NAME", w) for w in playback.visible_windows() if w not in known]
+        playback.expect("Zwack Pliff" in titles, f"the end box's titles: {titles}")
+        panel = pf.shown_panels(screen)[0]
+        width = caption_width(screen, panel)
+        playback.expect(abs(width - plain[panel.name]) <= 2,
+                        f"after the record {panel.name}'s caption is {width} px wide, {plain[panel.name]} "
+                        "in the recording")
+        playback.key("Return")
+        deadline = time.monotonic() + 10
+        while set(playback.visible_windows()) != known:
+            check(time.monotonic() < deadline, "the end box did not close")
+            time.sleep(0.05)
+        check(playback.game.poll() is None, "the playback's window closed with the end box")
+    os.remove(MATCH)
+
+
 CASES = {
-    "replay_matches_recording": lambda s: case_replay_matches_recording(s, record),
+    "replay_says_what_it_is": case_replay_says_what_it_is,
+    "replay_matches_recording": lambda s: case_replay_matches_recording(s, record, panel_captions),
     "replay_matches_computer_win": lambda s: case_replay_matches_recording(s, record_computer_win, panel_captions),
 }
 OPTIONS = {
+    "replay_says_what_it_is": ("--record", MATCH),
     "replay_matches_recording": ("--record", MATCH),
     "replay_matches_computer_win": ("--computer", "both", "--skill", "5", "--record", MATCH),
 }

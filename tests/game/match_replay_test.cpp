@@ -85,8 +85,9 @@ TEST(MatchReplay, StopsWhereTheRecordGoesWrong)
         const char* says;
     } cases[] = {
         {"a digest off by one", [&](auto& e) { e[shot].digest ^= 1; }, shot, "differs from the record's digest"},
-        {"another velocity: the next state differs",
-         [&](auto& e) { std::get<ShotFired>(e[shot].event).velocity = "51"; }, shot + 1, "digest"},
+        // The next shot's digest is the first to see it; the shot is what differs.
+        {"another velocity: the state it leaves differs",
+         [&](auto& e) { std::get<ShotFired>(e[shot].event).velocity = "51"; }, shot, "after this shot's flight"},
         {"the wind's draw of the first round changed",
          [&](auto& e) { std::get<RoundBegun>(e[0].event).draws[0] = 0.25F; }, 0,
          "digest"},

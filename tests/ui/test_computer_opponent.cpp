@@ -159,10 +159,15 @@ private slots:
     void types_then_fires();
     void ignores_the_person();
     void ignores_the_person_during_its_shot_and_after_new_in_flight();
+    void new_while_typing_data();
     void new_while_typing();
     void credits_hold_the_move();
     void a_menu_holds_the_move_data();
     void a_menu_holds_the_move();
+    void waits_as_a_person_reacts_after_a_menu_or_box_data();
+    void waits_as_a_person_reacts_after_a_menu_or_box();
+    void hands_the_person_the_keys_as_their_round_starts_data();
+    void hands_the_person_the_keys_as_their_round_starts();
     void keeps_no_undo_history_of_its_keys();
     void panels_say_who_plays_them_data();
     void panels_say_who_plays_them();
@@ -335,15 +340,30 @@ void ComputerOpponentTest::ignores_the_person_during_its_shot_and_after_new_in_f
     QVERIFY(round().last_landing[static_cast<std::size_t>(Side::red)].has_value());
 }
 
+void ComputerOpponentTest::new_while_typing_data()
+{
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("Game, New") << false;
+    // The keys are in its box, whose guard lets the window's shortcut through.
+    QTest::newRow("Ctrl+N") << true;
+}
+
 void ComputerOpponentTest::new_while_typing()
 {
+    QFETCH(bool, by_key);
     open(ui::ComputerSides::red, watchable);
     TextLog angle(box(Control::red_angle), m_timers);
     start_round();
     const int rounds = round().number;
     QVERIFY(run_until([&] { return !angle.entries().empty() && angle.entries().back().text != "20"; }));
 
-    start_round();
+    if (by_key) {
+        QCOMPARE(QApplication::focusWidget(), &box(Control::red_angle));
+        m_started_at = m_timers.now();
+        QTest::keyClick(m_main_window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    } else {
+        start_round();
+    }
     QCOMPARE(round().number, rounds + 1);
     QCOMPARE(box(Control::red_angle).text(), QString("20"));
     angle.clear();
@@ -411,6 +431,85 @@ void ComputerOpponentTest::a_menu_holds_the_move()
     game_menu->close();
     QVERIFY(run_until([&] { return round().turn == Side::green; }));
     QVERIFY(angle.text().startsWith(while_typing ? angle_at_open : QString()));
+}
+
+void ComputerOpponentTest::waits_as_a_person_reacts_after_a_menu_or_box_data()
+{
+    QTest::addColumn<bool>("credits");
+    QTest::addColumn<bool>("while_typing");
+    QTest::newRow("the Game menu, while it thinks") << false << false;
+    QTest::newRow("the Game menu, while it types") << false << true;
+    QTest::newRow("the Credits box, while it thinks") << true << false;
+    QTest::newRow("the Credits box, while it types") << true << true;
+}
+
+void ComputerOpponentTest::waits_as_a_person_reacts_after_a_menu_or_box()
+{
+    QFETCH(bool, credits);
+    QFETCH(bool, while_typing);
+    open(ui::ComputerSides::red, watchable);
+    start_round();
+    QLineEdit& angle = box(Control::red_angle);
+    if (while_typing)
+        QVERIFY(run_until([&] { return angle.text() != "20"; }));
+
+    auto* game_menu = m_main_window->menuBar()->findChild<QMenu*>("m_game");
+    if (credits) {
+        menu_command("m_credits").trigger();
+    } else {
+        game_menu->popup(m_main_window->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(QApplication::activePopupWidget() == game_menu);
+    }
+    // Longer than its thinking and all its typing take: every wait has
+    // fallen due under the menu or the box.
+    run_for(milliseconds{5000});
+    TextLog angle_log(angle, m_timers);
+    TextLog velocity_log(box(Control::red_velocity), m_timers);
+    const milliseconds closed_at = m_timers.now();
+    if (credits)
+        qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->accept();
+    else
+        game_menu->close();
+    QVERIFY(run_until([&] { return !angle_log.entries().empty() || !velocity_log.entries().empty(); }));
+    const milliseconds first_key
+        = (angle_log.entries().empty() ? velocity_log.entries() : angle_log.entries()).front().at - closed_at;
+    // Not at once, as it used to; and within a look at the box and a
+    // person's moment.
+    QVERIFY2(first_key >= ui::ComputerOpponent::reaction_time, qPrintable(ms_text(first_key)));
+    QVERIFY2(first_key <= ui::ComputerOpponent::reaction_time + ui::ComputerOpponent::hold_poll,
+             qPrintable(ms_text(first_key)));
+}
+
+void ComputerOpponentTest::hands_the_person_the_keys_as_their_round_starts_data()
+{
+    QTest::addColumn<float>("draw");
+    QTest::addColumn<bool>("by_new");
+    QTest::newRow("green starts, from the title") << 0.25f << false;
+    QTest::newRow("green starts, after New") << 0.25f << true;
+    QTest::newRow("red starts, from the title") << 0.5f << false;
+    QTest::newRow("red starts, after New") << 0.5f << true;
+}
+
+void ComputerOpponentTest::hands_the_person_the_keys_as_their_round_starts()
+{
+    QFETCH(float, draw);
+    QFETCH(bool, by_new);
+    m_random.set_script({}, draw);
+    const Side person = draw < 0.5f ? Side::green : Side::red;
+    open(person == Side::green ? ui::ComputerSides::red : ui::ComputerSides::green, watchable);
+    if (by_new)
+        menu_command("m_new").trigger();
+    else
+        QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
+    QCOMPARE(round().turn, person);
+    QLineEdit& angle = box(game::controls_of(person).angle);
+    QCOMPARE(QApplication::focusWidget(), &angle);
+    QVERIFY(angle.hasSelectedText());
+    QCOMPARE(angle.selectedText(), angle.text());
+    // What the person types goes in, replacing the angle handed over.
+    for (Qt::Key key : {Qt::Key_4, Qt::Key_7})
+        QTest::keyClick(m_main_window->windowHandle(), key);
+    QCOMPARE(angle.text(), QStringLiteral("47"));
 }
 
 void ComputerOpponentTest::keeps_no_undo_history_of_its_keys()

@@ -20,10 +20,12 @@
 #include "fake_clock.h"
 #include "memory_window.h"
 #include "step_driver.h"
+#include "box_up.h"
 #include "stepped_timers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
@@ -131,6 +133,10 @@ struct Playback {
     }
 
     QLineEdit& box(Control control) const { return *static_cast<QLineEdit*>(window.control(control)); }
+    QGroupBox& panel(Side side) const
+    {
+        return *static_cast<QGroupBox*>(window.control(game::controls_of(side).panel));
+    }
     // Plays on until `done` holds, at most ten minutes of the stepped clock.
     bool play_until(const std::function<bool()>& done)
     {
@@ -209,8 +215,17 @@ private slots:
         std::get<game::ShotFired>(record[shot].event).velocity = "51";
         Playback playback(record);
         QVERIFY(playback.play_until([&] { return playback.verdict.has_value(); }));
-        QCOMPARE(playback.verdict->first_difference, std::optional<std::size_t>{shot + 1});
+        // The next shot's digest is the first to see it; the shot is what
+        // differs, on its own line (the header is line 1, the first event
+        // line 2), and --verify with no window names the same.
+        QVERIFY(is_shot(record[shot + 1]));
+        QCOMPARE(playback.verdict->first_difference, std::optional<std::size_t>{shot});
         QCOMPARE(playback.verdict->events_checked, shot + 1);
+        QVERIFY2(playback.verdict->difference.starts_with("after this shot's flight, "),
+                 playback.verdict->difference.c_str());
+        const std::string line = ui::playback_line("m.zp", *playback.verdict);
+        QVERIFY2(line.starts_with("zwackpliff: 'm.zp': line " + std::to_string(shot + 2) + ": "), line.c_str());
+        QCOMPARE(game::replay_match(record).first_difference, std::optional<std::size_t>{shot});
 
         // Once the shot it stopped at has flown, a person's keys reach the
         // boxes; the shot they fire comes on ordinary draws past the record.
@@ -241,12 +256,26 @@ private slots:
         QVERIFY2(!playback.verdict->first_difference, playback.verdict->difference.c_str());
     }
 
+    void the_persons_new_ends_the_playback_data()
+    {
+        QTest::addColumn<bool>("by_key");
+        QTest::newRow("Game, New") << false;
+        // With the keys where the record typed last: its guard on them
+        // lets the window's shortcut through.
+        QTest::newRow("Ctrl+N") << true;
+    }
+
     void the_persons_new_ends_the_playback()
     {
+        QFETCH(bool, by_key);
         Playback playback(a_match().events);
         QVERIFY(playback.play_until([&] { return playback.started(); }));
+        QVERIFY(playback.play_until([&] { return playback.window.focusWidget() != &playback.window; }));
         const int round = playback.window.game().round().number;
-        playback.window.findChild<QAction*>(QStringLiteral("m_new"))->trigger();
+        if (by_key)
+            QTest::keyClick(playback.window.windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        else
+            playback.window.findChild<QAction*>(QStringLiteral("m_new"))->trigger();
         QVERIFY(playback.verdict.has_value());
         QCOMPARE(playback.verdict->difference, std::string("New from the menu: the playback stops here"));
         // Their new round, on ordinary draws.
@@ -285,6 +314,52 @@ private slots:
         // The round after the win comes from the ordinary draws, for people.
         QCOMPARE(playback.window.game().round().number, won_round + 1);
         QVERIFY(playback.box(game::controls_of(playback.window.game().round().turn).angle).isVisible());
+    }
+
+    void its_panels_say_it_is_a_replay_until_it_ends_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("played to its end") << true;
+        QTest::newRow("stopped at a difference") << false;
+    }
+
+    void its_panels_say_it_is_a_replay_until_it_ends()
+    {
+        QFETCH(bool, whole);
+        std::vector<game::RecordedEvent> record = a_match().events;
+        if (!whole)
+            record.back().digest ^= 1;
+        Playback playback(record);
+        std::map<Side, QString> plain;
+        for (Side side : {Side::green, Side::red}) {
+            QString title = playback.panel(side).title();
+            QVERIFY2(title.endsWith(QStringLiteral(" (REPLAY)")), qPrintable(title));
+            QVERIFY(playback.panel(side).accessibleName().endsWith(QStringLiteral(" (replay)")));
+            title.chop(9);
+            plain[side] = title;
+        }
+        QVERIFY(playback.play_until([&] { return playback.verdict.has_value(); }));
+        // The window is the people's now: their captions as in a game of theirs.
+        for (Side side : {Side::green, Side::red}) {
+            QCOMPARE(playback.panel(side).title(), plain[side]);
+            QVERIFY(!playback.panel(side).accessibleName().contains(QStringLiteral("replay")));
+        }
+        // The end box once the last shot has flown, and only for a record played whole.
+        QMessageBox* box = nullptr;
+        (void)playback.play_until([&] {
+            box = test::box_up();
+            return box != nullptr;
+        });
+        if (!whole) {
+            QVERIFY(box == nullptr);
+            return;
+        }
+        QVERIFY(box != nullptr);
+        QCOMPARE(playback.window.game().waiting(), game::Waiting::move);
+        QCOMPARE(box->text(), QStringLiteral("The recorded match has ended. The players may play on from here."));
+        QCOMPARE(box->windowTitle(), QGuiApplication::applicationDisplayName());
+        box->accept();
+        QVERIFY(test::box_up() == nullptr);
     }
 
     void says_how_it_ended_in_one_line()

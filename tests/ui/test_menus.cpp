@@ -99,6 +99,10 @@ private slots:
     void new_during_a_flight();
     void quit_during_a_flight_data();
     void quit_during_a_flight();
+    void f10_opens_the_game_menu_data();
+    void f10_opens_the_game_menu();
+    void keys_for_new_and_quit_data();
+    void keys_for_new_and_quit();
 
 private:
     void open(std::vector<float> rounds);
@@ -505,6 +509,63 @@ void Menus::quit_during_a_flight()
     QCOMPARE(m_main_window->game().round().turn, game::Side::red);
     QVERIFY(all_entry_controls(false));
     QVERIFY(m_messages.empty());
+}
+
+void Menus::f10_opens_the_game_menu_data()
+{
+    QTest::addColumn<bool>("in_a_round");
+    QTest::newRow("at the title, focus on the window") << false;
+    QTest::newRow("red's turn, focus in red's angle box") << true;
+}
+
+void Menus::f10_opens_the_game_menu()
+{
+    QFETCH(bool, in_a_round);
+    open({red_starts});
+    if (in_a_round)
+        QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
+    QWidget* had_focus = QApplication::focusWidget();
+    auto* game_menu = m_main_window->menuBar()->findChild<QMenu*>("m_game");
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_F10);
+    QTRY_VERIFY(QApplication::activePopupWidget() == game_menu);
+    QCOMPARE(m_main_window->menuBar()->activeAction(), game_menu->menuAction());
+    // Escape closes it, and the keys go back where they were.
+    QTest::keyClick(game_menu, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), had_focus);
+    QCOMPARE(m_main_window->game().state().round_started, in_a_round);
+}
+
+void Menus::keys_for_new_and_quit_data()
+{
+    QTest::addColumn<bool>("in_a_box");
+    QTest::newRow("focus on the window") << false;
+    QTest::newRow("focus in red's angle box") << true;
+}
+
+void Menus::keys_for_new_and_quit()
+{
+    QFETCH(bool, in_a_box);
+    open({red_starts, green_starts});
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_A);
+    if (!in_a_box)
+        m_main_window->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget() == m_main_window->control(Control::red_angle), in_a_box);
+    box(Control::green_score)->setText("4");
+    const int round = m_main_window->game().round().number;
+
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(m_main_window->game().round().number, round + 1);
+    QCOMPARE(text(Control::green_score), std::string("0"));
+    // Typed nowhere: the key was the command's.
+    QCOMPARE(text(Control::red_angle), std::string("20"));
+
+    QTest::keyClick(m_main_window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(m_main_window->widget_window().ended());
+
+    // The menus look as they always did: no key beside their entries.
+    for (const char* name : {"m_new", "m_quit", "m_credits", "host", "connect"})
+        QVERIFY2(action(name)->shortcut().isEmpty(), name);
 }
 
 QTEST_MAIN(Menus)
