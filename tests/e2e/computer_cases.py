@@ -223,14 +223,6 @@ def case_both(session):
     check(scored, "no score box changed: no round was finished")
 
 
-def caption_extent(screen, panel):
-    """Where the caption's dark text stands along the panel's top edge:
-    (first, last) column, or None."""
-    band = Rect(panel.rect.x + 2, panel.rect.y, panel.rect.w - 4, 14)
-    dark = [any(pf.is_dark(screen.pixel(x, y)) for y in range(band.y, band.y + band.h))
-            for x in range(band.x, band.x + band.w)]
-    runs = clusters(dark, gap=8)
-    return (runs[0][0] + band.x, runs[-1][1] + band.x) if runs else None
 
 
 def case_captions(session):
@@ -244,8 +236,8 @@ def case_captions(session):
     session.key("Return")
     red_screen = session.wait_for(lambda s: pf.shown_panels(s) == [pf.RED], "red's turn", timeout=30)
     session.shot("red-panel", red_screen)
-    green = caption_extent(green_screen, pf.GREEN)
-    red = caption_extent(red_screen, pf.RED)
+    green = pf.caption_extent(green_screen, pf.GREEN)
+    red = pf.caption_extent(red_screen, pf.RED)
     check(green is not None and red is not None, f"no caption seen: green {green}, red {red}")
     green_width = green[1] - green[0]
     red_width = red[1] - red[0]

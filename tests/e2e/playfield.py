@@ -6,7 +6,7 @@ import json
 import time
 
 from driver import (BALL, CLIENT_HEIGHT, CLIENT_WIDTH, GROUND, SKY, TWIPS_PER_PIXEL, WHITE, Failure,
-                    Rect, check, luma, to_pixel)
+                    Rect, check, clusters, luma, to_pixel)
 
 
 class Layout:
@@ -103,6 +103,16 @@ def not_sky(p):
 
 def is_dark(p):
     return luma(p) < 100
+
+
+def caption_extent(screen, panel):
+    """Where the caption's dark text stands along the panel's top edge:
+    (first, last) column, or None."""
+    band = Rect(panel.rect.x + 2, panel.rect.y, panel.rect.w - 4, 14)
+    dark = [any(is_dark(screen.pixel(x, y)) for y in range(band.y, band.y + band.h))
+            for x in range(band.x, band.x + band.w)]
+    runs = clusters(dark, gap=8)
+    return (runs[0][0] + band.x, runs[-1][1] + band.x) if runs else None
 
 
 def is_button_face(p):

@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import Rect, Session, check, clusters, run_cases  # noqa: E402
+from driver import Rect, Session, check, run_cases  # noqa: E402
 
 # One file for both runs of the case, in this driver's own name.
 MATCH = os.path.join(tempfile.gettempdir(), f"zwack-e2e-replay-{os.getpid()}.zp")
@@ -154,18 +154,10 @@ def case_replay_matches_recording(session, play, skip=lambda: ()):
     os.remove(MATCH)
 
 
-def caption_extent(screen, panel):
-    """Where the caption's dark text stands along the panel's top edge:
-    (first, last) column, or None."""
-    band = Rect(panel.rect.x + 2, panel.rect.y, panel.rect.w - 4, 14)
-    dark = [any(pf.is_dark(screen.pixel(x, y)) for y in range(band.y, band.y + band.h))
-            for x in range(band.x, band.x + band.w)]
-    runs = clusters(dark, gap=8)
-    return (runs[0][0] + band.x, runs[-1][1] + band.x) if runs else None
 
 
 def caption_width(screen, panel):
-    extent = caption_extent(screen, panel)
+    extent = pf.caption_extent(screen, panel)
     check(extent is not None, f"no caption seen on {panel}")
     return extent[1] - extent[0]
 
