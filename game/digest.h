@@ -29,7 +29,8 @@ public:
     // Its length first, so ("ab", "c") and ("a", "bc") differ.
     constexpr Digest& add(std::string_view text)
     {
-        add(text.size());
+        // As 64 bits wherever size_t is narrower, so the digest is the same.
+        add(static_cast<std::uint64_t>(text.size()));
         for (char c : text)
             add_byte(static_cast<std::uint8_t>(c));
         return *this;

@@ -1,0 +1,573 @@
+// The game's window in a web page: the core (zwack_core.js, WebAssembly)
+// calls the window operations below through Module.page, and the page
+// hands the player's moves back to it. The playfield is 800 x 600 pixels,
+// 15 twips a pixel, as on the desktop.
+"use strict";
+
+(() => {
+  const twipsPerPixel = 15;
+  // The nearest whole pixel, as the desktop window places sprites and boxes.
+  const toPixel = (twips) => Math.floor(twips / twipsPerPixel + 0.5);
+  const rgb = (r, g, b) => `rgb(${r}, ${g}, ${b})`;
+  const skyColour = rgb(0, 255, 255);
+  const systemColour = "#d4d0c8";
+
+  // What the core's waiting() says; see game/game.h.
+  const Waiting = { move: 0, step: 1, box: 2, ended: 3 };
+  const stepMilliseconds = 4; // 250 steps a second
+
+  const page = {
+    core: null,
+    ready: false,
+    layout: null,
+    elements: [],      // by control id
+    controls: {},      // control id by name
+    frames: 0,         // animation frames drawn: none while nothing moves
+    ended: false,
+  };
+  window.zwackPage = page;
+
+  const client = document.getElementById("client");
+  const surface = document.getElementById("surface");
+  let paint = surface.getContext("2d", { alpha: false });
+  let persistent = true;
+  let ratio = 1;
+
+  // The surface's picture at the screen's pixel ratio, so that it is sharp
+  // on high-DPI screens; a page moved to a screen of another ratio keeps
+  // what was drawn, scaled.
+  function matchPixelRatio() {
+    const wanted = window.devicePixelRatio || 1;
+    if (wanted === ratio && surface.width === Math.round(800 * ratio)) return;
+    const old = document.createElement("canvas");
+    old.width = surface.width;
+    old.height = surface.height;
+    old.getContext("2d").drawImage(surface, 0, 0);
+    ratio = wanted;
+    surface.width = Math.round(800 * ratio);
+    surface.height = Math.round(600 * ratio);
+    paint = surface.getContext("2d", { alpha: false });
+    paint.imageSmoothingEnabled = false;
+    paint.drawImage(old, 0, 0, surface.width, surface.height);
+  }
+
+  function clearPicture() {
+    matchPixelRatio();
+    paint.fillStyle = skyColour;
+    paint.fillRect(0, 0, surface.width, surface.height);
+  }
+
+  // --- The window the core draws on ---------------------------------------
+
+  const windowOperations = {
+    set_persistent_drawing(on) { persistent = on; },
+    clear_surface() {
+      if (persistent) clearPicture();
+    },
+    fill_box(x1, y1, x2, y2, r, g, b) {
+      if (!persistent) return;
+      matchPixelRatio();
+      // Both corners' pixels included.
+      const left = Math.min(toPixel(x1), toPixel(x2));
+      const top = Math.min(toPixel(y1), toPixel(y2));
+      const right = Math.max(toPixel(x1), toPixel(x2)) + 1;
+      const bottom = Math.max(toPixel(y1), toPixel(y2)) + 1;
+      paint.fillStyle = rgb(r, g, b);
+      const [dl, dt, dr, db] = [left, top, right, bottom].map((v) => Math.round(v * ratio));
+      paint.fillRect(dl, dt, dr - dl, db - dt);
+    },
+    fill_disc(x, y, radius, r, g, b) {
+      if (!persistent) return;
+      matchPixelRatio();
+      // Aliased, as the desktop paints it: every device pixel whose centre
+      // lies within the disc and its one-pixel outline.
+      const cx = (toPixel(x) + 0.5) * ratio;
+      const cy = (toPixel(y) + 0.5) * ratio;
+      const reach = (radius / twipsPerPixel + 0.5) * ratio;
+      paint.fillStyle = rgb(r, g, b);
+      for (let row = Math.floor(cy - reach); row <= Math.ceil(cy + reach); ++row) {
+        const dy = row + 0.5 - cy;
+        if (Math.abs(dy) > reach) continue;
+        const half = Math.sqrt(reach * reach - dy * dy);
+        const first = Math.ceil(cx - half - 0.5);
+        const last = Math.floor(cx + half - 0.5);
+        if (last >= first) paint.fillRect(first, row, last - first + 1, 1);
+      }
+    },
+    set_visible(control, shown) { page.elements[control].style.visibility = shown ? "" : "hidden"; },
+    move(control, x, y) {
+      const element = page.elements[control];
+      element.style.left = `${toPixel(x)}px`;
+      element.style.top = `${toPixel(y)}px`;
+    },
+    set_text(control, text) { showText(control, text); },
+    set_enabled(control, enabled) {
+      const element = page.elements[control];
+      if ("disabled" in element) element.disabled = !enabled;
+    },
+    set_focus(control) { page.elements[control].focus(); },
+    show_message(kind, text, title) {
+      openMessage(text, title || "Zwack Pliff");
+      if (demo && kind !== creditsKind) closeMessageLater();
+      return true;
+    },
+    end_program() { page.ended = true; },
+    turn_began(side) { computerTurnBegan(side); },
+  };
+
+  function showText(control, text) {
+    const element = page.elements[control];
+    if (element.tagName === "INPUT") element.value = text;
+    else (element.textTarget || element).textContent = text + (panelOfComputer(control) ? captionMark : "");
+  }
+
+  // --- The controls, built from the core's layout --------------------------
+
+  // A sprite's picture with its one see-through colour keyed out.
+  function keyedPicture(name, [kr, kg, kb], width, height) {
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    const picture = new Image();
+    picture.onload = () => {
+      const context = canvas.getContext("2d");
+      context.drawImage(picture, 0, 0);
+      const pixels = context.getImageData(0, 0, width, height);
+      const data = pixels.data;
+      for (let n = 0; n < data.length; n += 4)
+        if (data[n] === kr && data[n + 1] === kg && data[n + 2] === kb) data[n + 3] = 0;
+      context.putImageData(pixels, 0, 0);
+    };
+    picture.src = `pictures/${name}.png`;
+    return canvas;
+  }
+
+  function backColour(back) {
+    return { system: systemColour, white: "#fff", sky: skyColour, none: "transparent" }[back];
+  }
+
+  function fontOf(font) {
+    const family = font.face === "comic" ? '"Comic Neue", "Comic Sans MS", cursive'
+                                         : '"Liberation Sans", Arial, sans-serif';
+    return `${font.bold ? "bold " : ""}${font.size}px ${family}`;
+  }
+
+  function makeControl(c) {
+    let element;
+    switch (c.kind) {
+    case "panel":
+      element = document.createElement("div");
+      element.className = "control panel";
+      element.appendChild(document.createElement("div")).className = "frame";
+      element.textTarget = document.createElement("span");
+      element.textTarget.className = "caption";
+      element.appendChild(element.textTarget);
+      break;
+    case "text_box":
+      element = document.createElement("input");
+      element.type = "text";
+      element.className = "control";
+      element.spellcheck = false;
+      element.autocomplete = "off";
+      break;
+    case "button":
+      element = document.createElement("button");
+      element.className = "control";
+      break;
+    case "label":
+      element = document.createElement("div");
+      element.className = "control label";
+      break;
+    case "picture":
+      element = keyedPicture(c.picture, c.transparent, Math.round(c.box[2] / twipsPerPixel), Math.round(c.box[3] / twipsPerPixel));
+      element.className = "control picture";
+      break;
+    case "ball":
+      element = document.createElement("div");
+      element.className = "control ball";
+      element.style.background = rgb(64, 64, 64);
+      element.style.border = `1px solid ${rgb(192, 192, 192)}`;
+      break;
+    }
+    element.id = `control-${c.name}`;
+    element.dataset.control = c.name;
+    element.style.width = `${toPixel(c.box[2])}px`;
+    element.style.height = `${toPixel(c.box[3])}px`;
+    element.style.font = fontOf(c.font);
+    element.style.textDecoration = c.font.underline ? "underline" : "";
+    if (c.kind !== "ball") element.style.background = backColour(c.back);
+    if (c.centred) element.classList.add("centred");
+    if (c.bordered) element.classList.add("bordered");
+    // Boxes and buttons outside the Tab order take no focus from Tab.
+    if (c.kind === "text_box" || c.kind === "button") element.tabIndex = -1;
+    return element;
+  }
+
+  // Every control where the window opens with it: places, texts, looks.
+  function resetControls() {
+    for (const c of page.layout.controls) {
+      const element = page.elements[c.id];
+      element.style.left = `${toPixel(c.box[0])}px`;
+      element.style.top = `${toPixel(c.box[1])}px`;
+      element.style.visibility = c.shown ? "" : "hidden";
+      if (c.kind !== "picture" && c.kind !== "ball") showText(c.id, c.text);
+      if ("disabled" in element) element.disabled = false;
+    }
+    persistent = true;
+    clearPicture();
+  }
+
+  function buildControls() {
+    for (const c of page.layout.controls) {
+      page.elements[c.id] = makeControl(c);
+      page.controls[c.name] = c.id;
+    }
+    for (const c of page.layout.controls)
+      (c.panel === null ? client : page.elements[c.panel]).appendChild(page.elements[c.id]);
+    page.layout.stacking.forEach((id, n) => { page.elements[id].style.zIndex = String(n + 1); });
+    page.layout.focus.forEach((id, n) => { page.elements[id].tabIndex = n + 1; });
+    resetControls();
+  }
+
+  // --- Driving the core ----------------------------------------------------
+
+  let stepsStartedAt = null; // when the running shot's steps began
+  let stepsTaken = 0;
+  let frameRequested = false;
+
+  // After anything that may have fired a shot or closed a box: the first
+  // step at once, the rest on animation frames, and none between shots.
+  function follow() {
+    if (page.ended) {
+      returnToTitle();
+      return;
+    }
+    if (page.core.waiting() !== Waiting.step) {
+      stepsStartedAt = null;
+      return;
+    }
+    if (stepsStartedAt === null) {
+      stepsStartedAt = performance.now();
+      stepsTaken = 1;
+      page.core.step();
+      if (page.ended) { returnToTitle(); return; }
+    }
+    if (!frameRequested && page.core.waiting() === Waiting.step) {
+      frameRequested = true;
+      requestAnimationFrame(onFrame);
+    }
+  }
+
+  function onFrame(now) {
+    frameRequested = false;
+    ++page.frames;
+    if (stepsStartedAt === null) return;
+    // Every step due by now, as the desktop's 4 ms timer would have taken.
+    const due = 1 + Math.floor((now - stepsStartedAt) / stepMilliseconds);
+    while (stepsTaken < due && page.core.waiting() === Waiting.step && !page.ended) {
+      page.core.step();
+      ++stepsTaken;
+    }
+    follow();
+  }
+
+  function play(action) {
+    if (!page.ready || page.ended) return;
+    action();
+    follow();
+  }
+
+  // Quit: a page cannot close itself, so it opens as the window opens.
+  function returnToTitle() {
+    closeMessageBox();
+    page.ended = false;
+    stepsStartedAt = null;
+    page.core.open_session();
+    resetControls();
+    setUpComputer();
+  }
+
+  const boxes = [
+    { side: 0, angle: "gangle", velocity: "gvelocity", fire: "Command1", score: "scor1" },
+    { side: 1, angle: "rangle", velocity: "rvelocity", fire: "Command2", score: "scor2" },
+  ];
+
+  function fire(side) {
+    const own = boxes[side];
+    const angle = page.elements[page.controls[own.angle]].value;
+    const velocity = page.elements[page.controls[own.velocity]].value;
+    if (page.core.apply_shot(side, angle, velocity) !== appliedDone) return;
+    ++page.shots;
+    const round = page.core.round_number();
+    if (round !== roundOfShots) {
+      roundOfShots = round;
+      shotsInRound = 0;
+    }
+    ++shotsInRound;
+  }
+
+  // A person's Enter or click: not on the boxes the computer plays.
+  function personFires(side) {
+    if (!plays(side)) play(() => fire(side));
+  }
+
+  // --- The computer at the keyboard ---------------------------------------
+  // ?computer=red|green|both&skill=N: the computer plays those sides at a
+  // person's pace, typing into its own boxes and pressing Enter. Playing
+  // both it is the demo: it starts itself, closes its rounds' boxes, and
+  // gives up with New a round nobody hits.
+
+  const query = new URLSearchParams(window.location.search);
+  const computerSides = { green: [0], red: [1], both: [0, 1] }[query.get("computer")] || [];
+  const computerSkill = Number.parseInt(query.get("skill") || "3", 10) || 3;
+  const demo = computerSides.length === 2;
+  const captionMark = " (COMPUTER)";
+  const creditsKind = 2;
+  const appliedDone = 0;
+  // In milliseconds, shortest and longest, as a person takes.
+  const pace = {
+    thinkFresh: [800, 2500], thinkAgain: [600, 1800], keyGap: [80, 220], betweenBoxes: [250, 600],
+    holdPoll: 100, reaction: 350, demoStart: 2000, messageTime: 2000,
+  };
+  const shotsBeforeNewGame = 30;
+  let shotsInRound = 0;
+  let roundOfShots = -1;
+  page.shots = 0;
+
+  const plays = (side) => computerSides.includes(side);
+  const panelOfComputer = (control) => page.layout !== null
+    && ((plays(0) && page.layout.controls[control].name === "gpanel")
+        || (plays(1) && page.layout.controls[control].name === "rpanel"));
+  const between = ([shortest, longest]) => shortest + Math.floor(Math.random() * (longest - shortest + 1));
+
+  // A new turn or a new session drops whatever the computer had planned.
+  let computerPlan = 0;
+  let computerTimer = null;
+  let thoughtRound = [-1, -1];
+
+  function setUpComputer() {
+    ++computerPlan;
+    clearTimeout(computerTimer);
+    thoughtRound = [-1, -1];
+    if (computerSides.length === 0) return;
+    const seed = Math.floor(Math.random() * 2 ** 32);
+    for (const side of computerSides) {
+      page.core.play_computer(side, computerSkill, (seed + side) >>> 0);
+      for (const name of [boxes[side].angle, boxes[side].velocity])
+        page.elements[page.controls[name]].readOnly = true;
+    }
+    if (demo) {
+      const plan = computerPlan;
+      setTimeout(() => {
+        if (plan === computerPlan && page.core.round_number() === 0 && isFree()) play(() => page.core.title_key());
+      }, pace.demoStart);
+    }
+  }
+
+  // Nothing holds a move: no box, no menu, no shot running.
+  const isFree = () => shade.hidden && gameMenu.hidden && page.core.waiting() === Waiting.move;
+
+  function computerTurnBegan(side) {
+    ++computerPlan;
+    clearTimeout(computerTimer);
+    if (!plays(side)) return;
+    const plan = computerPlan;
+    // Told from inside the game: the turn is taken up afterwards.
+    computerTimer = setTimeout(() => computerTurn(side, plan), 0);
+  }
+
+  function computerTurn(side, plan) {
+    const stillOn = () => plan === computerPlan && !page.ended && page.core.turn() === side;
+    const wait = (milliseconds, next) => {
+      computerTimer = setTimeout(() => { if (stillOn()) next(); }, milliseconds);
+    };
+    // A box or a menu holds its move until it closes, and a person's
+    // moment to react after that.
+    const whenFree = (next) => {
+      if (isFree()) { next(); return; }
+      const poll = () => (isFree() ? wait(pace.reaction, next) : wait(pace.holdPoll, poll));
+      wait(pace.holdPoll, poll);
+    };
+    const typeInto = (name, text, done) => {
+      const id = page.controls[name];
+      const box = page.elements[id];
+      box.value = "";
+      page.core.box_typed(id, "");
+      let typed = 0;
+      const next = () => {
+        if (typed === text.length) { done(); return; }
+        box.value += text[typed++];
+        page.core.box_typed(id, box.value);
+        wait(between(pace.keyGap), next);
+      };
+      wait(between(pace.keyGap), next);
+    };
+    if (demo && roundOfShots === page.core.round_number() && shotsInRound >= shotsBeforeNewGame) {
+      whenFree(() => play(() => page.core.new_game()));
+      return;
+    }
+    const round = page.core.round_number();
+    const fresh = thoughtRound[side] !== round;
+    thoughtRound[side] = round;
+    wait(between(fresh ? pace.thinkFresh : pace.thinkAgain), () => whenFree(() => {
+      const choice = page.core.computer_choice(side);
+      const own = boxes[side];
+      typeInto(own.angle, choice.angle, () => wait(between(pace.betweenBoxes), () =>
+        typeInto(own.velocity, choice.velocity, () => wait(between(pace.keyGap), () =>
+          whenFree(() => play(() => fire(side)))))));
+    }));
+  }
+
+  let messageShown = 0;
+  function closeMessageLater() {
+    const shown = ++messageShown;
+    setTimeout(() => { if (shown === messageShown) okButton.click(); }, pace.messageTime);
+  }
+
+  // --- Message boxes -------------------------------------------------------
+
+  const shade = document.getElementById("message-shade");
+  const okButton = document.getElementById("message-ok");
+  let focusBeforeBox = null;
+
+  function openMessage(text, title) {
+    ++messageShown;
+    document.getElementById("message-title").textContent = title;
+    document.getElementById("message-text").textContent = text;
+    focusBeforeBox = document.activeElement;
+    shade.hidden = false;
+    okButton.focus();
+  }
+
+  function closeMessageBox() {
+    if (shade.hidden) return false;
+    shade.hidden = true;
+    if (focusBeforeBox && focusBeforeBox.focus) focusBeforeBox.focus();
+    return true;
+  }
+
+  okButton.addEventListener("click", () => {
+    if (closeMessageBox()) play(() => page.core.close_message());
+  });
+  shade.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" || event.key === "Escape" || event.key === " ") {
+      event.preventDefault();
+      okButton.click();
+    } else if (event.key === "Tab") {
+      event.preventDefault();
+    }
+    event.stopPropagation();
+  });
+
+  // --- The menu ------------------------------------------------------------
+
+  const menuButton = document.getElementById("menu-game");
+  const gameMenu = document.getElementById("game-menu");
+  function showMenu(open) {
+    gameMenu.hidden = !open;
+    menuButton.setAttribute("aria-expanded", open ? "true" : "false");
+    if (open) document.getElementById("menu-new").focus();
+  }
+  menuButton.addEventListener("click", () => showMenu(gameMenu.hidden));
+  gameMenu.addEventListener("keydown", (event) => {
+    if (event.key === "Escape") { showMenu(false); event.stopPropagation(); }
+  });
+  document.addEventListener("mousedown", (event) => {
+    if (!gameMenu.hidden && !gameMenu.contains(event.target) && event.target !== menuButton) showMenu(false);
+  });
+  document.getElementById("menu-new").addEventListener("click", () => {
+    showMenu(false);
+    if (shade.hidden) play(() => page.core.new_game());
+  });
+  document.getElementById("menu-quit").addEventListener("click", () => {
+    showMenu(false);
+    if (shade.hidden) play(() => page.core.quit());
+  });
+  document.getElementById("menu-credits").addEventListener("click", () => {
+    if (shade.hidden) play(() => page.core.show_credits());
+  });
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "F10") {
+      event.preventDefault();
+      showMenu(true);
+    }
+  });
+
+  // --- The player's events on the controls ---------------------------------
+
+  function connectControls() {
+    for (const own of boxes) {
+      for (const name of [own.angle, own.velocity]) {
+        const id = page.controls[name];
+        const box = page.elements[id];
+        box.addEventListener("input", () => page.core.box_typed(id, box.value));
+        box.addEventListener("keydown", (event) => {
+          if (event.key !== "Enter" || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+          // Enter has no other use in a box.
+          event.preventDefault();
+          event.stopPropagation();
+          personFires(own.side);
+        });
+      }
+      page.elements[page.controls[own.fire]].addEventListener("click", () => personFires(own.side));
+      const score = page.elements[page.controls[own.score]];
+      score.addEventListener("input", () => play(() => page.core.type_score(own.side, score.value)));
+    }
+    for (const name of ["intro1", "intro2"])
+      page.elements[page.controls[name]].addEventListener("click", () => play(() => page.core.title_click()));
+    // A key that types a character, and reaches the window itself rather
+    // than a box: only the title screen listens to it.
+    document.addEventListener("keydown", (event) => {
+      if (!shade.hidden || !gameMenu.hidden) return;
+      if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+        moveFocus(event.shiftKey ? -1 : 1);
+        return;
+      }
+      if (event.key.length !== 1 && event.key !== "Enter") return;
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      const target = event.target;
+      if (target && (target.tagName === "INPUT" || target.classList.contains("control")
+                     || document.getElementById("menu-bar").contains(target))) return;
+      // The key is the window's: it must not go on into the box the round
+      // hands the focus to.
+      event.preventDefault();
+      play(() => page.core.title_key());
+    });
+    // The menu bar takes no focus from a click, as on the desktop: the keys
+    // stay where they were.
+    for (const button of document.querySelectorAll("#menu-bar button"))
+      button.addEventListener("mousedown", (event) => event.preventDefault());
+  }
+
+  // Tab and Shift+Tab go round the window's controls in its Tab order,
+  // past those hidden or disabled, and never leave the window.
+  function moveFocus(direction) {
+    const order = page.layout.focus.map((id) => page.elements[id]);
+    const takesFocus = (element) => !element.disabled && getComputedStyle(element).visibility === "visible";
+    const at = order.indexOf(document.activeElement);
+    const start = at >= 0 ? at : direction > 0 ? order.length - 1 : 0;
+    for (let n = 1; n <= order.length; ++n) {
+      const next = order[(start + direction * n + order.length) % order.length];
+      if (takesFocus(next)) {
+        next.focus();
+        if (next.tagName === "INPUT") next.select();
+        return;
+      }
+    }
+  }
+
+  // --- Start-up ------------------------------------------------------------
+
+  createZwackPliff({ page: windowOperations }).then((core) => {
+    page.core = core;
+    page.layout = JSON.parse(core.layout_json());
+    page.fingerprint = core.core_fingerprint();
+    buildControls();
+    core.open_session();
+    connectControls();
+    page.ready = true;
+    setUpComputer();
+    document.body.dataset.ready = "true";
+  });
+})();
