@@ -52,6 +52,10 @@ class Failure(AssertionError):
     pass
 
 
+class Timeout(Failure):
+    """A wait whose screen never came; any other failure in it is its own."""
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -413,7 +417,7 @@ class Session:
                 return screen
             if time.monotonic() > deadline:
                 self.shot("timeout", screen)
-                raise Failure(f"timed out waiting for {what}")
+                raise Timeout(f"timed out waiting for {what}")
             time.sleep(0.05)
 
     # --- acting ------------------------------------------------------------

@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import playfield as pf  # noqa: E402
-from driver import Rect, Session, check, run_cases  # noqa: E402
+from driver import Failure, Rect, Session, Timeout, check, run_cases  # noqa: E402
 
 # One file for both runs of the case, in this driver's own name.
 MATCH = os.path.join(tempfile.gettempdir(), f"zwack-e2e-replay-{os.getpid()}.zp")
@@ -53,14 +53,26 @@ def differing_pixels(a, b, skip=()):
     return differ
 
 
+def shown_geometry(session, window):
+    """A window's place, or None once it has closed: a round's box closes
+    by itself and may be gone between the search that found it and this."""
+    try:
+        return session.geometry(window)
+    except Failure:
+        if window in session.visible_windows():
+            raise
+        return None
+
+
 def boxes_over(session):
     """Where the game's other windows (a box) stand over its playfield;
     with one up, also the angle boxes, whose marked text a window without
-    the keys draws in other colours."""
+    the keys draws in other colours. A box gone before its place was read
+    is not skipped: the screen may still show it, and then does not match."""
     rects = []
     for window in session.visible_windows():
-        if window != session.window:
-            x, y, w, h = session.geometry(window)
+        if window != session.window and (geometry := shown_geometry(session, window)) is not None:
+            x, y, w, h = geometry
             rects.append(Rect(x - session.origin[0], y - session.origin[1], w, h))
     return rects + [p.angle for p in pf.PANELS] if rects else []
 
@@ -141,9 +153,10 @@ def case_replay_matches_recording(session, play, skip=lambda: ()):
 
             try:
                 seen = playback.wait_for(matches, f"rest point {n} as recorded", timeout=30)
-            except AssertionError:
-                raise AssertionError(f"rest point {n} never came as recorded: at best "
-                                     f"{closest[0]} pixels differed") from None
+            except Timeout:
+                # Only the wait's end is told so; a tool's failure in it says its own.
+                raise Failure(f"rest point {n} never came as recorded: at best "
+                              f"{closest[0]} pixels differed") from None
             playback.shot(f"played-rest-{n}", seen)
         # Once the record has ended the window stays open for people.
         time.sleep(1)
