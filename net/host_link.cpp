@@ -105,42 +105,45 @@ bool HostLink::waiting_after_wrong_guess(const QHostAddress& address) const
 
 void HostLink::connection_requests()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        forget(nullptr);
-        const QHostAddress address = socket->peerAddress();
-        const QString key = address_key(address);
-        const auto from_address = std::count_if(m_candidates.cbegin(), m_candidates.cend(),
-                                                [&](const Candidate& c) { return address_key(c.address) == key; });
-        if (from_address >= max_handshakes_per_address)
-            give_way(address);
-        if (m_candidates.size() >= max_handshakes)
-            give_way(std::nullopt);
-        // Whether a wrong guess on this connection counts toward the five.
-        auto counted = std::make_shared<bool>(false);
-        auto* candidate = new PeerConnection(
-            socket, m_me,
-            [this, address, counted](const Offer& offer) {
-                // Asked as the offer comes: a wrong guess from the same
-                // address may have been told since this one connected.
-                const bool waiting = waiting_after_wrong_guess(address);
-                *counted = offer.purpose == Purpose::pair && !m_match_key && !waiting;
-                return choose(offer, waiting);
-            },
-            m_times, this);
-        m_candidates.append({candidate, address});
-        QObject::connect(candidate, &PeerConnection::paired_now, this, [this, candidate] { candidate_paired(candidate); });
-        QObject::connect(candidate, &PeerConnection::failed, this,
-                         [this, candidate](const QString& reason) { candidate_failed(candidate, reason); });
-        QObject::connect(candidate, &PeerConnection::wrong_guess, this, [this, address, counted] {
-            // Only the waits still running are kept.
-            m_last_wrong_guess.removeIf([this](const auto& last) {
-                return last.value().hasExpired(m_times.after_wrong_guess.count());
-            });
-            m_last_wrong_guess[address_key(address)].start();
-            if (*counted)
-                emit wrong_code(++m_wrong_codes);
+    while (QTcpSocket* socket = m_server.nextPendingConnection())
+        adopt(socket, socket->peerAddress());
+}
+
+void HostLink::adopt(QTcpSocket* socket, const QHostAddress& address)
+{
+    forget(nullptr);
+    const QString key = address_key(address);
+    const auto from_address = std::count_if(m_candidates.cbegin(), m_candidates.cend(),
+                                            [&](const Candidate& c) { return address_key(c.address) == key; });
+    if (from_address >= max_handshakes_per_address)
+        give_way(address);
+    if (m_candidates.size() >= max_handshakes)
+        give_way(std::nullopt);
+    // Whether a wrong guess on this connection counts toward the five.
+    auto counted = std::make_shared<bool>(false);
+    auto* candidate = new PeerConnection(
+        socket, m_me,
+        [this, address, counted](const Offer& offer) {
+            // Asked as the offer comes: a wrong guess from the same
+            // address may have been told since this one connected.
+            const bool waiting = waiting_after_wrong_guess(address);
+            *counted = offer.purpose == Purpose::pair && !m_match_key && !waiting;
+            return choose(offer, waiting);
+        },
+        m_times, this);
+    m_candidates.append({candidate, address});
+    QObject::connect(candidate, &PeerConnection::paired_now, this, [this, candidate] { candidate_paired(candidate); });
+    QObject::connect(candidate, &PeerConnection::failed, this,
+                     [this, candidate](const QString& reason) { candidate_failed(candidate, reason); });
+    QObject::connect(candidate, &PeerConnection::wrong_guess, this, [this, address, counted] {
+        // Only the waits still running are kept.
+        m_last_wrong_guess.removeIf([this](const auto& last) {
+            return last.value().hasExpired(m_times.after_wrong_guess.count());
         });
-    }
+        m_last_wrong_guess[address_key(address)].start();
+        if (*counted)
+            emit wrong_code(++m_wrong_codes);
+    });
 }
 
 HostVerdict HostLink::choose(const Offer& offer, bool waiting)

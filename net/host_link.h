@@ -35,6 +35,8 @@
 #include <optional>
 #include <string>
 
+class QTcpSocket;
+
 namespace net {
 
 class PeerConnection;
@@ -64,6 +66,9 @@ public:
     // Host... again while the match is paused: a pair with `code` takes the
     // joiner's seat; the old code no longer pairs.
     void new_code(std::string code);
+    // A connection that came another way (a browser's link, relayed): paired
+    // as one from `address` that reached the port, with the same slots.
+    void adopt(QTcpSocket* socket, const QHostAddress& address);
 
     [[nodiscard]] bool listening() const { return m_server.isListening(); }
     // The port it listens on, once it has.

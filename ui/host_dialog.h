@@ -8,6 +8,7 @@
 #include "ui/cancellable_dialog.h"
 
 #include <QHostAddress>
+#include <QPixmap>
 
 class QLabel;
 
@@ -30,6 +31,12 @@ public:
     // As show_code, with the addresses given, not this machine's.
     void show_code(const QString& code, const QStringList& addresses);
 
+    // The addresses of the web page a browser joins from (served on `port`),
+    // and a QR code of the first, below the code.
+    void show_page(quint16 port, const QHostAddress& listening_on = QHostAddress::Any);
+    // As show_page, with the page's addresses given ("http://...").
+    void show_page(const QStringList& page_addresses);
+
     // One line under the code, such as "wrong pairing code", escaped as
     // shown_text() does; empty clears it.
     void set_status(const QString& text);
@@ -41,9 +48,17 @@ private:
     QLabel* m_addresses = nullptr;
     QLabel* m_code = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_page_heading = nullptr;
+    QLabel* m_page = nullptr;
+    QLabel* m_page_code = nullptr;
 };
 
 // The code as it shows: "123456" as "123 456", anything else as it is.
 QString spaced_code(const QString& code);
+
+// The QR code of `text` in black modules on white, `module` pixels each,
+// with the four-module quiet margin; null where it cannot be made (or
+// the game is built without libqrencode).
+QPixmap qr_code_picture(const QString& text, int module);
 
 } // namespace ui

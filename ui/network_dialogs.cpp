@@ -60,6 +60,12 @@ void NetworkDialogs::open_host(const QString& code, quint16 port, const QHostAdd
     m_host->show();
 }
 
+void NetworkDialogs::host_page(quint16 port, const QHostAddress& listening_on)
+{
+    if (m_host)
+        m_host->show_page(port, listening_on);
+}
+
 void NetworkDialogs::host_status(const QString& text)
 {
     if (m_host)

@@ -39,6 +39,8 @@ public:
     // Shows the addresses a game listening on `listening_on` can be reached
     // on: that one, or this machine's for an Any address.
     void open_host(const QString& code, quint16 port, const QHostAddress& listening_on = QHostAddress::Any);
+    // The open Host dialog shows the web page's addresses too.
+    void host_page(quint16 port, const QHostAddress& listening_on);
     void host_status(const QString& text);
     // Filled with `code` and `where` when given.
     void open_connect(const std::optional<std::string>& code, const std::optional<ConnectOption>& where = {});

@@ -11,6 +11,10 @@
 #include "ui/computer_opponent.h"
 #include "ui/qt_text.h"
 
+#ifdef ZWACK_WEB_PAGE
+#include "net/web_page_server.h"
+#endif
+
 #include <QDateTime>
 #include <QDir>
 #include <QGroupBox>
@@ -174,6 +178,7 @@ void NetworkPlay::host(const HostOption& where)
         const std::string code = net::draw_pairing_code();
         m_host->new_code(code);
         m_dialogs->open_host(to_qstring(code), m_host->port(), listening_address(m_host_place));
+        show_web_page(listening_address(m_host_place));
         return;
     }
     if (m_host || (m_join && m_join->paired()))
@@ -194,6 +199,7 @@ void NetworkPlay::start_hosting(const HostOption& where)
         return;
     }
     m_dialogs->open_host(to_qstring(code), m_host->port(), address);
+    serve_web_page(address);
     m_announced = std::make_unique<net::GamePublisher>();
     m_announced->publish(m_host->port());
 }
@@ -212,6 +218,31 @@ void NetworkPlay::make_host_link(const QHostAddress& address, quint16 port, cons
         if (!playing())
             m_dialogs->host_status(reason);
     });
+}
+
+void NetworkPlay::serve_web_page([[maybe_unused]] const QHostAddress& address)
+{
+#ifdef ZWACK_WEB_PAGE
+    if (!net::WebPageServer::page_compiled_in() || m_host->port() == 65535)
+        return;
+    // A child of the host link: it serves while this game hosts, no longer.
+    auto* page = new net::WebPageServer(m_host.get(), address);
+    QString error;
+    if (!page->listen(static_cast<quint16>(m_host->port() + 1), error)) {
+        delete page;
+        m_dialogs->host_status(QStringLiteral("No web page: %1").arg(error));
+        return;
+    }
+    show_web_page(address);
+#endif
+}
+
+void NetworkPlay::show_web_page([[maybe_unused]] const QHostAddress& address)
+{
+#ifdef ZWACK_WEB_PAGE
+    if (const auto* page = m_host ? m_host->findChild<net::WebPageServer*>() : nullptr)
+        m_dialogs->host_page(page->port(), address);
+#endif
 }
 
 void NetworkPlay::join(const ConnectOption& where, std::optional<std::string> code)

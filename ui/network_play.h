@@ -90,6 +90,10 @@ private:
     // Hosting anew: the link listening, the dialog with the code, the game announced.
     void start_hosting(const HostOption& where);
     void make_host_link(const QHostAddress& address, quint16 port, const std::string& code);
+    // The web page on the port after hosting's, while this game hosts, and
+    // its address in the Host dialog (where the page is built in).
+    void serve_web_page(const QHostAddress& address);
+    void show_web_page(const QHostAddress& address);
     void make_join_link(const ConnectOption& where, const std::string& code);
     void paired(net::PeerConnection* connection);
     void listen_to(net::PeerConnection& connection);

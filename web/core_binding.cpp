@@ -7,8 +7,12 @@
 #include "game/core_fingerprint.h"
 #include "game/game.h"
 #include "game/layout.h"
+#include "game/match_replay.h"
+#include "game/entry_text.h"
 #include "game/round_source.h"
+#include "game/shared_match.h"
 #include "game/uniform_random.h"
+#include "ui/playback_rounds.h"
 #include "ui/sprite_picture.h"
 
 #include <emscripten.h>
@@ -16,12 +20,16 @@
 #include <emscripten/val.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The page's side of the window; each returns without calling back in.
 // clang-format off
@@ -43,12 +51,24 @@ EM_JS(void, page_end_program, (), { Module.page.end_program(); });
 // A side's turn began; told from inside the game's calls, so the page only
 // takes note and acts later.
 EM_JS(void, page_turn_began, (int side), { Module.page.turn_began(side); });
+// The playback of a record ended; the page asks how with replay_verdict().
+EM_JS(void, page_replay_ended, (), { Module.page.replay_ended(); });
 // Seconds since local midnight, and seconds on the page's monotonic clock.
 EM_JS(double, page_time_of_day, (), {
     const now = new Date();
     return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
 });
 EM_JS(double, page_elapsed, (), { return performance.now() / 1000; });
+// Network play, the page as the joiner: what its match sends to the host
+// (join.js seals it), and the match stopped. Numbers come as doubles, which
+// hold every number the wire carries.
+EM_JS(void, page_net_propose, (double seen, int kind, const char* angle, int angle_length, const char* velocity,
+                                int velocity_length),
+      { Module.page.net_propose(seen, kind, UTF8ToString(angle, angle_length), UTF8ToString(velocity, velocity_length)); });
+EM_JS(void, page_net_digest, (double number, const char* digest), { Module.page.net_digest(number, UTF8ToString(digest)); });
+EM_JS(void, page_net_box_closed, (double number), { Module.page.net_box_closed(number); });
+EM_JS(void, page_net_stopped, (int out_of_step, int shot, const char* reason, int length),
+      { Module.page.net_stopped(out_of_step !== 0, shot, UTF8ToString(reason, length)); });
 // clang-format on
 
 namespace {
@@ -106,10 +126,61 @@ private:
     std::array<std::string, game::control_count> m_texts{};
 };
 
+// The rounds a session's game takes: from the record while one plays back
+// in the page, else the session's own.
+class SessionRounds final : public game::RoundSource {
+public:
+    explicit SessionRounds(game::RoundSource& own) : m_own(own) {}
+    void play_back(game::RoundSource* playback) { m_playback = playback; }
+    // A network match's rounds, dealt by the host.
+    void share(game::RoundSource* shared) { m_shared = shared; }
+    [[nodiscard]] std::optional<game::RoundDraws> next_round() override
+    {
+        if (m_playback != nullptr)
+            return m_playback->next_round();
+        return m_shared != nullptr ? m_shared->next_round() : m_own.next_round();
+    }
+
+private:
+    game::RoundSource& m_own;
+    game::RoundSource* m_playback = nullptr;
+    game::RoundSource* m_shared = nullptr;
+};
+
 class PageClock final : public game::Clock {
 public:
     [[nodiscard]] float time_of_day() const override { return static_cast<float>(page_time_of_day()); }
     [[nodiscard]] double elapsed() const override { return page_elapsed(); }
+};
+
+std::string hex16(std::uint64_t value)
+{
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string out(16, '0');
+    for (std::size_t n = 0; n < 16; ++n)
+        out[15 - n] = digits[(value >> (4 * n)) & 15U];
+    return out;
+}
+
+// What the page's match sends the host; join.js writes the lines.
+class PageOutbox final : public game::MatchOutbox {
+public:
+    // Only a host numbers inputs or calls a proposal stale.
+    void send_input(std::int64_t, const game::MatchInput&) override {}
+    void send_stale(std::int64_t) override {}
+    void send_proposal(std::int64_t seen, const game::MatchInput& input) override
+    {
+        const auto* shot = std::get_if<game::ShotFired>(&input);
+        const std::string angle = shot ? shot->angle : std::string();
+        const std::string velocity = shot ? shot->velocity : std::string();
+        page_net_propose(static_cast<double>(seen), shot ? 0 : 1, angle.data(), static_cast<int>(angle.size()),
+                         velocity.data(), static_cast<int>(velocity.size()));
+    }
+    void send_digest(std::int64_t number, std::uint64_t digest) override
+    {
+        page_net_digest(static_cast<double>(number), hex16(digest).c_str());
+    }
+    void send_box_closed(std::int64_t number) override { page_net_box_closed(static_cast<double>(number)); }
 };
 
 // One game at one keyboard, as the desktop window plays it, and the
@@ -123,16 +194,24 @@ struct Session {
     game::UniformRandom random;
     PageClock clock;
     game::RandomRounds rounds{random, clock};
-    game::Game game{window, rounds, clock};
+    SessionRounds session_rounds{rounds};
+    game::Game game{window, session_rounds, clock};
     std::array<std::optional<game::ComputerPlayer>, 2> computers;
+    // A network match joined from the page, and every event its game told.
+    game::DealtRounds dealt{rounds};
+    PageOutbox outbox;
+    std::unique_ptr<game::SharedMatch> match;
+    std::vector<game::RecordedEvent> told;
 };
 
 std::unique_ptr<Session> session;
+void drop_playback();
 
 // A new session with the window as it opens: at load, and once Quit has
 // ended the last (a page cannot close itself).
 void open_session()
 {
+    drop_playback();
     session = std::make_unique<Session>();
 }
 
@@ -285,6 +364,465 @@ std::string layout_json()
     return out;
 }
 
+// --- A recorded match, as the page reads it from a file ---------------------
+// The page parses the lines and hands each event in as a plain object
+// (record_event); the digests and draws come as their hexadecimal texts so
+// that no bit is lost to the script's numbers.
+
+std::vector<game::RecordedEvent> record;
+
+std::uint64_t hex_bits(const std::string& text)
+{
+    return static_cast<std::uint64_t>(std::stoull(text, nullptr, 16));
+}
+
+void clear_record()
+{
+    drop_playback();
+    record.clear();
+}
+
+// {event: "round"|"shot"|"new"|"score", side: 0|1, angle, velocity, text,
+// flight_step (-1: none), draws: [hex], digest: hex}, checked by the page.
+void record_event(const emscripten::val& line)
+{
+    const std::string kind = line["event"].as<std::string>();
+    const game::Side side = side_of(line["side"].isUndefined() ? 0 : line["side"].as<int>());
+    game::MatchEvent event;
+    if (kind == "round") {
+        game::RoundBegun round;
+        const emscripten::val draws = line["draws"];
+        for (std::size_t n = 0; n < round.draws.size(); ++n)
+            round.draws[n] = std::bit_cast<float>(static_cast<std::uint32_t>(hex_bits(draws[n].as<std::string>())));
+        event = round;
+    } else if (kind == "shot") {
+        event = game::ShotFired{side, line["angle"].as<std::string>(), line["velocity"].as<std::string>()};
+    } else if (kind == "new") {
+        const int step = line["flight_step"].as<int>();
+        event = game::NewGame{step < 0 ? std::nullopt : std::optional(step)};
+    } else {
+        event = game::ScoreTyped{side, line["text"].as<std::string>()};
+    }
+    record.push_back({std::move(event), hex_bits(line["digest"].as<std::string>())});
+}
+
+emscripten::val verdict_value(const game::ReplayVerdict& verdict)
+{
+    emscripten::val value = emscripten::val::object();
+    value.set("checked", static_cast<double>(verdict.events_checked));
+    value.set("difference_at", verdict.first_difference ? static_cast<double>(*verdict.first_difference) : -1.0);
+    value.set("difference", verdict.difference);
+    return value;
+}
+
+// The record played again with no screen, at full speed, as --verify does.
+emscripten::val verify_record()
+{
+    return verdict_value(game::replay_match(record));
+}
+
+// The record played back in the session's window, checked event by event
+// as the game emits them; the page types and fires, as a person would.
+struct Playback {
+    explicit Playback(game::RoundSource& afterwards) : rounds(record, afterwards) {}
+    ui::PlaybackRounds rounds;
+    std::size_t checked = 0;
+    bool playing = true;
+    bool taking_new = false;
+    game::ReplayVerdict verdict;
+};
+
+std::unique_ptr<Playback> playback;
+
+void drop_playback()
+{
+    if (!playback)
+        return;
+    if (session) {
+        session->session_rounds.play_back(nullptr);
+        session->game.set_event_listener({});
+    }
+    playback.reset();
+}
+
+void end_playback(std::optional<std::size_t> event, std::string what)
+{
+    if (!playback || !playback->playing)
+        return;
+    playback->playing = false;
+    playback->rounds.stop();
+    playback->verdict = {playback->checked, event, std::move(what)};
+    page_replay_ended();
+}
+
+bool replay_rounds_failed()
+{
+    if (!playback || !playback->playing)
+        return false;
+    const auto failure = playback->rounds.take_failure();
+    if (!failure)
+        return false;
+    if (failure->difference)
+        end_playback(failure->difference->event, failure->difference->what);
+    else
+        end_playback(std::nullopt, {});
+    return true;
+}
+
+void check_played(const game::MatchEvent& event)
+{
+    if (!playback || !playback->playing || replay_rounds_failed())
+        return;
+    const std::size_t n = playback->checked;
+    if (std::holds_alternative<game::NewGame>(event) && !playback->taking_new) {
+        end_playback(n, "New from the menu: the playback stops here");
+        return;
+    }
+    const std::string name(game::event_name(event));
+    if (n >= record.size()) {
+        end_playback(n, "the game goes on past the record's end with " + name);
+        return;
+    }
+    if (!(event == record[n].event)) {
+        end_playback(n, "the game did " + name + " unlike the record's "
+                            + std::string(game::event_name(record[n].event)));
+        return;
+    }
+    if (session->game.digest() != record[n].digest) {
+        const game::DifferenceSeen made
+            = game::at_fault(record, {n, "the game's state after " + name + " differs from the record's digest"});
+        end_playback(made.event, made.what);
+        return;
+    }
+    ++playback->checked;
+    if (playback->checked == record.size())
+        end_playback(std::nullopt, {});
+}
+
+void start_playback()
+{
+    current();
+    drop_playback();
+    playback = std::make_unique<Playback>(session->rounds);
+    session->session_rounds.play_back(&playback->rounds);
+    session->game.set_event_listener([](const game::MatchEvent& event) { check_played(event); });
+}
+
+bool replay_playing() { return playback && playback->playing; }
+int replay_next() { return playback ? static_cast<int>(playback->rounds.next_event()) : 0; }
+int record_size() { return static_cast<int>(record.size()); }
+int replay_checked() { return playback ? static_cast<int>(playback->checked) : 0; }
+bool round_started() { return current().state().round_started; }
+
+void replay_advance()
+{
+    if (playback)
+        ++playback->rounds.next_event();
+}
+
+void replay_stop_at(int event, const std::string& what)
+{
+    end_playback(static_cast<std::size_t>(event), what);
+}
+
+void replay_finish() { end_playback(std::nullopt, {}); }
+
+// The record's event `n`: {event, side, angle, velocity, text, flight_step}.
+emscripten::val recorded_event(int n)
+{
+    emscripten::val value = emscripten::val::object();
+    const game::MatchEvent& event = record.at(static_cast<std::size_t>(n)).event;
+    constexpr std::array names{"round", "shot", "new", "score"};
+    value.set("event", std::string(names[event.index()]));
+    if (const auto* shot = std::get_if<game::ShotFired>(&event)) {
+        value.set("side", shot->side == game::Side::green ? 0 : 1);
+        value.set("angle", shot->angle);
+        value.set("velocity", shot->velocity);
+    } else if (const auto* new_game = std::get_if<game::NewGame>(&event)) {
+        value.set("flight_step", new_game->flight_step ? *new_game->flight_step : -1);
+    } else if (const auto* score = std::get_if<game::ScoreTyped>(&event)) {
+        value.set("side", score->side == game::Side::green ? 0 : 1);
+        value.set("text", score->text);
+    }
+    return value;
+}
+
+// The playback's own New, as the menu's command runs it.
+void replay_take_new()
+{
+    if (!playback)
+        return;
+    playback->taking_new = true;
+    game::Game& game = current();
+    (void)game.apply(game::NewGame{game.flight_step()});
+    playback->taking_new = false;
+}
+
+// Before each step of a shot: the record's New, if it came at this step.
+bool replay_new_in_flight()
+{
+    if (!replay_playing())
+        return false;
+    const std::size_t next = playback->rounds.next_event();
+    if (next >= record.size())
+        return false;
+    const auto* new_game = std::get_if<game::NewGame>(&record[next].event);
+    if (new_game == nullptr || !new_game->flight_step || new_game->flight_step != current().flight_step())
+        return false;
+    replay_advance();
+    replay_take_new();
+    return true;
+}
+
+emscripten::val replay_verdict()
+{
+    return playback ? verdict_value(playback->verdict) : emscripten::val::null();
+}
+
+// --- Network play: the page joins a hosting game's match as red -----------
+// join.js pairs and seals; the match's messages come in here as the objects
+// of their JSON lines, read as net/wire_codec.cpp reads them, and what the
+// match sends goes back out through PageOutbox.
+
+// Numbers travel as JSON numbers, so only those a double holds exactly.
+constexpr double wire_int_limit = 9007199254740992.0; // 2^53
+
+bool is_string(const emscripten::val& value) { return value.isString(); }
+
+bool is_object(const emscripten::val& value)
+{
+    return !value.isNull() && !value.isUndefined() && value.typeOf().as<std::string>() == "object"
+        && !emscripten::val::global("Array").call<bool>("isArray", value);
+}
+
+bool has(const emscripten::val& object, const char* name)
+{
+    return object.call<bool>("hasOwnProperty", std::string(name));
+}
+
+// A whole number from 0 below 2^53, or why not.
+std::optional<std::int64_t> wire_number(const emscripten::val& object, const char* name, std::string& error)
+{
+    const emscripten::val value = object[name];
+    const double n = value.isNumber() ? value.as<double>() : -1;
+    if (!(n >= 0 && n < wire_int_limit && std::floor(n) == n)) {
+        error = std::string(name) + " is not a whole number from 0 to 9007199254740991";
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(n);
+}
+
+bool is_hex(const std::string& text, std::size_t digits, bool upper_too)
+{
+    if (text.size() != digits)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (upper_too && c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+// A box's text, no longer than a box holds (in UTF-16 units, as the
+// desktop's strings count).
+std::optional<std::string> box_text(const emscripten::val& value)
+{
+    constexpr double max_box_text = 32767;
+    if (!value.isString() || value["length"].as<double>() > max_box_text)
+        return std::nullopt;
+    return value.as<std::string>();
+}
+
+// The input of a numbered message, or why not.
+std::optional<game::MatchInput> wire_input(const emscripten::val& value, std::string& error)
+{
+    if (!is_object(value)) {
+        error = "an input is a JSON object";
+        return std::nullopt;
+    }
+    const emscripten::val kind = value["event"];
+    const std::string name = is_string(kind) ? kind.as<std::string>() : std::string();
+    if (name == "begin")
+        return game::MatchBegins{};
+    if (name == "score") {
+        error = "a score is not an input";
+        return std::nullopt;
+    }
+    if (name == "new") {
+        if (has(value, "flight_step")) {
+            error = "New is never sent during a flight";
+            return std::nullopt;
+        }
+        return game::NewGame{};
+    }
+    if (name == "round") {
+        const emscripten::val draws = value["draws"];
+        const bool listed = emscripten::val::global("Array").call<bool>("isArray", draws);
+        if (!listed || draws["length"].as<std::size_t>() != game::round_draw_count) {
+            error = "a round needs " + std::to_string(game::round_draw_count) + " draws";
+            return std::nullopt;
+        }
+        game::RoundDealt round;
+        for (std::size_t n = 0; n < round.draws.size(); ++n) {
+            const emscripten::val draw = draws[n];
+            const std::string digits = is_string(draw) ? draw.as<std::string>() : std::string();
+            const float r = is_hex(digits, 8, true)
+                ? std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16)))
+                : -1.0F;
+            if (!(r >= 0 && r < 1)) {
+                error = "draw " + std::to_string(n + 1) + " is not the bits of a value in [0, 1)";
+                return std::nullopt;
+            }
+            round.draws[n] = r;
+        }
+        return round;
+    }
+    if (name == "shot") {
+        const emscripten::val side = value["side"];
+        const std::string side_name = is_string(side) ? side.as<std::string>() : std::string();
+        auto angle = box_text(value["angle"]);
+        auto velocity = box_text(value["velocity"]);
+        if ((side_name != "green" && side_name != "red") || !angle || !velocity) {
+            error = "a shot needs a side (green or red) and its angle and velocity texts, each at most 32767 "
+                    "characters";
+            return std::nullopt;
+        }
+        constexpr std::size_t most = game::max_shared_entry_text;
+        if (game::entry_characters(*angle) > most || game::entry_characters(*velocity) > most) {
+            error = "a shot's angle and velocity are at most " + std::to_string(most) + " characters each";
+            return std::nullopt;
+        }
+        return game::ShotFired{side_name == "green" ? game::Side::green : game::Side::red, std::move(*angle),
+                               std::move(*velocity)};
+    }
+    error = "no input the game sends (begin, round, shot or new)";
+    return std::nullopt;
+}
+
+bool net_playing() { return session && session->match && !session->match->detached(); }
+
+// The host has started the match: the page's game plays it from here, its
+// rounds dealt by the host.
+void net_begin()
+{
+    current();
+    drop_playback();
+    Session& s = *session;
+    s.session_rounds.share(&s.dealt);
+    s.told.clear();
+    s.match = std::make_unique<game::SharedMatch>(game::MatchRole::joiner, s.game, s.dealt, s.outbox,
+                                                  [] { return false; });
+    s.match->set_stop_listener([](const game::MatchStopped& why) {
+        const bool out_of_step = why.why == game::MatchStopped::Why::out_of_step;
+        page_net_stopped(out_of_step ? 1 : 0, why.shot, why.reason.data(), static_cast<int>(why.reason.size()));
+    });
+    s.game.set_event_listener([](const game::MatchEvent& event) {
+        session->told.push_back({event, session->game.digest()});
+    });
+}
+
+// One sealed message from the host, as its JSON object: "" once taken, or
+// why the line is refused (the link then fails with it).
+std::string net_receive(const emscripten::val& message)
+{
+    if (!net_playing())
+        return {};
+    game::SharedMatch& match = *session->match;
+    std::string error;
+    const emscripten::val kind = message["m"];
+    const std::string name = is_string(kind) ? kind.as<std::string>() : std::string();
+    if (name == "input" || name == "propose") {
+        const auto number = wire_number(message, name == "input" ? "n" : "seen", error);
+        const auto input = number ? wire_input(message["input"], error) : std::nullopt;
+        if (!input)
+            return name + ": " + error;
+        if (name == "input")
+            match.receive_input(*number, *input);
+        else
+            match.receive_proposal(*number, *input);
+    } else if (name == "stale") {
+        const auto seen = wire_number(message, "seen", error);
+        if (!seen)
+            return name + ": " + error;
+        match.receive_stale(*seen);
+    } else if (name == "digest") {
+        const auto number = wire_number(message, "n", error);
+        const emscripten::val digest = message["digest"];
+        const std::string digits = is_string(digest) ? digest.as<std::string>() : std::string();
+        if (!number)
+            return name + ": " + error;
+        if (!is_hex(digits, 16, false))
+            return name + ": digest is not 16 lower-case hexadecimal digits";
+        match.receive_digest(*number, std::stoull(digits, nullptr, 16));
+    } else if (name == "closed") {
+        const auto number = wire_number(message, "n", error);
+        if (!number)
+            return name + ": " + error;
+        match.receive_box_closed(*number);
+    }
+    return {};
+}
+
+// The person's shot on red's panel, or New: a game::LocalMove.
+int net_shot(int side, const std::string& angle, const std::string& velocity)
+{
+    return static_cast<int>(session->match->local_shot(game::ShotFired{side_of(side), angle, velocity}));
+}
+int net_new() { return static_cast<int>(session->match->local_new()); }
+
+// After every step, every box closed and every message: what waits applies
+// as far as the game is idle.
+void net_pump()
+{
+    if (session && session->match)
+        session->match->pump();
+}
+
+// The host has gone: what was numbered still applies, and the page plays on
+// at its own keyboard.
+void net_detach()
+{
+    if (session && session->match)
+        session->match->detach();
+}
+
+bool net_may_fire() { return !net_playing() || session->match->may_fire_now(); }
+
+// Every event the page's game told in the match, as the lines of a match
+// file hold them: {event, side, angle, velocity, draws, flight_step, text, digest}.
+emscripten::val net_told()
+{
+    emscripten::val out = emscripten::val::array();
+    if (!session)
+        return out;
+    const auto side_name = [](game::Side side) { return std::string(side == game::Side::green ? "green" : "red"); };
+    for (const game::RecordedEvent& recorded : session->told) {
+        emscripten::val line = emscripten::val::object();
+        if (const auto* round = std::get_if<game::RoundBegun>(&recorded.event)) {
+            emscripten::val draws = emscripten::val::array();
+            for (const float draw : round->draws)
+                draws.call<void>("push", hex16(std::bit_cast<std::uint32_t>(draw)).substr(8));
+            line.set("event", std::string("round"));
+            line.set("draws", draws);
+        } else if (const auto* shot = std::get_if<game::ShotFired>(&recorded.event)) {
+            line.set("event", std::string("shot"));
+            line.set("side", side_name(shot->side));
+            line.set("angle", shot->angle);
+            line.set("velocity", shot->velocity);
+        } else if (const auto* new_game = std::get_if<game::NewGame>(&recorded.event)) {
+            line.set("event", std::string("new"));
+            if (new_game->flight_step)
+                line.set("flight_step", *new_game->flight_step);
+        } else if (const auto* score = std::get_if<game::ScoreTyped>(&recorded.event)) {
+            line.set("event", std::string("score"));
+            line.set("side", side_name(score->side));
+            line.set("text", score->text);
+        }
+        line.set("digest", hex16(recorded.digest));
+        out.call<void>("push", line);
+    }
+    return out;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(zwack_pliff)
@@ -307,4 +845,30 @@ EMSCRIPTEN_BINDINGS(zwack_pliff)
     emscripten::function("title_click", &title_click);
     emscripten::function("show_credits", &show_credits);
     emscripten::function("quit", &quit);
+    emscripten::function("clear_record", &clear_record);
+    emscripten::function("record_event", &record_event);
+    emscripten::function("record_size", &record_size);
+    emscripten::function("verify_record", &verify_record);
+    emscripten::function("start_playback", &start_playback);
+    emscripten::function("replay_playing", &replay_playing);
+    emscripten::function("replay_next", &replay_next);
+    emscripten::function("replay_checked", &replay_checked);
+    emscripten::function("replay_advance", &replay_advance);
+    emscripten::function("replay_stop_at", &replay_stop_at);
+    emscripten::function("replay_finish", &replay_finish);
+    emscripten::function("replay_rounds_failed", &replay_rounds_failed);
+    emscripten::function("recorded_event", &recorded_event);
+    emscripten::function("replay_take_new", &replay_take_new);
+    emscripten::function("replay_new_in_flight", &replay_new_in_flight);
+    emscripten::function("replay_verdict", &replay_verdict);
+    emscripten::function("round_started", &round_started);
+    emscripten::function("net_begin", &net_begin);
+    emscripten::function("net_receive", &net_receive);
+    emscripten::function("net_shot", &net_shot);
+    emscripten::function("net_new", &net_new);
+    emscripten::function("net_pump", &net_pump);
+    emscripten::function("net_detach", &net_detach);
+    emscripten::function("net_playing", &net_playing);
+    emscripten::function("net_may_fire", &net_may_fire);
+    emscripten::function("net_told", &net_told);
 }

@@ -10,7 +10,8 @@
   const toPixel = (twips) => Math.floor(twips / twipsPerPixel + 0.5);
   const rgb = (r, g, b) => `rgb(${r}, ${g}, ${b})`;
   const skyColour = rgb(0, 255, 255);
-  const systemColour = "#d4d0c8";
+  // The desktop style's window colour, as its window paints it.
+  const systemColour = "#efefef";
 
   // What the core's waiting() says; see game/game.h.
   const Waiting = { move: 0, step: 1, box: 2, ended: 3 };
@@ -21,6 +22,7 @@
     ready: false,
     layout: null,
     elements: [],      // by control id
+    texts: [],         // by control id, as the game last set them
     controls: {},      // control id by name
     frames: 0,         // animation frames drawn: none while nothing moves
     ended: false,
@@ -109,16 +111,20 @@
     show_message(kind, text, title) {
       openMessage(text, title || "Zwack Pliff");
       if (demo && kind !== creditsKind) closeMessageLater();
+      replayMessageShown(kind);
       return true;
     },
     end_program() { page.ended = true; },
     turn_began(side) { computerTurnBegan(side); },
+    replay_ended() { replayEnded(); },
   };
 
   function showText(control, text) {
     const element = page.elements[control];
     if (element.tagName === "INPUT") element.value = text;
-    else (element.textTarget || element).textContent = text + (panelOfComputer(control) ? captionMark : "");
+    else (element.textTarget || element).textContent = text + (panelOfComputer(control) ? captionMark : "")
+      + replayCaptionMark(control);
+    page.texts[control] = text;
   }
 
   // --- The controls, built from the core's layout --------------------------
@@ -150,6 +156,14 @@
     const family = font.face === "comic" ? '"Comic Neue", "Comic Sans MS", cursive'
                                          : '"Liberation Sans", Arial, sans-serif';
     return `${font.bold ? "bold " : ""}${font.size}px ${family}`;
+  }
+
+  // The desktop style's push button: an outline a shade darker than the
+  // window behind it, over a field that pales towards its top.
+  function styleButton(element, back) {
+    const behind = { system: [239, 239, 239], white: [255, 255, 255], sky: [0, 255, 255], none: [239, 239, 239] }[back];
+    element.style.borderColor = rgb(...behind.map((v) => Math.floor(v / 1.4)));
+    element.style.background = "linear-gradient(#fefefe, #ededed)";
   }
 
   function makeControl(c) {
@@ -195,7 +209,11 @@
     element.style.height = `${toPixel(c.box[3])}px`;
     element.style.font = fontOf(c.font);
     element.style.textDecoration = c.font.underline ? "underline" : "";
-    if (c.kind !== "ball") element.style.background = backColour(c.back);
+    // A text box shows its own white field whatever the window behind it, as
+    // the desktop's boxes do.
+    if (c.kind === "text_box") element.style.background = "#fff";
+    else if (c.kind === "button") styleButton(element, c.back);
+    else if (c.kind !== "ball") element.style.background = backColour(c.back);
     if (c.centred) element.classList.add("centred");
     if (c.bordered) element.classList.add("bordered");
     // Boxes and buttons outside the Tab order take no focus from Tab.
@@ -227,6 +245,22 @@
     page.layout.stacking.forEach((id, n) => { page.elements[id].style.zIndex = String(n + 1); });
     page.layout.focus.forEach((id, n) => { page.elements[id].tabIndex = n + 1; });
     resetControls();
+    document.fonts.ready.then(indentFramedLabels);
+  }
+
+  // A framed label's text stands in from the frame, on the edges it is
+  // aligned to, by half the width of an "x" in its face, as the desktop's
+  // labels do.
+  function indentFramedLabels() {
+    const measure = document.createElement("canvas").getContext("2d");
+    for (const c of page.layout.controls) {
+      if (c.kind !== "label" || !c.bordered) continue;
+      measure.font = fontOf(c.font);
+      const indent = `${Math.floor(Math.round(measure.measureText("x").width) / 2)}px`;
+      const element = page.elements[c.id];
+      element.style.paddingTop = indent;
+      if (!c.centred) element.style.paddingLeft = indent;
+    }
   }
 
   // --- Driving the core ----------------------------------------------------
@@ -249,7 +283,7 @@
     if (stepsStartedAt === null) {
       stepsStartedAt = performance.now();
       stepsTaken = 1;
-      page.core.step();
+      if (!replayNewInFlight()) page.core.step();
       if (page.ended) { returnToTitle(); return; }
     }
     if (!frameRequested && page.core.waiting() === Waiting.step) {
@@ -265,7 +299,7 @@
     // Every step due by now, as the desktop's 4 ms timer would have taken.
     const due = 1 + Math.floor((now - stepsStartedAt) / stepMilliseconds);
     while (stepsTaken < due && page.core.waiting() === Waiting.step && !page.ended) {
-      page.core.step();
+      if (!replayNewInFlight()) page.core.step();
       ++stepsTaken;
     }
     follow();
@@ -283,6 +317,7 @@
     page.ended = false;
     stepsStartedAt = null;
     page.core.open_session();
+    replayDropped();
     resetControls();
     setUpComputer();
   }
@@ -557,6 +592,374 @@
     }
   }
 
+  // --- A recorded match played back ---------------------------------------
+  // ?replay: the player chooses a match file (or ?replay=PATH names one on
+  // the page's server); the page plays it back at the game's own pace as
+  // the desktop's --replay does, checking every event and digest, or with
+  // &verify (or the Verify button) checks it at full speed and prints the
+  // one line --replay --verify prints.
+
+  const replayPace = {
+    titleKey: 1000, betweenEvents: 700, keyGap: 120, betweenBoxes: 400, roundMessage: 1500,
+    holdPoll: 100, endPoll: 4,
+  };
+  const replayMark = " (REPLAY)";
+  const replayEndText = "The recorded match has ended. The players may play on from here.";
+  const applicationName = "Zwack Pliff";
+  // The bounds the desktop reads a match file within (record/match_file.h).
+  const maxFileBytes = 64 * 1024 * 1024;
+  const maxLineBytes = 512 * 1024;
+  const maxBoxText = 32767;
+  const maxFlightStep = 1000000;
+  const roundDrawCount = 35;
+  const replay = {
+    playing: false, timer: null, endTimer: null, file: "", line: "",
+    shot: null, typingVelocity: false, typed: 0, verified: 0,
+  };
+  page.replay = replay;
+
+  const replayCaptionMark = (control) => replay.playing && page.layout !== null
+    && ["gpanel", "rpanel"].includes(page.layout.controls[control].name) ? replayMark : "";
+
+  // A file name as the desktop quotes it in its lines.
+  function quoted(text) {
+    const hex = (value, digits) => value.toString(16).padStart(digits, "0");
+    let out = "";
+    for (const character of text) {
+      const c = character.codePointAt(0);
+      if (c < 0x20 || c === 0x7f) out += `\\x${hex(c, 2)}`;
+      else if ((c >= 0x80 && c <= 0x9f) || c === 0x2028 || c === 0x2029) out += `\\u${hex(c, 4)}`;
+      else out += character;
+    }
+    return `'${out}'`;
+  }
+
+  const isHex = (value, digits) => typeof value === "string" && new RegExp(`^[0-9a-fA-F]{${digits}}$`).test(value);
+  const sideOf = (value) => ({ green: 0, red: 1 })[value];
+  const boxText = (value) => typeof value === "string" && value.length <= maxBoxText;
+  const drawBits = new DataView(new ArrayBuffer(4));
+
+  // One event line as the object the core takes, or why the game could not
+  // have written it.
+  function parseEventLine(object) {
+    const kind = object.event;
+    if (kind === "round") {
+      const draws = Array.isArray(object.draws) ? object.draws : [];
+      if (draws.length !== roundDrawCount) return { error: `a round needs ${roundDrawCount} draws` };
+      for (let n = 0; n < draws.length; ++n) {
+        let value = -1;
+        if (isHex(draws[n], 8)) {
+          drawBits.setUint32(0, Number.parseInt(draws[n], 16));
+          value = drawBits.getFloat32(0);
+        }
+        if (!(value >= 0 && value < 1)) return { error: `draw ${n + 1} is not the bits of a value in [0, 1)` };
+      }
+      return { event: { event: kind, draws } };
+    }
+    if (kind === "shot") {
+      const side = sideOf(object.side);
+      if (side === undefined || !boxText(object.angle) || !boxText(object.velocity))
+        return { error: "a shot needs a side (green or red) and its angle and velocity texts, each at most "
+                 + `${maxBoxText} characters` };
+      return { event: { event: kind, side, angle: object.angle, velocity: object.velocity } };
+    }
+    if (kind === "new") {
+      if (!("flight_step" in object)) return { event: { event: kind, flight_step: -1 } };
+      const step = typeof object.flight_step === "number" ? object.flight_step : -1;
+      if (!(step >= 0 && step <= maxFlightStep && Math.floor(step) === step))
+        return { error: `a flight step is a whole number from 0 to ${maxFlightStep}` };
+      return { event: { event: kind, flight_step: step } };
+    }
+    if (kind === "score") {
+      const side = sideOf(object.side);
+      if (side === undefined || !boxText(object.text))
+        return { error: `a score needs a side (green or red) and its box's text, at most ${maxBoxText} characters` };
+      return { event: { event: kind, side, text: object.text } };
+    }
+    return { error: "no event the game writes (round, shot, new or score)" };
+  }
+
+  // The match in `text` into the core's record, as the desktop reads a
+  // match file; or one line of why not, naming the line it fails on.
+  function readRecord(text, bytes) {
+    page.core.clear_record();
+    replayDropped();
+    if (bytes > maxFileBytes) return "larger than any match the game writes";
+    if (text.length === 0) return "empty: no match header";
+    const lines = text.split("\n");
+    const cutOff = lines.pop() !== "" ? lines.length : -1;
+    if (cutOff >= 0) lines.push(text.slice(text.lastIndexOf("\n") + 1));
+    const encoder = new TextEncoder();
+    const objectOf = (line) => {
+      if (line.length > maxLineBytes / 3 && encoder.encode(line).length > maxLineBytes)
+        return { error: "a line longer than the game writes" };
+      let value;
+      try {
+        value = JSON.parse(line);
+      } catch (error) {
+        return { error: `not JSON (${error.message})` };
+      }
+      if (value === null || typeof value !== "object" || Array.isArray(value)) return { error: "not a JSON object" };
+      return { value };
+    };
+    for (let n = 0; n < lines.length; ++n) {
+      const number = n + 1;
+      const line = lines[n];
+      if (encoder.encode(line).length > maxLineBytes) return `line ${number}: longer than any line the game writes`;
+      if (n === cutOff) return `line ${number}: cut off before its end`;
+      const object = objectOf(line);
+      if (object.error) return `line ${number}: ${object.error}`;
+      if (n === 0) {
+        const header = object.value;
+        const format = typeof header.format === "number" ? header.format : -1;
+        if (header.file !== "zwackpliff-match" || !(format >= 1 && format <= 1e9 && Math.floor(format) === format)
+            || typeof header.game !== "string" || typeof header.core !== "string")
+          return "line 1: not the header of a match file";
+        if (format !== 1) return `a match file of format ${format}; this game reads format 1`;
+        if (header.core !== page.fingerprint)
+          return `recorded by a game core with fingerprint ${header.core} (version ${header.game}); `
+            + `this game's core has fingerprint ${page.fingerprint}`;
+        continue;
+      }
+      const parsed = parseEventLine(object.value);
+      if (parsed.error) return `line ${number}: ${parsed.error}`;
+      if (!isHex(object.value.digest, 16)) return `line ${number}: an event without its digest (16 hexadecimal digits)`;
+      parsed.event.digest = object.value.digest;
+      page.core.record_event(parsed.event);
+    }
+    return null;
+  }
+
+  function showReplayLine(line) {
+    replay.line = line;
+    document.getElementById("replay-line").textContent = line;
+    console.log(line);
+  }
+
+  // The line --replay FILE --verify prints.
+  function verifyRecord(file, text, bytes) {
+    const prefix = `zwackpliff: ${quoted(file)}: `;
+    const error = readRecord(text, bytes);
+    if (error !== null) {
+      showReplayLine(prefix + error);
+    } else {
+      const verdict = page.core.verify_record();
+      showReplayLine(prefix + (verdict.difference_at >= 0
+        ? `line ${verdict.difference_at + 2}: ${verdict.difference}`
+        : `${page.core.record_size()} events replayed, every digest as recorded`));
+    }
+    ++replay.verified;
+  }
+
+  // The match played back in a window as it opens.
+  function playRecord(file, text, bytes) {
+    const error = readRecord(text, bytes);
+    if (error !== null) {
+      showReplayLine(`zwackpliff: ${quoted(file)}: ${error}`);
+      return;
+    }
+    replay.file = file;
+    returnToTitle();
+    page.core.start_playback();
+    replay.playing = true;
+    markReplayCaptions();
+    replaySchedule(replayPace.titleKey, replayFeed);
+  }
+
+  function markReplayCaptions() {
+    for (const name of ["gpanel", "rpanel"]) {
+      const id = page.controls[name];
+      showText(id, page.texts[id]);
+    }
+  }
+
+  // Quit, or another record read: what played stops without a line.
+  function replayDropped() {
+    clearTimeout(replay.timer);
+    clearTimeout(replay.endTimer);
+    replay.shot = null;
+    if (!replay.playing) return;
+    replay.playing = false;
+    markReplayCaptions();
+  }
+
+  function replaySchedule(milliseconds, next) {
+    clearTimeout(replay.timer);
+    replay.timer = setTimeout(() => { if (replay.playing) next(); }, milliseconds);
+  }
+
+  // A box or a menu of the person's holds the next move.
+  const replayHeld = () => !shade.hidden || !gameMenu.hidden;
+
+  function replayFeed() {
+    if (replayHeld()) { replaySchedule(replayPace.holdPoll, replayFeed); return; }
+    const core = page.core;
+    const next = core.replay_next();
+    if (next >= core.record_size()) {
+      if (core.replay_checked() < core.record_size())
+        core.replay_stop_at(core.replay_checked(), "the game did not do what the record has next");
+      else core.replay_finish();
+      return;
+    }
+    const event = core.recorded_event(next);
+    switch (event.event) {
+    case "round":
+      // Only the title screen begins a round by itself; the game's own
+      // rounds (New, a win) take their draws as they begin.
+      if (core.round_started()) { core.replay_stop_at(next, "a round begun with nothing that begins one"); return; }
+      play(() => core.title_key());
+      break;
+    case "shot":
+      if (!core.round_started() || event.side !== core.turn()) {
+        core.replay_stop_at(next, "a shot for the side not on turn");
+        return;
+      }
+      replay.shot = event;
+      replay.typingVelocity = false;
+      replay.typed = 0;
+      replayTypeKey();
+      return;
+    case "new":
+      if (event.flight_step >= 0) {
+        core.replay_stop_at(next, "a New during a flight, with no flight at that step");
+        return;
+      }
+      core.replay_advance();
+      play(() => core.replay_take_new());
+      break;
+    case "score": {
+      const id = page.controls[boxes[event.side].score];
+      page.elements[id].value = event.text;
+      core.replay_advance();
+      play(() => core.type_score(event.side, event.text));
+      break;
+    }
+    }
+    replayAfter();
+  }
+
+  // Each key shows all typed so far, the first replacing what the box held.
+  function replayTypeKey() {
+    if (replayHeld()) { replaySchedule(replayPace.holdPoll, replayTypeKey); return; }
+    const shot = replay.shot;
+    const own = boxes[shot.side];
+    const id = page.controls[replay.typingVelocity ? own.velocity : own.angle];
+    const box = page.elements[id];
+    const text = replay.typingVelocity ? shot.velocity : shot.angle;
+    if (replay.typed === 0) box.focus();
+    replay.typed = Math.min(replay.typed + 1, text.length);
+    box.value = text.slice(0, replay.typed);
+    page.core.box_typed(id, box.value);
+    if (replay.typed < text.length) { replaySchedule(replayPace.keyGap, replayTypeKey); return; }
+    replay.typed = 0;
+    if (replay.typingVelocity) { replaySchedule(replayPace.keyGap, replayPressEnter); return; }
+    replay.typingVelocity = true;
+    replaySchedule(replayPace.betweenBoxes, replayTypeKey);
+  }
+
+  function replayPressEnter() {
+    if (replayHeld()) { replaySchedule(replayPace.holdPoll, replayPressEnter); return; }
+    const side = replay.shot.side;
+    replay.shot = null;
+    // Past the shot before it runs: a New in its flight is the next event.
+    page.core.replay_advance();
+    play(() => fire(side));
+    replayAfter();
+  }
+
+  // The next event's pause begins once this one has ended: its shot flown,
+  // a round's box closed.
+  function replayAfter() {
+    if (!replay.playing || page.core.replay_rounds_failed() || page.ended) return;
+    const waiting = page.core.waiting();
+    if (waiting === Waiting.step || waiting === Waiting.box) {
+      replaySchedule(replayPace.endPoll, replayAfter);
+      return;
+    }
+    replaySchedule(replayPace.betweenEvents, replayFeed);
+  }
+
+  // Before each step of a shot: the record's New, if it came at this step.
+  const replayNewInFlight = () => replay.playing && page.core.replay_new_in_flight();
+
+  function replayMessageShown(kind) {
+    if (!replay.playing || kind === creditsKind) return;
+    const shown = messageShown;
+    setTimeout(() => { if (shown === messageShown && !shade.hidden) okButton.click(); }, replayPace.roundMessage);
+  }
+
+  // Told from inside the game's calls: the rest comes afterwards.
+  function replayEnded() {
+    replay.playing = false;
+    clearTimeout(replay.timer);
+    setTimeout(() => {
+      markReplayCaptions();
+      const verdict = page.core.replay_verdict();
+      if (verdict === null) return;
+      const prefix = `zwackpliff: ${quoted(replay.file)}: `;
+      showReplayLine(prefix + (verdict.difference_at >= 0
+        ? `line ${verdict.difference_at + 2}: ${verdict.difference}`
+        : `${verdict.checked} events played back, every digest as recorded`));
+      // Only a record played to its end has the box.
+      if (verdict.difference_at < 0) showReplayEndBox();
+    }, 0);
+  }
+
+  function showReplayEndBox() {
+    if (page.ended) return;
+    if (replayHeld()) { replay.endTimer = setTimeout(showReplayEndBox, replayPace.holdPoll); return; }
+    if (page.core.waiting() !== Waiting.move) {
+      replay.endTimer = setTimeout(showReplayEndBox, replayPace.endPoll);
+      return;
+    }
+    openMessage(replayEndText, applicationName);
+  }
+
+  // While it plays, the person's keys and clicks on the window and its
+  // controls do nothing; the menu and the boxes stay theirs.
+  function guardReplayInput(event) {
+    if (!replay.playing) return;
+    const target = event.target;
+    const held = target instanceof Node
+      && (document.getElementById("menu-bar").contains(target) || shade.contains(target));
+    const windowsOwn = target === document.body || target === document.documentElement || target === document
+      || (target instanceof Node && client.contains(target));
+    if (held || !windowsOwn || event.key === "F10") return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+
+  function readChosen(file, then) {
+    file.text().then((text) => then(file.name, text, file.size));
+  }
+
+  function setUpReplay() {
+    if (!query.has("replay")) return;
+    const bar = document.getElementById("replay-bar");
+    bar.hidden = false;
+    for (const kind of ["keydown", "keypress", "keyup", "mousedown", "mouseup", "click", "dblclick", "wheel"])
+      window.addEventListener(kind, guardReplayInput, true);
+    const chooser = document.getElementById("replay-file");
+    const verifyAtOnce = query.has("verify");
+    chooser.addEventListener("change", () => {
+      if (chooser.files.length === 1) readChosen(chooser.files[0], verifyAtOnce ? verifyRecord : playRecord);
+    });
+    document.getElementById("replay-verify").addEventListener("click", () => {
+      if (chooser.files.length === 1) readChosen(chooser.files[0], verifyRecord);
+    });
+    // A record on the page's own server, by its path there.
+    const named = query.get("replay");
+    if (named) {
+      fetch(named).then((response) => {
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        return response.arrayBuffer();
+      }).then((bytes) => {
+        const text = new TextDecoder().decode(bytes);
+        (verifyAtOnce ? verifyRecord : playRecord)(named, text, bytes.byteLength);
+      }).catch((error) => showReplayLine(`zwackpliff: ${quoted(named)}: cannot be read: ${error.message}`));
+    }
+  }
+
   // --- Start-up ------------------------------------------------------------
 
   createZwackPliff({ page: windowOperations }).then((core) => {
@@ -568,6 +971,7 @@
     connectControls();
     page.ready = true;
     setUpComputer();
+    setUpReplay();
     document.body.dataset.ready = "true";
   });
 })();

@@ -25,6 +25,8 @@ private slots:
     void addresses_to_show_data();
     void addresses_to_show();
     void shows_an_address_of_this_machine();
+    void web_page_shows_with_its_qr_code();
+    void qr_code_has_the_standard_shape();
 };
 
 namespace {
@@ -198,6 +200,54 @@ void TestHostDialog::shows_an_address_of_this_machine()
     QVERIFY(!lines.isEmpty());
     for (const QString& line : lines)
         QVERIFY2(!QHostAddress(line).isNull(), qPrintable(line));
+}
+
+void TestHostDialog::web_page_shows_with_its_qr_code()
+{
+    ui::HostDialog dialog;
+    dialog.show_code(QStringLiteral("123456"), QStringList{QStringLiteral("192.0.2.1")});
+    // Until the page is served, nothing of it shows.
+    QVERIFY(label(dialog, "PageAddresses")->isHidden());
+    QVERIFY(label(dialog, "PageQrCode")->isHidden());
+    const int before = dialog.height();
+
+    dialog.show_page(QStringList{QStringLiteral("http://192.0.2.1:2212/"), QStringLiteral("http://[2001:db8::1]:2212/")});
+    QCOMPARE(label(dialog, "PageAddresses")->text(),
+             QStringLiteral("http://192.0.2.1:2212/\nhttp://[2001:db8::1]:2212/"));
+    QVERIFY(!label(dialog, "PageAddresses")->isHidden());
+    const QPixmap code = label(dialog, "PageQrCode")->pixmap();
+    if (code.isNull())
+        QSKIP("built without libqrencode");
+    QVERIFY(!label(dialog, "PageQrCode")->isHidden());
+    QCOMPARE(code.toImage(), ui::qr_code_picture(QStringLiteral("http://192.0.2.1:2212/"), 4).toImage());
+    // The dialog grew to hold the code below everything else.
+    QVERIFY(dialog.height() >= before + code.height());
+}
+
+void TestHostDialog::qr_code_has_the_standard_shape()
+{
+    // 22 bytes at level M need version 2: 25 modules a side, with the
+    // four-module margin 33.
+    const QImage code = ui::qr_code_picture(QStringLiteral("http://192.0.2.1:2212/"), 1).toImage();
+    if (code.isNull())
+        QSKIP("built without libqrencode");
+    QCOMPARE(code.size(), QSize(33, 33));
+    const auto dark = [&code](int x, int y) { return qGray(code.pixel(x, y)) < 128; };
+    // The margin is light; each of the three finder patterns is a dark
+    // ring of 7, a light ring of 5 and a dark core of 3.
+    QVERIFY(!dark(0, 0) && !dark(3, 3) && !dark(32, 32));
+    for (const QPoint corner : {QPoint(4, 4), QPoint(4 + 18, 4), QPoint(4, 4 + 18)}) {
+        QVERIFY(dark(corner.x(), corner.y()) && dark(corner.x() + 6, corner.y() + 6));
+        QVERIFY(!dark(corner.x() + 1, corner.y() + 1) && !dark(corner.x() + 5, corner.y() + 5));
+        QVERIFY(dark(corner.x() + 2, corner.y() + 2) && dark(corner.x() + 4, corner.y() + 4));
+    }
+    // Version 2's one alignment pattern, centred on module (18, 18): a
+    // dark core in a light ring in a dark ring.
+    QVERIFY(dark(4 + 18, 4 + 18) && !dark(4 + 17, 4 + 17) && dark(4 + 16, 4 + 16));
+    // Scaled, each module is a square of that many pixels.
+    const QImage large = ui::qr_code_picture(QStringLiteral("http://192.0.2.1:2212/"), 4).toImage();
+    QCOMPARE(large.size(), QSize(132, 132));
+    QCOMPARE(large.pixel(4 * 4 + 3, 4 * 4 + 3), code.pixel(4, 4));
 }
 
 QTEST_MAIN(TestHostDialog)

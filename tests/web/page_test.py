@@ -2,15 +2,19 @@
 WebDriver with real key and mouse events, on a page server this test runs
 itself on loopback.
 
-  page_test.py PAGE_DIR
+  page_test.py PAGE_DIR [--desktop BINARY] [--long]
 
 PAGE_DIR is what scripts/web builds (build-web/). Without it, or without
-Chromium, its driver or Selenium, the test is skipped (exit 77)."""
+Chromium, its driver or Selenium, the test is skipped (exit 77). BINARY is
+the desktop game, whose lines the page's must equal; without it those
+cases are skipped. --long runs only the cases that take minutes."""
 
+import argparse
 import functools
 import http.server
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -36,6 +40,9 @@ except ImportError:
     webdriver = None
 
 PAGE_DIR = None
+DESKTOP = None
+MATCHES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "record", "matches")
+REPLAY_END_TEXT = "The recorded match has ended. The players may play on from here."
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -279,12 +286,137 @@ class PageTest(unittest.TestCase):
         # And it plays again from there.
         self.start_round()
 
+    def test_each_served_font_has_its_licence_beside_it(self):
+        fonts = os.path.join(PAGE_DIR, "fonts")
+        faces = [name for name in os.listdir(fonts) if name.endswith((".ttf", ".woff2"))]
+        self.assertTrue(faces)
+        for face in faces:
+            with self.subTest(face=face):
+                licence = os.path.join(fonts, face.split("-")[0] + ".copyright")
+                with open(licence, encoding="utf-8") as text:
+                    # The fonts themselves, not the packaging, under the SIL Open Font License.
+                    self.assertIn("License: SIL-OFL-1.1", text.read())
+
+    # --- A recorded match ---------------------------------------------------
+
+    def choose_match(self, query, path):
+        self.open_page(query)
+        self.driver.find_element(By.ID, "replay-file").send_keys(os.path.abspath(path))
+
+    def page_verify_line(self, path):
+        self.choose_match("?replay&verify", path)
+        self.wait_for(f"the page's verdict on {os.path.basename(path)}",
+                      lambda: self.js("return zwackPage.replay.verified") == 1, seconds=10)
+        return self.js("return zwackPage.replay.line")
+
+    def test_verify_line_is_the_desktops(self):
+        if DESKTOP is None:
+            self.skipTest("no desktop game given (--desktop)")
+        with tempfile.TemporaryDirectory(prefix="zwack-web-matches-") as folder:
+            names = []
+            for name in sorted(os.listdir(MATCHES)):
+                shutil.copy(os.path.join(MATCHES, name), folder)
+                names.append(name)
+            # The ways a file goes wrong that a reader and a replay tell
+            # apart: a digest, a side, a draw, the core, a cut-off end.
+            with open(os.path.join(MATCHES, "demo.zpm"), encoding="utf-8") as match:
+                lines = match.read().split("\n")
+            shot = next(n for n, line in enumerate(lines) if '"event":"shot"' in line)
+            round_line = next(n for n, line in enumerate(lines) if '"event":"round"' in line)
+            variants = {
+                "digest.zpm": {shot: lines[shot].replace(lines[shot][lines[shot].index('"digest":"') + 10:][:16],
+                                                         "0123456789abcdef")},
+                "side.zpm": {shot: lines[shot].replace('"side":"green"', '"side":"red"')
+                             if '"side":"green"' in lines[shot] else lines[shot].replace('"side":"red"', '"side":"green"')},
+                "core.zpm": {0: lines[0].replace(DESKTOP_FINGERPRINT, "0000000000000000")},
+            }
+            # A round keeps its 35 draws, the first one's bits those of 1.0.
+            first_draw = lines[round_line].index('"draws":["') + 10
+            variants["draw.zpm"] = {round_line: lines[round_line][:first_draw] + "3f800000"
+                                    + lines[round_line][first_draw + 8:]}
+            for name, changed in variants.items():
+                edited = [changed.get(n, line) for n, line in enumerate(lines)]
+                with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                    out.write("\n".join(edited))
+                names.append(name)
+            with open(os.path.join(folder, "cut.zpm"), "w", encoding="utf-8") as out:
+                out.write("\n".join(lines).rstrip("\n"))
+            names.append("cut.zpm")
+            for name in names:
+                with self.subTest(match=name):
+                    desktop = subprocess.run([DESKTOP, "--replay", name, "--verify"], cwd=folder, capture_output=True,
+                                             text=True, timeout=60, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+                    expected = (desktop.stdout + desktop.stderr).strip()
+                    self.assertTrue(expected.startswith(f"zwackpliff: '{name}': "), expected)
+                    self.assertEqual(self.page_verify_line(os.path.join(folder, name)), expected)
+
+    def test_replay_plays_the_record_back_to_its_end(self):
+        # The one with a New in mid-flight, at the step it came at.
+        for name in ("new_in_flight.zpm", "score_edited.zpm"):
+            with self.subTest(match=name):
+                path = os.path.join(MATCHES, name)
+                with open(path, encoding="utf-8") as match:
+                    events = len(match.read().splitlines()) - 1
+                self.choose_match("?replay", path)
+                self.wait_for("the playback to start", lambda: self.js("return zwackPage.replay.playing"))
+                for panel in ("gpanel", "rpanel"):
+                    self.assertEqual(self.caption(panel)[-9:], " (REPLAY)", panel)
+                # The person's keys do nothing while it plays.
+                self.wait_for("the first round", lambda: self.shown("gpanel") or self.shown("rpanel"), seconds=10)
+                prefix = "g" if self.turn() == 0 else "r"
+                before = self.control(prefix + "angle").get_property("value")
+                ActionChains(self.driver).send_keys("7").perform()
+                self.assertEqual(self.control(prefix + "angle").get_property("value")[:len(before)], before[:len(before)])
+                self.wait_for("the playback's end", lambda: not self.js("return zwackPage.replay.playing"), seconds=90)
+                self.assertEqual(self.js("return zwackPage.replay.line"),
+                                 f"zwackpliff: '{name}': {events} events played back, every digest as recorded")
+                self.wait_for("the end box", lambda: self.driver.find_element(By.ID, "message-shade").is_displayed())
+                self.assertEqual(self.driver.find_element(By.ID, "message-text").text, REPLAY_END_TEXT)
+                self.assertEqual(self.driver.find_element(By.ID, "message-title").text, "Zwack Pliff")
+                ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+                for panel in ("gpanel", "rpanel"):
+                    self.assertFalse(self.caption(panel).endswith(" (REPLAY)"), panel)
+
+    def test_new_from_the_menu_stops_the_playback_there(self):
+        self.choose_match("?replay", os.path.join(MATCHES, "demo.zpm"))
+        self.wait_for("the first round", lambda: self.js("return zwackPage.core.round_number()") >= 1, seconds=10)
+        self.driver.find_element(By.ID, "menu-game").click()
+        self.driver.find_element(By.ID, "menu-new").click()
+        self.wait_for("the playback to stop", lambda: "New from the menu" in (self.js("return zwackPage.replay.line")))
+        self.assertRegex(self.js("return zwackPage.replay.line"),
+                         r"^zwackpliff: 'demo.zpm': line \d+: New from the menu: the playback stops here$")
+        self.assertFalse(self.driver.find_element(By.ID, "message-shade").is_displayed())
+        self.assertFalse(self.caption("gpanel").endswith(" (REPLAY)"))
+
+    # --- Minutes long: run with --long ---------------------------------------
+
+    def long_demo_runs_five_minutes(self):
+        self.open_page("?computer=both&skill=3")
+        started = time.monotonic()
+        progress = None
+        last_progress = started
+        # Each shot or round comes within half a minute of the last: a
+        # person's pace, a flight, a round's box.
+        while time.monotonic() - started < 300:
+            now = (self.js("return zwackPage.shots"), self.js("return zwackPage.core.round_number()"))
+            if now != progress:
+                progress, last_progress = now, time.monotonic()
+            self.assertLess(time.monotonic() - last_progress, 30, f"the demo stuck at {progress} (shots, round)")
+            self.assertFalse(self.js("return zwackPage.ended"))
+            time.sleep(1)
+        self.assertGreater(progress[0], 20, "shots in five minutes")
+
 
 def main():
-    global PAGE_DIR
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    PAGE_DIR = os.path.abspath(sys.argv[1])
+    global PAGE_DIR, DESKTOP
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("page_dir")
+    parser.add_argument("--desktop")
+    parser.add_argument("--long", action="store_true")
+    arguments = parser.parse_args()
+    PAGE_DIR = os.path.abspath(arguments.page_dir)
+    if arguments.desktop and os.access(arguments.desktop, os.X_OK):
+        DESKTOP = os.path.abspath(arguments.desktop)
     missing = [what for what, there in (
         ("the page (run scripts/web)", os.path.isfile(os.path.join(PAGE_DIR, "zwack_core.wasm"))),
         ("Selenium", webdriver is not None),
@@ -294,8 +426,12 @@ def main():
     if missing:
         print("skipped: no " + ", no ".join(missing))
         sys.exit(SKIP)
-    program = unittest.main(argv=sys.argv[:1], exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    if arguments.long:
+        suite = unittest.TestSuite([PageTest("long_demo_runs_five_minutes")])
+    else:
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(PageTest)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,324 @@
+"use strict";
+// The browser's end of network play: when a hosting game serves this page,
+// a box asks for the pairing code and the page joins that game's match as
+// a desktop joiner does, over a WebSocket at /link whose bytes are those
+// of the desktop's TCP link: plain JSON lines to pair, then sealed frames.
+// The browser plays red.
+//
+// CPace (CPACE-RISTR255-SHA512, the joiner as initiator) and the sealed
+// frames (crypto_secretstream_xchacha20poly1305) are libsodium's, its
+// official sumo build (sodium/), loaded only when the page is served by a
+// host. Nothing here computes a primitive itself.
+(function () {
+  const PROTOCOL = 2;
+  const MAX_LINE = 4096;
+  const SEAL_OVERHEAD = 17;
+  const MAX_FRAME = MAX_LINE + SEAL_OVERHEAD;
+  const SHA512_BLOCK = 128;
+  const ASCII = new TextEncoder();
+  const TEXT = new TextDecoder("utf-8", { fatal: true });
+  const bytes = (text) => ASCII.encode(text);
+  const CPACE_DSI = bytes("CPaceRistretto255");
+  const CPACE_DSI_ISK = bytes("CPaceRistretto255_ISK");
+  const CHANNEL = bytes("zwackpliff-2");
+  const AD_JOINER = bytes("joiner");
+  const AD_HOST = bytes("host");
+  const LABELS = ["zwackpliff host to joiner", "zwackpliff joiner to host", "zwackpliff match key"].map(bytes);
+  // Silence the host allows before it calls the link lost is longer than this.
+  const PING_EVERY_MS = 2000;
+
+  let sodium = null;
+
+  function concat(...parts) {
+    const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  }
+
+  const toHex = (data) => Array.from(data, (b) => b.toString(16).padStart(2, "0")).join("");
+  function fromHex(text) {
+    if (typeof text !== "string" || !/^([0-9a-f]{2})*$/.test(text)) return null;
+    const out = new Uint8Array(text.length / 2);
+    for (let i = 0; i < out.length; ++i) out[i] = parseInt(text.substr(2 * i, 2), 16);
+    return out;
+  }
+
+  // The draft's string helpers: LEB128 of the length, then the bytes.
+  function prependLen(data) {
+    const length = [];
+    let n = data.length;
+    do {
+      length.push((n & 0x7f) | (n >= 128 ? 0x80 : 0));
+      n = Math.floor(n / 128);
+    } while (n > 0);
+    return concat(Uint8Array.from(length), data);
+  }
+  const lvCat = (...parts) => concat(...parts.map(prependLen));
+
+  function generatorString(dsi, prs, ci, sid) {
+    const zpad = Math.max(0, SHA512_BLOCK - 1 - prependLen(prs).length - prependLen(dsi).length);
+    return lvCat(dsi, prs, new Uint8Array(zpad), ci, sid);
+  }
+  const calculateGenerator = (prs, ci, sid) =>
+    sodium.crypto_core_ristretto255_from_hash(sodium.crypto_hash_sha512(generatorString(CPACE_DSI, prs, ci, sid)));
+
+  // scalar * point, or null for a point that does not decode or a product
+  // that is the neutral element (libsodium refuses both).
+  function scalarMultVfy(scalar, point) {
+    if (!point || point.length !== 32) return null;
+    try {
+      return sodium.crypto_scalarmult_ristretto255(scalar, point);
+    } catch (error) {
+      return null;
+    }
+  }
+  const shareOf = (scalar, prs, ci, sid) => scalarMultVfy(scalar, calculateGenerator(prs, ci, sid));
+  const iskOf = (k, sid, ya, ada, yb, adb) =>
+    sodium.crypto_hash_sha512(concat(lvCat(CPACE_DSI_ISK, sid, k), lvCat(ya, ada), lvCat(yb, adb)));
+  const macKey = (sid, isk) => sodium.crypto_hash_sha512(concat(bytes("CPaceMac"), sid, isk));
+  function hmacSha512(key, message) {
+    const state = sodium.crypto_auth_hmacsha512_init(key);
+    sodium.crypto_auth_hmacsha512_update(state, message);
+    return sodium.crypto_auth_hmacsha512_final(state);
+  }
+  const initiatorTag = (isk, sid, ya, ada = AD_JOINER) => hmacSha512(macKey(sid, isk), lvCat(ya, ada));
+  const responderTag = (isk, sid, yb, adb = AD_HOST) => hmacSha512(macKey(sid, isk), lvCat(yb, adb));
+  // Host to joiner, joiner to host, and the match key: BLAKE2b keyed with ISK.
+  const linkKeys = (isk) => LABELS.map((label) => sodium.crypto_generichash(32, label, isk));
+  const sameTag = (a, b) => a !== null && a.length === b.length && sodium.memcmp(a, b);
+
+  const lineOf = (message) => bytes(JSON.stringify(message) + "\n");
+  function parseLine(line) {
+    try {
+      const message = JSON.parse(TEXT.decode(line));
+      return message && typeof message === "object" && !Array.isArray(message) ? message : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // One link to the host: pairs with `code`, then carries sealed messages.
+  // `events`: paired(), message(m), ended(words).
+  class Joiner {
+    constructor(url, code, core, events) {
+      this.code = bytes(code);
+      this.core = core;
+      this.events = events;
+      this.buffer = new Uint8Array(0);
+      this.stage = "hello";
+      this.ended = false;
+      this.socket = new WebSocket(url);
+      this.socket.binaryType = "arraybuffer";
+      this.socket.onmessage = (event) => this.arrived(new Uint8Array(event.data));
+      this.socket.onclose = () => this.end("the link to the host was lost");
+      this.socket.onerror = () => this.end("the host cannot be reached");
+    }
+
+    sendPlain(message) {
+      this.socket.send(lineOf(message));
+    }
+
+    send(message) {
+      if (this.stage !== "paired" || this.ended) return;
+      const plain = lineOf(message).subarray(0, -1);
+      const sealed = sodium.crypto_secretstream_xchacha20poly1305_push(
+        this.sealer, plain, null, sodium.crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+      const frame = new Uint8Array(2 + sealed.length);
+      frame[0] = sealed.length >> 8;
+      frame[1] = sealed.length & 0xff;
+      frame.set(sealed, 2);
+      this.socket.send(frame);
+    }
+
+    close() {
+      this.ended = true;
+      clearInterval(this.pinger);
+      this.socket.close();
+    }
+
+    end(words) {
+      if (this.ended) return;
+      this.close();
+      this.events.ended(words);
+    }
+
+    arrived(data) {
+      if (this.ended) return;
+      this.buffer = concat(this.buffer, data);
+      while (!this.ended) {
+        if (this.stage === "paired") {
+          if (this.buffer.length < 2) return;
+          const size = (this.buffer[0] << 8) | this.buffer[1];
+          if (size < SEAL_OVERHEAD || size > MAX_FRAME)
+            return this.end(`the link was tampered with: a sealed frame of ${size} bytes`);
+          if (this.buffer.length < 2 + size) return;
+          const sealed = this.buffer.slice(2, 2 + size);
+          this.buffer = this.buffer.slice(2 + size);
+          let opened = null;
+          try {
+            opened = sodium.crypto_secretstream_xchacha20poly1305_pull(this.opener, sealed, null);
+          } catch (error) {
+            opened = null;
+          }
+          const message = opened ? parseLine(opened.message) : null;
+          if (!message) return this.end("the link was tampered with: a sealed frame did not open");
+          this.takeSealed(message);
+        } else {
+          const end = this.buffer.indexOf(10);
+          if (end < 0) {
+            if (this.buffer.length >= MAX_LINE) this.end("the host sent a line too long");
+            return;
+          }
+          const message = parseLine(this.buffer.subarray(0, end));
+          this.buffer = this.buffer.slice(end + 1);
+          if (!message) return this.end("the host sent a line that is no message");
+          this.takePlain(message);
+        }
+      }
+    }
+
+    refuse(reason) {
+      this.sendPlain({ m: "refuse", reason });
+      this.end(reason);
+    }
+
+    takePlain(message) {
+      if (message.m === "refuse" || message.m === "failure") return this.end(message.reason || "the host refused");
+      if (this.stage === "hello" && message.m === "hello") {
+        if (message.role !== "host") return this.refuse("both games are joining");
+        this.hostNonce = fromHex(message.nonce);
+        this.nonce = sodium.randombytes_buf(16);
+        if (!this.hostNonce || this.hostNonce.length !== 16) return this.refuse("a hello without its nonce");
+        // The page comes from this very host: its version is the host's own.
+        this.sendPlain({ m: "hello", protocol: PROTOCOL, role: "joiner", version: message.version,
+                         core: this.core, nonce: toHex(this.nonce) });
+        this.sid = concat(this.hostNonce, this.nonce);
+        this.scalar = sodium.crypto_core_ristretto255_scalar_random();
+        this.share = shareOf(this.scalar, this.code, CHANNEL, this.sid);
+        this.sendPlain({ m: "offer", purpose: "pair", match: "", share: toHex(this.share) });
+        this.stage = "answer";
+        return;
+      }
+      if (this.stage === "answer" && message.m === "answer") {
+        const theirs = fromHex(message.share);
+        const k = scalarMultVfy(this.scalar, theirs);
+        if (!k) return this.refuse("the host's key share is no valid point");
+        const isk = iskOf(k, this.sid, this.share, AD_JOINER, theirs, AD_HOST);
+        const [hostToJoiner, joinerToHost] = linkKeys(isk);
+        if (!sameTag(fromHex(message.confirm), responderTag(isk, this.sid, theirs)))
+          return this.refuse("wrong pairing code");
+        const header = fromHex(message.stream);
+        if (!header || header.length !== sodium.crypto_secretstream_xchacha20poly1305_HEADERBYTES)
+          return this.refuse("the host's stream has no header");
+        const push = sodium.crypto_secretstream_xchacha20poly1305_init_push(joinerToHost);
+        this.sendPlain({ m: "confirm", confirm: toHex(initiatorTag(isk, this.sid, this.share)),
+                         stream: toHex(push.header) });
+        this.sealer = push.state;
+        this.opener = sodium.crypto_secretstream_xchacha20poly1305_init_pull(header, hostToJoiner);
+        this.stage = "paired";
+        this.pinger = setInterval(() => this.send({ m: "ping" }), PING_EVERY_MS);
+        this.events.paired();
+        return;
+      }
+      this.refuse(`a ${message.m} out of its order`);
+    }
+
+    takeSealed(message) {
+      if (message.m === "bye") return this.end("the host left the match");
+      if (message.m === "failure") return this.end(message.reason || "the host ended the link");
+      if (message.m !== "ping") this.events.message(message);
+    }
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} did not load`));
+      document.head.appendChild(script);
+    });
+  }
+
+  // libsodium, once, for the pairing and for the tests of it.
+  let sodiumReady = null;
+  function loadSodium() {
+    if (!sodiumReady)
+      sodiumReady = loadScript("sodium/libsodium-sumo.js")
+        .then(() => loadScript("sodium/libsodium-wrappers.js"))
+        .then(() => window.sodium.ready)
+        .then(() => {
+          sodium = window.sodium;
+          return sodium;
+        });
+    return sodiumReady;
+  }
+
+  // The box that asks for the code, below the game's window.
+  function showJoinBox() {
+    const box = document.createElement("form");
+    box.id = "join-box";
+    box.style.cssText = "width:800px;margin:8px auto;background:#efefef;box-shadow:0 0 0 1px #404040;" +
+      "padding:8px;box-sizing:border-box;font-size:12px";
+    box.innerHTML = '<label for="join-code">Join the match on this host: pairing code </label>' +
+      '<input id="join-code" inputmode="numeric" autocomplete="off" maxlength="7" size="8"> ' +
+      '<button id="join-button" type="submit">Join</button> <span id="join-status" role="status"></span>';
+    document.body.appendChild(box);
+    const status = box.querySelector("#join-status");
+    const say = (words) => { status.textContent = words; };
+    box.addEventListener("submit", (event) => {
+      event.preventDefault();
+      const code = box.querySelector("#join-code").value.replace(/\s/g, "");
+      if (!/^[0-9]{6}$/.test(code)) return say("The pairing code is six digits.");
+      if (page.joiner && !page.joiner.ended) page.joiner.close();
+      say("Pairing...");
+      Promise.all([loadSodium(), page.core()]).then(([, core]) => {
+        const url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/link";
+        page.joiner = new Joiner(url, code, core, {
+          paired: () => {
+            say("Paired. You play red.");
+            page.joiner.send({ m: "join", match: "", next: 0 });
+          },
+          message: (message) => {
+            if (message.m === "start") say(`Paired. You play red in match ${message.match}.`);
+            page.received.push(message);
+          },
+          ended: (words) => say(words.charAt(0).toUpperCase() + words.slice(1) + "."),
+        });
+      }, (error) => say(String(error.message || error)));
+    });
+  }
+
+  // The core's fingerprint, which the host checks in our hello.
+  let coreFingerprint = null;
+  function core() {
+    if (!coreFingerprint)
+      coreFingerprint = createZwackPliff({}).then((module) => module.core_fingerprint());
+    return coreFingerprint;
+  }
+
+  const page = {
+    joiner: null,
+    received: [],
+    core,
+    loadSodium,
+    cpace: { prependLen, lvCat, generatorString, calculateGenerator, scalarMultVfy, shareOf, iskOf, macKey,
+             initiatorTag, responderTag, linkKeys, toHex, fromHex, CPACE_DSI },
+  };
+  window.zwackJoin = page;
+  // A page left (even into the browser's back-forward cache) leaves the match.
+  window.addEventListener("pagehide", () => {
+    if (page.joiner) page.joiner.close();
+  });
+
+  // Only a hosting game serves hosting.json; a static copy of the page plays alone.
+  if (location.protocol === "http:" || location.protocol === "https:")
+    fetch("hosting.json", { cache: "no-store" })
+      .then((answer) => (answer.ok ? answer.json() : null))
+      .then((hosting) => { if (hosting && hosting.link) showJoinBox(); })
+      .catch(() => {});
+})();
