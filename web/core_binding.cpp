@@ -280,8 +280,18 @@ int turn() { return current().round().turn == game::Side::green ? 0 : 1; }
 int round_number() { return current().round().number; }
 void step() { current().step(); }
 void close_message() { current().close_message(); }
-void title_key() { current().on_window_key(); }
-void title_click() { current().on_title_click(); }
+// A network match begins from the host's inputs alone, never from the title screen.
+bool match_joined() { return session && session->match && !session->match->detached(); }
+void title_key()
+{
+    if (!match_joined())
+        current().on_window_key();
+}
+void title_click()
+{
+    if (!match_joined())
+        current().on_title_click();
+}
 void show_credits() { current().show_credits(); }
 void quit() { current().quit(); }
 
@@ -698,7 +708,7 @@ std::optional<game::MatchInput> wire_input(const emscripten::val& value, std::st
     return std::nullopt;
 }
 
-bool net_playing() { return session && session->match && !session->match->detached(); }
+bool net_playing() { return match_joined(); }
 
 // The host has started the match: the page's game plays it from here, its
 // rounds dealt by the host.

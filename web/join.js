@@ -134,6 +134,20 @@
       this.socket.send(frame);
     }
 
+    // The match stopped here: the host hears why (and the shot, out of step).
+    fail(reason, shot) {
+      const message = { m: "failure", reason: reason.slice(0, 1024) };
+      if (shot !== undefined) message.shot = shot;
+      this.send(message);
+      this.close();
+    }
+
+    // The person left (Quit): the host plays on at its own keyboard.
+    leave() {
+      this.send({ m: "bye" });
+      this.close();
+    }
+
     close() {
       this.ended = true;
       clearInterval(this.pinger);
@@ -278,17 +292,29 @@
       say("Pairing...");
       Promise.all([loadSodium(), page.core()]).then(([, core]) => {
         const url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/link";
-        page.joiner = new Joiner(url, code, core, {
+        // The link's own events: a link given up for another says nothing more.
+        const link = new Joiner(url, code, core, {
           paired: () => {
             say("Paired. You play red.");
-            page.joiner.send({ m: "join", match: "", next: 0 });
+            link.send({ m: "join", match: "", next: 0 });
           },
           message: (message) => {
-            if (message.m === "start") say(`Paired. You play red in match ${message.match}.`);
             page.received.push(message);
+            const match = window.zwackPage && window.zwackPage.net;
+            if (message.m === "start") {
+              say(`Paired. You play red in match ${message.match}.`);
+              if (match) match.start(link);
+            } else if (match) {
+              match.message(message);
+            }
           },
-          ended: (words) => say(words.charAt(0).toUpperCase() + words.slice(1) + "."),
+          ended: (words) => {
+            say(words.charAt(0).toUpperCase() + words.slice(1) + ".");
+            const match = window.zwackPage && window.zwackPage.net;
+            if (match) match.lost(words);
+          },
         });
+        page.joiner = link;
       }, (error) => say(String(error.message || error)));
     });
   }

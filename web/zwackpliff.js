@@ -105,7 +105,7 @@
     set_text(control, text) { showText(control, text); },
     set_enabled(control, enabled) {
       const element = page.elements[control];
-      if ("disabled" in element) element.disabled = !enabled;
+      if ("disabled" in element) element.disabled = !enabled || netLocked(control);
     },
     set_focus(control) { page.elements[control].focus(); },
     show_message(kind, text, title) {
@@ -117,6 +117,11 @@
     end_program() { page.ended = true; },
     turn_began(side) { computerTurnBegan(side); },
     replay_ended() { replayEnded(); },
+    net_propose(seen, kind, angle, velocity) { netSend({ m: "propose", seen, input: kind === 0
+      ? { event: "shot", side: "red", angle, velocity } : { event: "new" } }); },
+    net_digest(n, digest) { netSend({ m: "digest", n, digest }); },
+    net_box_closed(n) { netSend({ m: "closed", n }); },
+    net_stopped(outOfStep, shot, reason) { netStopped(outOfStep, shot, reason); },
   };
 
   function showText(control, text) {
@@ -278,7 +283,8 @@
     }
     if (page.core.waiting() !== Waiting.step) {
       stepsStartedAt = null;
-      return;
+      // A network match's next input may start the next flight.
+      if (!netPump()) return;
     }
     if (stepsStartedAt === null) {
       stepsStartedAt = performance.now();
@@ -313,6 +319,7 @@
 
   // Quit: a page cannot close itself, so it opens as the window opens.
   function returnToTitle() {
+    netLeave();
     closeMessageBox();
     page.ended = false;
     stepsStartedAt = null;
@@ -331,6 +338,7 @@
     const own = boxes[side];
     const angle = page.elements[page.controls[own.angle]].value;
     const velocity = page.elements[page.controls[own.velocity]].value;
+    if (netFires(side, angle, velocity)) return;
     if (page.core.apply_shot(side, angle, velocity) !== appliedDone) return;
     ++page.shots;
     const round = page.core.round_number();
@@ -512,7 +520,7 @@
   });
   document.getElementById("menu-new").addEventListener("click", () => {
     showMenu(false);
-    if (shade.hidden) play(() => page.core.new_game());
+    if (shade.hidden) play(() => (net.playing() ? page.core.net_new() : page.core.new_game()));
   });
   document.getElementById("menu-quit").addEventListener("click", () => {
     showMenu(false);
@@ -958,6 +966,107 @@
         (verifyAtOnce ? verifyRecord : playRecord)(named, text, bytes.byteLength);
       }).catch((error) => showReplayLine(`zwackpliff: ${quoted(named)}: cannot be read: ${error.message}`));
     }
+  }
+
+  // --- Network play: the page as the joiner of a hosting game's match ------
+  // join.js pairs and seals the link and hands the host's messages here
+  // (page.net); the core's match (core_binding.cpp) numbers nothing itself:
+  // it plays the host's inputs in order and proposes the person's shots on
+  // red's panel. Green's panel is the host's, read-only here.
+
+  const netMark = " (NETWORK)";
+  const net = {
+    link: null,         // join.js's link while the match plays
+    stopped: null,      // {outOfStep, shot, reason} once the match stopped here
+    ended: null,        // the host's words when the link ended
+    playing: () => page.core !== null && page.core.net_playing(),
+    told: () => page.core.net_told(),
+  };
+  page.net = net;
+
+  const netLockedNames = ["gangle", "gvelocity", "Command1", "scor1", "scor2"];
+  const netLocked = (control) => net.link !== null && page.layout !== null
+    && netLockedNames.includes(page.layout.controls[control].name);
+
+  function netSend(message) {
+    if (net.link !== null) net.link.send(message);
+  }
+
+  // The green panel the host's, the scores the match's.
+  function netLockPanels(locked) {
+    for (const name of netLockedNames) {
+      const element = page.elements[page.controls[name]];
+      if (element.tagName === "INPUT") element.readOnly = locked;
+      element.disabled = locked || (name === "Command1" && page.core.waiting() === Waiting.step);
+    }
+    const panel = page.controls.gpanel;
+    const caption = page.texts[panel].endsWith(netMark) ? page.texts[panel].slice(0, -netMark.length)
+                                                        : page.texts[panel];
+    showText(panel, locked ? caption + netMark : caption);
+  }
+
+  // The host started the match on `link`: the page plays it from its title screen.
+  net.start = (link) => {
+    returnToTitle();
+    net.link = link;
+    net.stopped = null;
+    net.ended = null;
+    page.core.net_begin();
+    netLockPanels(true);
+  };
+
+  net.message = (message) => {
+    if (net.link === null) return;
+    let error = "";
+    play(() => { error = page.core.net_receive(message); });
+    if (error) {
+      net.link.fail(error);
+      netEnded(error);
+    }
+  };
+
+  function netEnded(words) {
+    if (net.link === null) return;
+    net.ended = words;
+    net.link = null;
+    // Told from inside the core's calls at times: acted on afterwards.
+    setTimeout(() => {
+      page.core.net_detach();
+      netLockPanels(false);
+      follow();
+    }, 0);
+  }
+  net.lost = netEnded;
+
+  function netStopped(outOfStep, shot, reason) {
+    net.stopped = { outOfStep, shot, reason };
+    console.log(`zwackpliff: the network match stopped: ${reason}`);
+    if (net.link !== null) net.link.fail(reason, outOfStep ? shot : undefined);
+    netEnded(reason);
+  }
+
+  // Quit, or a new session: the match is left, and the host told.
+  function netLeave() {
+    if (net.link === null) return;
+    const link = net.link;
+    net.link = null;
+    link.leave();
+    page.core.net_detach();
+    netLockPanels(false);
+  }
+
+  // True when the match took the shot (or refused it).
+  function netFires(side, angle, velocity) {
+    if (!net.playing()) return false;
+    page.core.net_shot(side, angle, velocity);
+    return true;
+  }
+
+  // Whether a flight began: the match applied what waited.
+  function netPump() {
+    if (!net.playing() && (page.core === null || page.core.waiting() !== Waiting.move)) return false;
+    page.core.net_pump();
+    return page.core.waiting() === Waiting.step;
   }
 
   // --- Start-up ------------------------------------------------------------

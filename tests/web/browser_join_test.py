@@ -5,6 +5,10 @@ the page the game serves on the port after its own, and there
   - a wrong code typed into the page is refused in words;
   - the right code pairs, the sealed link carries the join, and the host
     starts the match with the browser as red (its record begins);
+  - the match plays: the host's computer shoots green, a person's keys
+    shoot red in the page, each game flies both sides' shots and closes
+    its round boxes, and the page's events are the host's record, digest
+    for digest, with neither game finding them out of step;
   - the tab closed, the host's player is told.
 
     browser_join_test.py --binary zwackpliff --page build-web --shots DIR
@@ -13,6 +17,7 @@ Exit status 0 on success, 1 on a failed check, 77 when a tool is missing
 or the game was built without the page."""
 
 import argparse
+import json
 import os
 import shutil
 import sys
@@ -27,7 +32,7 @@ import check_fake_peer as vectors  # noqa: E402
 from driver import REQUIRED_TOOLS, Failure, check  # noqa: E402
 from page_test import CHROMEDRIVER, CHROMIUM, browser_options, webdriver  # noqa: E402
 from served_page_test import LOOPBACK, free_port_pair, get  # noqa: E402
-from two_games import CODE, Game, read_events  # noqa: E402
+from two_games import CODE, Game, read_events, rounds  # noqa: E402
 
 if webdriver is not None:
     from selenium.webdriver.chrome.service import Service
@@ -120,6 +125,124 @@ def right_code_pairs(browser, game):
         time.sleep(0.2)
 
 
+PAGE_STATE = """
+const p = window.zwackPage, core = p.core;
+return { playing: p.net.playing(), stopped: p.net.stopped, ended: p.net.ended,
+         turn: core.turn(), waiting: core.waiting(), started: core.round_started(),
+         box: !document.getElementById("message-shade").hidden, frames: p.frames,
+         told: p.net.told() };
+"""
+
+# The record's fields of an event, as both games write them.
+EVENT_FIELDS = ("event", "side", "angle", "velocity", "draws", "flight_step", "text", "digest")
+
+
+def event_key(event):
+    return tuple((name, json.dumps(event.get(name))) for name in EVENT_FIELDS)
+
+
+def type_into(browser, name, text):
+    box = browser.find_element(By.ID, f"control-{name}")
+    box.click()
+    box.send_keys(Keys.CONTROL, "a")
+    box.send_keys(text)
+    return box
+
+
+# What the page's computer would type for red at its best skill, for the
+# person to type: the round ends sooner.
+RED_AIM = """
+const core = window.zwackPage.core;
+if (!window.testAimsRed) { core.play_computer(1, 5, 2212); window.testAimsRed = true; }
+return core.computer_choice(1);
+"""
+
+
+def plays_the_match(browser, game):
+    """Shots each way until a round is won: the page's red keys, the host's
+    computer's green; each game's round box shown and closed."""
+    state = {}
+    deadline = time.monotonic() + 30
+    while not state.get("playing"):
+        check(time.monotonic() < deadline, "the page never began the match the host started")
+        time.sleep(0.2)
+        state = browser.execute_script(PAGE_STATE)
+    frames_before = state["frames"]
+    # Green's panel is the host's: nothing on it takes the person's keys.
+    locked = browser.execute_script("""
+        return ["gangle", "gvelocity", "Command1"].map((name) => {
+          const element = document.getElementById(`control-${name}`);
+          return element.disabled && (element.tagName !== "INPUT" || element.readOnly);
+        });""")
+    check(all(locked), f"green's angle, velocity and Fire are not all locked in the page: {locked}")
+    caption = browser.execute_script('return document.querySelector("#control-gpanel > .caption").textContent;')
+    check(caption.endswith("(NETWORK)"), f"green's panel says {caption!r}, not whose keyboard types there")
+    fired = 0
+    page_boxes = 0
+    red_shots_told = 0
+    next_box_check = 0.0
+    deadline = time.monotonic() + 240
+    while True:
+        state = browser.execute_script(PAGE_STATE)
+        check(state["stopped"] is None, f"the page's match stopped: {state['stopped']}")
+        check(state["playing"], f"the page's match ended: {state['ended']}")
+        check(game.running(), "the host ended")
+        told = state["told"]
+        host_shots = [e for e in game.events() if e.get("event") == "shot"]
+        page_shots = [e for e in told if e.get("event") == "shot"]
+        if (sum(1 for e in host_shots if e["side"] == "red") >= 2
+                and sum(1 for e in host_shots if e["side"] == "green") >= 2
+                and sum(1 for e in page_shots if e["side"] == "green") >= 2
+                and rounds(game.events()) >= 2 and rounds(told) >= 2 and page_boxes >= 1):
+            break
+        check(time.monotonic() < deadline,
+              f"after {fired} red shots typed, the host has {len(host_shots)} shots and the page "
+              f"{len(page_shots)}")
+        if time.monotonic() >= next_box_check:
+            # The host's round box, closed by its player.
+            game.close_boxes()
+            next_box_check = time.monotonic() + 1.5
+        if state["box"]:
+            page_boxes += 1
+            browser.find_element(By.ID, "message-ok").click()
+        else:
+            red_told = sum(1 for e in page_shots if e["side"] == "red")
+            if red_told > red_shots_told:
+                red_shots_told = red_told
+            # Red's turn with nothing running, and the last shot typed come back numbered.
+            if (state["started"] and state["turn"] == 1 and state["waiting"] == 0
+                    and red_shots_told >= fired):
+                aim = browser.execute_script(RED_AIM)
+                angle, velocity = aim["angle"], aim["velocity"]
+                type_into(browser, "rangle", angle)
+                type_into(browser, "rvelocity", velocity).send_keys(Keys.ENTER)
+                fired += 1
+        time.sleep(0.3)
+    check(browser.execute_script(PAGE_STATE)["frames"] > frames_before, "the page drew no flight")
+    # Both quiet again: the same events, digest for digest.
+    deadline = time.monotonic() + 30
+    while True:
+        state = browser.execute_script(PAGE_STATE)
+        if state["box"]:
+            browser.find_element(By.ID, "message-ok").click()
+        host = game.events()
+        page = state["told"]
+        if [event_key(e) for e in host] == [event_key(e) for e in page]:
+            break
+        if time.monotonic() >= deadline:
+            first = next((n for n, (a, b) in enumerate(zip(host, page)) if event_key(a) != event_key(b)),
+                         min(len(host), len(page)))
+            raise Failure(f"the host recorded {len(host)} events and the page told {len(page)}; "
+                          f"they differ from event {first}: host {host[first:first + 1]}, "
+                          f"page {page[first:first + 1]}")
+        time.sleep(0.5)
+    check(state["stopped"] is None, f"the page's match stopped: {state['stopped']}")
+    written = [path for path in game.data_files() if "out-of-step" in os.path.basename(path)]
+    check(not written, f"the host found the games out of step: {written}")
+    print(f"   {len(host)} events alike, {rounds(host)} rounds, "
+          f"{sum(1 for e in host if e.get('event') == 'shot')} shots")
+
+
 def tab_closed(browser, game):
     """The browser's tab goes away mid-match: the host's player is told."""
     time.sleep(3)
@@ -135,7 +258,7 @@ def tab_closed(browser, game):
     game.session.shot("red-left")
 
 
-CASES = [cpace_vectors, wrong_code_refused, right_code_pairs, tab_closed]
+CASES = [cpace_vectors, wrong_code_refused, right_code_pairs, plays_the_match, tab_closed]
 
 
 def main():
@@ -158,7 +281,7 @@ def main():
     passed = 0
     with tempfile.TemporaryDirectory() as folder:
         game = Game(args.binary, args.shots, "host",
-                    ["--host", "--listen", f"{LOOPBACK}:{port}", "--code", CODE],
+                    ["--host", "--listen", f"{LOOPBACK}:{port}", "--code", CODE, "--computer", "green"],
                     os.path.join(folder, "host.zwack"))
         browser = None
         failed = True
