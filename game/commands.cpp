@@ -41,15 +41,13 @@ Applied Game::apply(const MatchEvent& move)
 Applied Game::apply_new(const NewGame& new_game)
 {
     // A New belongs to the moment it was chosen: the step of the shot then.
-    if (new_game.flight_step != m_flight_step)
+    if (new_game.flight_step != flight_step())
         return Applied::shot_running;
     m_window.set_text(Control::green_score, "0");
     m_window.set_text(Control::red_score, "0");
     tell_event(new_game);
     // The shot ends here: the new round has hidden its ball or explosion.
-    m_shot.reset();
-    m_flight_step.reset();
-    m_state.shot_in_flight = false;
+    drop_shot();
     start_round();
     return Applied::done;
 }
@@ -104,9 +102,7 @@ void Game::quit()
         return;
     m_ended = true;
     m_box = Box::none;
-    m_shot.reset();
-    m_flight_step.reset();
-    m_state.shot_in_flight = false;
+    drop_shot();
     m_window.end_program();
 }
 

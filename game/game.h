@@ -87,7 +87,10 @@ public:
     // Where the running shot stands: the step its next step() takes, from
     // 1; its explosion is the step after its flight's last. None between
     // shots.
-    [[nodiscard]] std::optional<int> flight_step() const { return m_flight_step; }
+    [[nodiscard]] std::optional<int> flight_step() const
+    {
+        return m_shot ? std::optional<int>(m_shot->step) : std::nullopt;
+    }
 
     // A player's move, checked against the rules in this one place:
     // - ShotFired: the side on turn, no shot running, no box open. Its
@@ -128,10 +131,12 @@ public:
 
 private:
     static constexpr std::size_t index(Control c) { return static_cast<std::size_t>(c); }
-    // The shot running, as a value: its side, its flight with the next place
-    // waiting, and once it has landed the moment its explosion showed.
+    // The shot running, as a value: its side, the step it stands at
+    // (flight_step()), its flight with the next place waiting, and once it
+    // has landed the moment its explosion showed.
     struct Shot {
         Side side = Side::green;
+        int step = 0;
         Flight flight;
         std::optional<BallPlace> next;
         std::optional<double> explosion_shown_at;
@@ -158,6 +163,8 @@ private:
     void paint_craters(int count);
     void land();
     void end_shot();
+    // The shot is over, whatever ended it.
+    void drop_shot();
     // A destroyed cannon: the blast and the round's box; the point and the
     // next round once it closes (finish_round()).
     void end_round(Side loser);
@@ -172,7 +179,6 @@ private:
     std::function<void(Side)> m_turn_listener;
     std::function<void(const MatchEvent&)> m_event_listener;
     std::optional<Shot> m_shot;
-    std::optional<int> m_flight_step;
     Box m_box = Box::none;
     // The side whose cannon the round's box tells of.
     Side m_loser = Side::green;

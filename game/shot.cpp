@@ -31,7 +31,6 @@ Applied Game::apply_shot(const ShotFired& shot)
     tell_event(shot);
     set_entry_controls_enabled(false);
     m_state.shot_in_flight = true;
-    m_flight_step = 0;
     m_window.set_persistent_drawing(false);
 
     // The entries, corrected in their boxes without a word.
@@ -45,9 +44,9 @@ Applied Game::apply_shot(const ShotFired& shot)
     m_window.set_visible(Control::ball, true);
     Flight flight(arc);
     const std::optional<BallPlace> first = flight.next();
-    m_shot.emplace(Shot{shot.side, flight, first, std::nullopt});
+    m_shot.emplace(Shot{shot.side, 0, flight, first, std::nullopt});
     if (m_shot->next)
-        ++*m_flight_step;
+        ++m_shot->step;
     else
         land();
     return Applied::done;
@@ -79,7 +78,7 @@ void Game::fly_one_step()
     }
     m_shot->next = impact.ends_flight() ? std::nullopt : m_shot->flight.next();
     if (m_shot->next)
-        ++*m_flight_step;
+        ++m_shot->step;
     else
         land();
 }
@@ -99,7 +98,7 @@ void Game::land()
     m_window.set_visible(Control::ball, false);
     m_round.last_landing[static_cast<std::size_t>(m_shot->side)] = place(Control::ball);
     // The explosion is the shot's step after its flight's last.
-    ++*m_flight_step;
+    ++m_shot->step;
     const SpriteBox ball = sprite_box(Control::ball);
     const float explosion_width = layout_of(Control::explosion).box.width;
     const float left = m_shot->side == Side::red ? ball.left - ball.width : ball.left - explosion_width / 2;
@@ -112,8 +111,12 @@ void Game::end_shot()
 {
     pass_turn();
     m_window.set_persistent_drawing(true);
+    drop_shot();
+}
+
+void Game::drop_shot()
+{
     m_shot.reset();
-    m_flight_step.reset();
     m_state.shot_in_flight = false;
 }
 
