@@ -17,6 +17,7 @@
 
 Every process it starts it also stops, by its process id."""
 
+import contextlib
 import fcntl
 import gzip
 import os
@@ -321,35 +322,43 @@ def start_x_server(log):
     return server, ":" + display
 
 
+@contextlib.contextmanager
+def game_window(command, work_dir, **env_extra):
+    """`command` started on an X server of its own, with a runtime folder in
+    `work_dir`: yields the game and its window once the window shows with the
+    game's caption. The processes' output is printed when a check fails."""
+    log_path = os.path.join(work_dir, "processes.log")
+    with open(log_path, "w") as log:
+        server, display = start_x_server(log)
+        game = None
+        try:
+            runtime = os.path.join(work_dir, "runtime")
+            os.mkdir(runtime, 0o700)
+            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                       XDG_RUNTIME_DIR=runtime, **env_extra)
+            game = Process(command, env=env, stdout=log, stderr=log)
+            window = wait_for_window(game, display)
+            name = run("xdotool", "getwindowname", window,
+                       env=dict(os.environ, DISPLAY=display)).strip()
+            check(name == WINDOW_CAPTION, f"the window is called {name!r}")
+            yield game, window, display
+        except Failure:
+            log.flush()
+            with open(log_path) as f:
+                sys.stderr.write(f.read())
+            raise
+        finally:
+            if game:
+                game.stop()
+            server.stop()
+
+
 def start(out_dir):
     deb = the_package(out_dir)
     with tempfile.TemporaryDirectory(prefix="zwack-root-") as root:
         run("dpkg-deb", "-x", deb, root)
-        log_path = os.path.join(root, "processes.log")
-        with open(log_path, "w") as log:
-            server, display = start_x_server(log)
-            game = None
-            try:
-                runtime = os.path.join(root, "runtime")
-                os.mkdir(runtime, 0o700)
-                env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                           XDG_RUNTIME_DIR=runtime)
-                game = Process([os.path.join(root, BINARY)], env=env,
-                               stdout=log, stderr=log)
-                window = wait_for_window(game, display)
-                name = run("xdotool", "getwindowname", window,
-                           env=dict(os.environ, DISPLAY=display)).strip()
-                check(name == WINDOW_CAPTION, f"the window is called {name!r}")
-                check(game.popen.poll() is None, "the game ended on its own")
-            except Failure:
-                log.flush()
-                with open(log_path) as f:
-                    sys.stderr.write(f.read())
-                raise
-            finally:
-                if game:
-                    game.stop()
-                server.stop()
+        with game_window([os.path.join(root, BINARY)], root) as (game, _, _):
+            check(game.popen.poll() is None, "the game ended on its own")
 
 
 def wait_for_window(game, display):
@@ -534,40 +543,18 @@ def start_installed():
                if not re.fullmatch(r"%[a-zA-Z]", word)]
     check(command and command[0] == "/" + BINARY[2:], f"Exec runs {command}")
     with tempfile.TemporaryDirectory(prefix="zwack-home-") as home:
-        log_path = os.path.join(home, "processes.log")
-        with open(log_path, "w") as log:
-            server, display = start_x_server(log)
-            game = None
+        # A home of its own: the machine's keeps nothing from the run.
+        with game_window(command, home, HOME=home,
+                         XDG_CONFIG_HOME=os.path.join(home, "config"),
+                         XDG_CACHE_HOME=os.path.join(home, "cache"),
+                         XDG_DATA_HOME=os.path.join(home, "data")) as (game, window, display):
+            with xlib.Display(display) as x:
+                x.request_close(int(window))
             try:
-                runtime = os.path.join(home, "runtime")
-                os.mkdir(runtime, 0o700)
-                # A home of its own: the machine's keeps nothing from the run.
-                env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                           HOME=home, XDG_RUNTIME_DIR=runtime,
-                           XDG_CONFIG_HOME=os.path.join(home, "config"),
-                           XDG_CACHE_HOME=os.path.join(home, "cache"),
-                           XDG_DATA_HOME=os.path.join(home, "data"))
-                game = Process(command, env=env, stdout=log, stderr=log)
-                window = wait_for_window(game, display)
-                name = run("xdotool", "getwindowname", window,
-                           env=dict(os.environ, DISPLAY=display)).strip()
-                check(name == WINDOW_CAPTION, f"the window is called {name!r}")
-                with xlib.Display(display) as x:
-                    x.request_close(int(window))
-                try:
-                    code = game.popen.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    raise Failure("the game did not end within 10 s of its window's close")
-                check(code == 0, f"the game exited {code} on closing its window")
-            except Failure:
-                log.flush()
-                with open(log_path) as f:
-                    sys.stderr.write(f.read())
-                raise
-            finally:
-                if game:
-                    game.stop()
-                server.stop()
+                code = game.popen.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                raise Failure("the game did not end within 10 s of its window's close")
+            check(code == 0, f"the game exited {code} on closing its window")
 
 
 # ctest counts this exit code as a skipped test.
