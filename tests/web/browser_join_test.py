@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import check_fake_peer as vectors  # noqa: E402
 from driver import REQUIRED_TOOLS, Failure, check  # noqa: E402
 from page_test import CHROMEDRIVER, CHROMIUM, browser_options, webdriver  # noqa: E402
-from served_page_test import LOOPBACK, free_port_pair, get  # noqa: E402
+from served_page_test import LOOPBACK, free_port_pair, wait_for_page  # noqa: E402
 from two_games import CODE, Game, read_events, rounds  # noqa: E402
 
 if webdriver is not None:
@@ -287,15 +287,7 @@ def main():
         failed = True
         try:
             game.start()
-            deadline = time.monotonic() + 20
-            while True:
-                try:
-                    if get(port + 1, "/")[0] == 200:
-                        break
-                except OSError:
-                    pass
-                check(time.monotonic() < deadline, "the hosting game serves no page on the next port")
-                time.sleep(0.2)
+            wait_for_page(port + 1)
             browser = webdriver.Chrome(service=Service(CHROMEDRIVER),
                                        options=browser_options(os.path.join(folder, "profile")))
             browser.get(f"http://{LOOPBACK}:{port + 1}/")

@@ -81,6 +81,19 @@ def request(port, raw, timeout=5.0, limit=64 << 20):
     return status, headers, body
 
 
+def wait_for_page(port, timeout=20):
+    """Until a hosting game serves the page on `port`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            if get(port, "/")[0] == 200:
+                return
+        except OSError:
+            pass
+        check(time.monotonic() < deadline, "the hosting game serves no page on the next port")
+        time.sleep(0.2)
+
+
 def get(port, path):
     return request(port, b"GET " + path.encode("latin-1") + b" HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
 
@@ -209,15 +222,7 @@ def main():
         failed = True
         try:
             game.start()
-            deadline = time.monotonic() + 20
-            while True:
-                try:
-                    if get(port + 1, "/")[0] == 200:
-                        break
-                except OSError:
-                    pass
-                check(time.monotonic() < deadline, "the hosting game serves no page on the next port")
-                time.sleep(0.2)
+            wait_for_page(port + 1)
             passed = 0
             for case in CASES:
                 case(port + 1, args.page)
