@@ -53,6 +53,22 @@ constexpr qint64 max_request_head_bytes = 16 * 1024;
 constexpr int max_page_connections = 64;
 constexpr int page_idle_ms = 30'000;
 
+// Whether a link's request may come from the page it carries: a browser
+// names the page that opens a WebSocket in Origin, and only this game's own
+// page, served from the address the request names, gets a link. A page of
+// any other site the player has open is refused before it can try a code.
+// A request without Origin comes from no browser page at all (a script of
+// the player's own), which the pairing code guards as it guards a desktop
+// joiner.
+bool from_own_page(const QHttpServerRequest& request)
+{
+    const QByteArray origin = request.value("Origin");
+    if (origin.isEmpty())
+        return true;
+    const QByteArray host = request.value("Host");
+    return !host.isEmpty() && origin.compare("http://" + host, Qt::CaseInsensitive) == 0;
+}
+
 bool upgrades_to_websocket(QByteArray head)
 {
     head = head.toLower();
@@ -162,10 +178,15 @@ protected:
     {
         // The browser's link: taken, unanswered, so the server upgrades it
         // (Qt 6.4 upgrades only a request its handler took).
-        if (request.url().path(QUrl::FullyEncoded) == link_path
-            && request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        const bool link = request.url().path(QUrl::FullyEncoded) == link_path
+                          && request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+        if (link && from_own_page(request))
             return true;
         QHttpServerResponder responder = makeResponder(request, socket);
+        if (link) {
+            responder.write(QHttpServerResponder::StatusCode::Forbidden);
+            return true;
+        }
         if (request.method() != QHttpServerRequest::Method::Get && request.method() != QHttpServerRequest::Method::Head) {
             responder.write(QHttpServerResponder::StatusCode::MethodNotAllowed);
             return true;

@@ -146,6 +146,22 @@ def links_on_other_paths(port, _page_dir):
             sock.close()
 
 
+def links_from_other_pages(port, _page_dir):
+    """A page of another site the player has open gets no link; the game's
+    own page does."""
+    for origin in ("http://example.invalid", f"http://{LOOPBACK}:{port + 1}", f"https://{LOOPBACK}:{port}",
+                   "null", f"http://{LOOPBACK}:{port}.example.invalid"):
+        try:
+            sock = WebSocketSock(LOOPBACK, port, origin=origin)
+        except HandshakeRefused as refused:
+            check(" 403 " in str(refused).split("\r\n")[0], f"a link from {origin} refused as {refused}")
+            continue
+        sock.close()
+        raise Failure(f"a link from a page at {origin} was opened")
+    for origin in (f"http://{LOOPBACK}:{port}", f"HTTP://{LOOPBACK}:{port}"):
+        WebSocketSock(LOOPBACK, port, origin=origin).close()
+
+
 def wrong_code(port, _page_dir):
     peer = fp.Peer(WebSocketSock(LOOPBACK, port))
     with peer:
@@ -197,7 +213,7 @@ def pairs_and_plays(port, _page_dir):
 
 
 CASES = [page_files, paths_not_compiled_in, over_long_requests, links_on_other_paths,
-         wrong_code, flood_of_frames, pairs_and_plays]
+         links_from_other_pages, wrong_code, flood_of_frames, pairs_and_plays]
 
 
 def main():

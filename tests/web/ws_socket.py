@@ -18,7 +18,7 @@ class HandshakeRefused(Exception):
 
 
 class WebSocketSock:
-    def __init__(self, address, port, path="/link", timeout=5.0):
+    def __init__(self, address, port, path="/link", timeout=5.0, origin=None):
         self._sock = socket.create_connection((address, port), timeout=timeout)
         self._sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         key = base64.b64encode(os.urandom(16))
@@ -26,7 +26,8 @@ class WebSocketSock:
                            b"Host: " + f"{address}:{port}".encode() + b"\r\n"
                            b"Upgrade: websocket\r\nConnection: Upgrade\r\n"
                            b"Sec-WebSocket-Key: " + key + b"\r\n"
-                           b"Sec-WebSocket-Version: 13\r\n\r\n")
+                           + (b"Origin: " + origin.encode() + b"\r\n" if origin else b"")
+                           + b"Sec-WebSocket-Version: 13\r\n\r\n")
         head = b""
         while b"\r\n\r\n" not in head:
             chunk = self._sock.recv(4096)
