@@ -296,8 +296,9 @@ def x_visual(binary, version):
             ended_with(status, 1, f"-visual {value}", err)
             one_line(err, f"no visual '{value}'")
         usable = ["not-a-number"]
-        if default_visual(env):
-            usable.append(default_visual(env))
+        visual = default_visual(env)
+        if visual:
+            usable.append(visual)
         for value in usable:
             game = subprocess.Popen([binary, "--visual", value], env=env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

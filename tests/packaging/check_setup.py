@@ -4,7 +4,8 @@ dpkg-query and sudo replaced by stand-ins that record what they are asked.
   check_setup.py SCRIPTS_DIR
 
 The play command must install only what building and running the game
-needs: none of the packages the tests add."""
+needs: none of the packages the web page or the tests add. The test
+command installs all three lists, each package once."""
 
 import os
 import re
@@ -85,22 +86,24 @@ def run_setup(scripts, arguments, installed=()):
     return result.returncode, packages, result.stderr
 
 
-def check_lists(play, test):
-    for name, names in (("play-packages", play), ("test-packages", test)):
+def check_lists(play, web, test):
+    for name, names in (("play-packages", play), ("web-packages", web), ("test-packages", test)):
         check(names, f"{name} is empty")
         for package in names:
             check(PACKAGE_NAME.fullmatch(package), f"{name}: {package!r} is no package name")
         check(len(set(names)) == len(names), f"{name} names a package twice")
-    both = sorted(set(play) & set(test))
-    check(not both, f"test-packages repeats what play-packages has: {both}")
+    both = sorted(set(play + web) & set(test))
+    check(not both, f"test-packages repeats what play-packages or web-packages has: {both}")
 
 
-def check_commands(scripts, play, test):
+def check_commands(scripts, play, web, test):
+    everything = play + [package for package in web if package not in play] + test
     cases = [
         # arguments, packages apt-get must be given
         (["play"], play),
-        (["test"], play + test),
-        ([], play + test),  # the benchmarks' runner calls it bare
+        (["web"], web),
+        (["test"], everything),
+        ([], everything),  # the benchmarks' runner calls it bare
     ]
     for arguments, wanted in cases:
         code, packages, stderr = run_setup(scripts, arguments)
@@ -108,8 +111,8 @@ def check_commands(scripts, play, test):
         check(code == 0, f"{label} exited {code}: {stderr}")
         check(packages is not None, f"{label} installed nothing with nothing installed")
         if arguments == ["play"]:
-            test_only = sorted(set(packages) & set(test))
-            check(not test_only, f"the play command installs test packages: {test_only}")
+            not_for_play = sorted(set(packages) & (set(test) | set(web) - set(play)))
+            check(not not_for_play, f"the play command installs test or web packages: {not_for_play}")
         check(sorted(packages) == sorted(wanted),
               f"{label} installs {sorted(packages)}, not {sorted(wanted)}")
 
@@ -118,7 +121,7 @@ def check_commands(scripts, play, test):
     code, packages, stderr = run_setup(scripts, ["play"], installed=play[:2])
     check(code == 0 and sorted(packages) == sorted(play[2:]),
           f"with {play[:2]} installed, setup play installs {packages}: {stderr}")
-    code, packages, stderr = run_setup(scripts, ["test"], installed=play + test)
+    code, packages, stderr = run_setup(scripts, ["test"], installed=everything)
     check(code == 0 and packages is None, f"with everything installed, setup test ran apt-get install {packages}")
 
     for arguments in (["everything"], ["../play-packages"], ["play;id"]):
@@ -133,13 +136,14 @@ def main(argv):
     scripts = argv[1]
     try:
         play = read_list(os.path.join(scripts, "play-packages"))
+        web = read_list(os.path.join(scripts, "web-packages"))
         test = read_list(os.path.join(scripts, "test-packages"))
-        check_lists(play, test)
-        check_commands(scripts, play, test)
+        check_lists(play, web, test)
+        check_commands(scripts, play, web, test)
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)
-    print("ok setup: play installs", len(play), "packages, test", len(play) + len(test))
+    print("ok setup: play installs", len(play), "packages, test", len(set(play + web + test)))
 
 
 if __name__ == "__main__":
