@@ -69,6 +69,8 @@ EM_JS(void, page_net_digest, (double number, const char* digest), { Module.page.
 EM_JS(void, page_net_box_closed, (double number), { Module.page.net_box_closed(number); });
 EM_JS(void, page_net_stopped, (int out_of_step, int shot, const char* reason, int length),
       { Module.page.net_stopped(out_of_step !== 0, shot, UTF8ToString(reason, length)); });
+// A match joined in its middle has applied every input up to the head it was told.
+EM_JS(void, page_net_caught_up, (), { Module.page.net_caught_up(); });
 // clang-format on
 
 namespace {
@@ -114,16 +116,21 @@ public:
     void set_focus(Control control) override { page_set_focus(code(control)); }
     [[nodiscard]] bool show_message(game::MessageKind kind) override
     {
+        // The rounds caught up with were seen on the host's screen.
+        if (m_fast_forward && game::ends_round(kind))
+            return false;
         const game::MessageText texts = game::message_text(kind);
         return page_show_message(static_cast<int>(kind), texts.text.data(), static_cast<int>(texts.text.size()),
                                  texts.title.data(), static_cast<int>(texts.title.size()))
             != 0;
     }
     void end_program() override { page_end_program(); }
+    void set_fast_forward(bool on) { m_fast_forward = on; }
 
 private:
     static std::size_t index(Control control) { return static_cast<std::size_t>(control); }
     std::array<std::string, game::control_count> m_texts{};
+    bool m_fast_forward = false;
 };
 
 // The rounds a session's game takes: from the record while one plays back
@@ -147,10 +154,23 @@ private:
     game::RoundSource* m_shared = nullptr;
 };
 
+// The browser's clock; while a match is caught up with, every reading of
+// the elapsed time leaps a second on, so the explosions' pauses nobody
+// watches end at once (as the desktop's catch-up clock does). It never goes back.
 class PageClock final : public game::Clock {
 public:
     [[nodiscard]] float time_of_day() const override { return static_cast<float>(page_time_of_day()); }
-    [[nodiscard]] double elapsed() const override { return page_elapsed(); }
+    [[nodiscard]] double elapsed() const override
+    {
+        if (m_catching_up)
+            m_leapt += 1.0;
+        return page_elapsed() + m_leapt;
+    }
+    void set_catching_up(bool on) { m_catching_up = on; }
+
+private:
+    mutable double m_leapt = 0.0;
+    bool m_catching_up = false;
 };
 
 std::string hex16(std::uint64_t value)
@@ -202,6 +222,8 @@ struct Session {
     PageOutbox outbox;
     std::unique_ptr<game::SharedMatch> match;
     std::vector<game::RecordedEvent> told;
+    // Applying the inputs up to the host's head without showing them.
+    bool catching_up = false;
 };
 
 std::unique_ptr<Session> session;
@@ -719,6 +741,9 @@ void net_begin()
     Session& s = *session;
     s.session_rounds.share(&s.dealt);
     s.told.clear();
+    s.catching_up = false;
+    s.window.set_fast_forward(false);
+    s.clock.set_catching_up(false);
     s.match = std::make_unique<game::SharedMatch>(game::MatchRole::joiner, s.game, s.dealt, s.outbox,
                                                   [] { return false; });
     s.match->set_stop_listener([](const game::MatchStopped& why) {
@@ -796,6 +821,88 @@ void net_detach()
 }
 
 bool net_may_fire() { return !net_playing() || session->match->may_fire_now(); }
+
+// Inputs received so far: where a page that lost its link asks the host to go on from.
+double net_inputs() { return session && session->match ? static_cast<double>(session->match->inputs()) : 0.0; }
+
+// The link is lost (paused: the person's moves wait, what was numbered
+// still applies) or back; back, the digests not yet answered go again.
+void net_pause(bool paused)
+{
+    if (!net_playing())
+        return;
+    session->match->set_paused(paused);
+    if (!paused)
+        session->match->resend_digests();
+}
+
+void end_catch_up()
+{
+    session->catching_up = false;
+    session->window.set_fast_forward(false);
+    session->clock.set_catching_up(false);
+}
+
+void caught_up()
+{
+    end_catch_up();
+    page_net_caught_up();
+}
+
+// Joined in the middle of the match (a page reloaded, a joiner far
+// behind): the inputs up to `head` apply without flights, pauses or round
+// boxes shown, through net_run(), and the page is told once they have.
+void net_catch_up(double head)
+{
+    if (!net_playing())
+        return;
+    Session& s = *session;
+    s.catching_up = true;
+    s.window.set_fast_forward(true);
+    s.clock.set_catching_up(true);
+    s.match->catch_up_to(static_cast<std::int64_t>(head), [] { caught_up(); });
+}
+
+// A match stopped or left no longer catches up: what came plays as it comes.
+bool net_catching_up()
+{
+    if (!session || !session->catching_up)
+        return false;
+    if (!net_playing() || session->match->stopped()) {
+        end_catch_up();
+        return false;
+    }
+    return true;
+}
+
+// Catching up: applies what has come and runs its shots to their ends for
+// at most `budget` milliseconds, so the tab stays responsive; true when
+// time ran out with more to do (the page calls again), false once nothing
+// that has come is left to apply.
+bool net_run(double budget)
+{
+    if (!net_catching_up())
+        return false;
+    Session& s = *session;
+    const double until = page_elapsed() + budget / 1000.0;
+    constexpr int steps_between_looks = 256;
+    int steps = 0;
+    while (net_catching_up()) {
+        s.match->pump();
+        if (s.game.waiting() != game::Waiting::step)
+            return false;
+        while (s.game.waiting() == game::Waiting::step && steps < steps_between_looks) {
+            s.game.step();
+            ++steps;
+        }
+        if (steps >= steps_between_looks) {
+            steps = 0;
+            if (page_elapsed() >= until)
+                return true;
+        }
+    }
+    return false;
+}
 
 // Every event the page's game told in the match, as the lines of a match
 // file hold them: {event, side, angle, velocity, draws, flight_step, text, digest}.
@@ -880,5 +987,10 @@ EMSCRIPTEN_BINDINGS(zwack_pliff)
     emscripten::function("net_detach", &net_detach);
     emscripten::function("net_playing", &net_playing);
     emscripten::function("net_may_fire", &net_may_fire);
+    emscripten::function("net_inputs", &net_inputs);
+    emscripten::function("net_pause", &net_pause);
+    emscripten::function("net_catch_up", &net_catch_up);
+    emscripten::function("net_catching_up", &net_catching_up);
+    emscripten::function("net_run", &net_run);
     emscripten::function("net_told", &net_told);
 }

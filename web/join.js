@@ -26,6 +26,16 @@
   const LABELS = ["zwackpliff host to joiner", "zwackpliff joiner to host", "zwackpliff match key"].map(bytes);
   // Silence the host allows before it calls the link lost is longer than this.
   const PING_EVERY_MS = 2000;
+  // As the desktop's link times (net/link_times.h): the pairing's bound
+  // (the connection's included), the silence after which the link is
+  // lost, and how often and for how long a joiner tries to come back.
+  const HANDSHAKE_MS = 15000;
+  const LOST_AFTER_MS = 20000;
+  const RETRY_EVERY_MS = 2000;
+  const COME_BACK_WITHIN_MS = 300000;
+  // The match this tab plays, to take its seat again after a reload: its
+  // name and key in the tab's own storage, gone with the tab.
+  const SEAT_STORE = "zwackpliff.seat";
 
   let sodium = null;
 
@@ -101,21 +111,35 @@
     }
   }
 
-  // One link to the host: pairs with `code`, then carries sealed messages.
-  // `events`: paired(), message(m), ended(words).
+  // One link to the host: pairs with the code, or with the key of the
+  // match `seat` ({match, key}) to take its seat again, then carries sealed
+  // messages. `events`: paired(), message(m), ended(words, how), how being
+  // "lost" (the connection closed or went silent: worth trying again),
+  // "busy" (the host said try later) or "over" (refused, left, failed).
   class Joiner {
-    constructor(url, code, core, events) {
-      this.code = bytes(code);
+    constructor(url, code, core, events, seat = null) {
+      this.seat = seat;
+      this.secret = seat ? seat.key : bytes(code);
       this.core = core;
       this.events = events;
       this.buffer = new Uint8Array(0);
       this.stage = "hello";
       this.ended = false;
+      this.matchKey = null;
       this.socket = new WebSocket(url);
       this.socket.binaryType = "arraybuffer";
       this.socket.onmessage = (event) => this.arrived(new Uint8Array(event.data));
-      this.socket.onclose = () => this.end("the link to the host was lost");
-      this.socket.onerror = () => this.end("the host cannot be reached");
+      this.socket.onclose = () => this.end("the link to the host was lost", "lost");
+      this.socket.onerror = () => this.end("the host cannot be reached", "lost");
+      this.quiet = setTimeout(() => this.end("the host did not finish the pairing", "lost"), HANDSHAKE_MS);
+    }
+
+    // Heard from the host: the silence starts again.
+    heard() {
+      if (this.stage !== "paired") return;
+      clearTimeout(this.quiet);
+      this.quiet = setTimeout(() => this.end(`nothing heard from the host for ${LOST_AFTER_MS / 1000} s`, "lost"),
+                              LOST_AFTER_MS);
     }
 
     sendPlain(message) {
@@ -151,17 +175,19 @@
     close() {
       this.ended = true;
       clearInterval(this.pinger);
+      clearTimeout(this.quiet);
       this.socket.close();
     }
 
-    end(words) {
+    end(words, how = "over") {
       if (this.ended) return;
       this.close();
-      this.events.ended(words);
+      this.events.ended(words, how);
     }
 
     arrived(data) {
       if (this.ended) return;
+      this.heard();
       this.buffer = concat(this.buffer, data);
       while (!this.ended) {
         if (this.stage === "paired") {
@@ -201,7 +227,9 @@
     }
 
     takePlain(message) {
-      if (message.m === "refuse" || message.m === "failure") return this.end(message.reason || "the host refused");
+      if (message.m === "refuse" || message.m === "failure")
+        return this.end(message.reason || "the host refused", message.m === "refuse" && message.busy === true
+          ? "busy" : "over");
       if (this.stage === "hello" && message.m === "hello") {
         if (message.role !== "host") return this.refuse("both games are joining");
         this.hostNonce = fromHex(message.nonce);
@@ -212,8 +240,9 @@
                          core: this.core, nonce: toHex(this.nonce) });
         this.sid = concat(this.hostNonce, this.nonce);
         this.scalar = sodium.crypto_core_ristretto255_scalar_random();
-        this.share = shareOf(this.scalar, this.code, CHANNEL, this.sid);
-        this.sendPlain({ m: "offer", purpose: "pair", match: "", share: toHex(this.share) });
+        this.share = shareOf(this.scalar, this.secret, CHANNEL, this.sid);
+        this.sendPlain({ m: "offer", purpose: this.seat ? "resume" : "pair", match: this.seat ? this.seat.match : "",
+                         share: toHex(this.share) });
         this.stage = "answer";
         return;
       }
@@ -222,9 +251,9 @@
         const k = scalarMultVfy(this.scalar, theirs);
         if (!k) return this.refuse("the host's key share is no valid point");
         const isk = iskOf(k, this.sid, this.share, AD_JOINER, theirs, AD_HOST);
-        const [hostToJoiner, joinerToHost] = linkKeys(isk);
+        const [hostToJoiner, joinerToHost, matchKey] = linkKeys(isk);
         if (!sameTag(fromHex(message.confirm), responderTag(isk, this.sid, theirs)))
-          return this.refuse("wrong pairing code");
+          return this.refuse(this.seat ? "the other game does not hold this match's key" : "wrong pairing code");
         const header = fromHex(message.stream);
         if (!header || header.length !== sodium.crypto_secretstream_xchacha20poly1305_HEADERBYTES)
           return this.refuse("the host's stream has no header");
@@ -234,6 +263,9 @@
         this.sealer = push.state;
         this.opener = sodium.crypto_secretstream_xchacha20poly1305_init_pull(header, hostToJoiner);
         this.stage = "paired";
+        // A pairing's key is the new match's; a resume proved the one it had.
+        if (!this.seat) this.matchKey = matchKey;
+        this.heard();
         this.pinger = setInterval(() => this.send({ m: "ping" }), PING_EVERY_MS);
         this.events.paired();
         return;
@@ -242,7 +274,7 @@
     }
 
     takeSealed(message) {
-      if (message.m === "bye") return this.end("the host left the match");
+      if (message.m === "bye") return this.end("the host left the match", "over");
       if (message.m === "failure") return this.end(message.reason || "the host ended the link");
       if (message.m !== "ping") this.events.message(message);
     }
@@ -272,6 +304,150 @@
     return sodiumReady;
   }
 
+  // The seat this tab holds, kept across a reload in the tab's own storage
+  // (gone when the tab closes), never anywhere else and never logged: the
+  // match's name and its key, as hexadecimal digits. A plain-http page on
+  // the local network has no WebCrypto to wrap it with.
+  function rememberedSeat() {
+    try {
+      const kept = JSON.parse(sessionStorage.getItem(SEAT_STORE));
+      const named = kept && typeof kept.match === "string" && /^[0-9a-f]{32}$/.test(kept.match);
+      const key = named ? fromHex(kept.key) : null;
+      return key && key.length === 32 ? { match: kept.match, key } : null;
+    } catch (error) {
+      return null;
+    }
+  }
+  function rememberSeat(match, key) {
+    try {
+      sessionStorage.setItem(SEAT_STORE, JSON.stringify({ match, key: toHex(key) }));
+    } catch (error) {
+      // No storage: a reload pairs anew.
+    }
+  }
+  function forgetSeat() {
+    try {
+      sessionStorage.removeItem(SEAT_STORE);
+    } catch (error) {
+      // Nothing was kept.
+    }
+  }
+
+  const match = () => window.zwackPage && window.zwackPage.net;
+  const linkUrl = () => (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/link";
+  // Taking the seat again: the next try's timer, and when to give up.
+  const comeBack = { timer: null, until: 0 };
+  let say = () => {};
+
+  function stopComingBack() {
+    clearTimeout(comeBack.timer);
+    comeBack.timer = null;
+    comeBack.until = 0;
+  }
+
+  // The match is over here: the seat goes with it.
+  function seatGone() {
+    stopComingBack();
+    forgetSeat();
+  }
+
+  // One link, pairing with `code` or, given `seat`, taking it again.
+  function connect(core, code, seat) {
+    if (page.joiner && !page.joiner.ended) page.joiner.close();
+    const net = match();
+    // The link's own events: a link given up for another says nothing more.
+    const link = new Joiner(linkUrl(), code, core, {
+      paired: () => {
+        if (!seat) say("Paired. You play red.");
+        // After a reload the page's game has nothing yet and asks for it all.
+        link.send({ m: "join", match: seat ? seat.match : "", next: seat && net.on ? net.inputs() : 0,
+                    computer: window.zwackPage.computerPlaysRed() });
+      },
+      message: (message) => {
+        page.received.push(message);
+        if (message.m === "start") started(link, seat, message);
+        else net.message(message);
+      },
+      ended: (words, how) => {
+        if (link !== page.joiner) return;
+        const told = words.charAt(0).toUpperCase() + words.slice(1);
+        const held = seat !== null || net.on;
+        if (held && (how === "lost" || how === "busy") && rememberedSeat()) {
+          net.paused();
+          say(`${told}: taking the seat again...`);
+          return comeBackSoon(core);
+        }
+        if (held) {
+          seatGone();
+          net.lost(words);
+        }
+        say(told + ".");
+      },
+    }, seat);
+    page.joiner = link;
+  }
+
+  function started(link, seat, start) {
+    const net = match();
+    if (typeof start.match !== "string" || !/^[0-9a-f]{32}$/.test(start.match)) {
+      link.fail("a start without the match's name");
+      return link.events.ended("the host started no match", "over");
+    }
+    if (!seat) {
+      say(`Paired. You play red in match ${start.match}.`);
+      // Kept once the match is this tab's: starting leaves any match before.
+      net.start(link, start);
+      if (link.matchKey) rememberSeat(start.match, link.matchKey);
+      return;
+    }
+    // A page still holding the match goes on from what it has; a page
+    // reloaded has nothing, and catches up from the first input.
+    const from = net.on ? net.inputs() : 0;
+    if (start.match !== seat.match || start.from !== from) {
+      link.fail("the host resumes another match");
+      return link.events.ended("the host resumes another match", "over");
+    }
+    stopComingBack();
+    say(`Back in match ${start.match}. You play red.`);
+    if (net.on) net.resumed(link);
+    else net.start(link, start);
+  }
+
+  function comeBackSoon(core) {
+    if (comeBack.until === 0) comeBack.until = Date.now() + COME_BACK_WITHIN_MS;
+    if (comeBack.timer !== null) return;
+    comeBack.timer = setTimeout(() => {
+      comeBack.timer = null;
+      const seat = rememberedSeat();
+      if (!seat) return;
+      if (Date.now() > comeBack.until) {
+        seatGone();
+        match().lost("the host did not take the seat back");
+        say(`The host did not take the seat back in ${COME_BACK_WITHIN_MS / 60000} minutes:`
+          + " the game goes on at this keyboard.");
+        return;
+      }
+      connect(core, "", seat);
+    }, RETRY_EVERY_MS);
+  }
+
+  // libsodium, the core's fingerprint and the page's own game, all loaded.
+  const whenReady = () => Promise.all([loadSodium(), page.core(), window.zwackPage.started]).then(([, core]) => core);
+
+  // The seat kept from before a reload, taken again at once.
+  function takeSeatAgain() {
+    const seat = rememberedSeat();
+    if (!seat) return;
+    const refusal = window.zwackPage.computerJoinRefusal();
+    if (refusal) {
+      forgetSeat();
+      return say(refusal);
+    }
+    say(`Taking the seat again in match ${seat.match}...`);
+    comeBack.until = Date.now() + COME_BACK_WITHIN_MS;
+    whenReady().then((core) => connect(core, "", seat), (error) => say(String(error.message || error)));
+  }
+
   // The box that asks for the code, below the game's window.
   function showJoinBox() {
     const box = document.createElement("form");
@@ -283,39 +459,20 @@
       '<button id="join-button" type="submit">Join</button> <span id="join-status" role="status"></span>';
     document.body.appendChild(box);
     const status = box.querySelector("#join-status");
-    const say = (words) => { status.textContent = words; };
+    say = (words) => { status.textContent = words; };
+    // Quit, a match stopped or given up: nothing to take again.
+    match().over = seatGone;
     box.addEventListener("submit", (event) => {
       event.preventDefault();
       const code = box.querySelector("#join-code").value.replace(/\s/g, "");
       if (!/^[0-9]{6}$/.test(code)) return say("The pairing code is six digits.");
+      const refusal = window.zwackPage.computerJoinRefusal();
+      if (refusal) return say(refusal);
+      // Pairing anew: the seat held before is given up.
+      seatGone();
       if (page.joiner && !page.joiner.ended) page.joiner.close();
       say("Pairing...");
-      Promise.all([loadSodium(), page.core()]).then(([, core]) => {
-        const url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/link";
-        // The link's own events: a link given up for another says nothing more.
-        const link = new Joiner(url, code, core, {
-          paired: () => {
-            say("Paired. You play red.");
-            link.send({ m: "join", match: "", next: 0 });
-          },
-          message: (message) => {
-            page.received.push(message);
-            const match = window.zwackPage && window.zwackPage.net;
-            if (message.m === "start") {
-              say(`Paired. You play red in match ${message.match}.`);
-              if (match) match.start(link);
-            } else if (match) {
-              match.message(message);
-            }
-          },
-          ended: (words) => {
-            say(words.charAt(0).toUpperCase() + words.slice(1) + ".");
-            const match = window.zwackPage && window.zwackPage.net;
-            if (match) match.lost(words);
-          },
-        });
-        page.joiner = link;
-      }, (error) => say(String(error.message || error)));
+      whenReady().then((core) => connect(core, code, null), (error) => say(String(error.message || error)));
     });
   }
 
@@ -336,15 +493,29 @@
              initiatorTag, responderTag, linkKeys, toHex, fromHex, CPACE_DSI },
   };
   window.zwackJoin = page;
-  // A page left (even into the browser's back-forward cache) leaves the match.
+  // A page left (even into the browser's back-forward cache) drops its
+  // link without a bye: the host waits, and the page reloaded, or shown
+  // again from that cache, takes its seat again.
   window.addEventListener("pagehide", () => {
+    clearTimeout(comeBack.timer);
+    comeBack.timer = null;
     if (page.joiner) page.joiner.close();
+  });
+  window.addEventListener("pageshow", (event) => {
+    if (!event.persisted || !rememberedSeat()) return;
+    const net = match();
+    if (net && net.on) net.paused();
+    takeSeatAgain();
   });
 
   // Only a hosting game serves hosting.json; a static copy of the page plays alone.
   if (location.protocol === "http:" || location.protocol === "https:")
     fetch("hosting.json", { cache: "no-store" })
       .then((answer) => (answer.ok ? answer.json() : null))
-      .then((hosting) => { if (hosting && hosting.link) showJoinBox(); })
+      .then((hosting) => {
+        if (!hosting || !hosting.link) return;
+        showJoinBox();
+        takeSeatAgain();
+      })
       .catch(() => {});
 })();

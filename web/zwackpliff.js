@@ -107,10 +107,24 @@
       const element = page.elements[control];
       if ("disabled" in element) element.disabled = !enabled || netLocked(control);
     },
-    set_focus(control) { page.elements[control].focus(); },
+    set_focus(control) {
+      const element = page.elements[control];
+      // A box the other machine types into leaves the keys with the window.
+      if (element.readOnly && netLocked(control)) {
+        if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
+        return;
+      }
+      element.focus();
+      // Typing replaces the value handed over; a click still places the caret.
+      if (element.tagName === "INPUT") {
+        element.select();
+        element.markSelection();
+      }
+    },
     show_message(kind, text, title) {
       openMessage(text, title || "Zwack Pliff");
-      if (demo && kind !== creditsKind) closeMessageLater();
+      // Nobody else is at this keyboard: the computer closes its rounds' boxes.
+      if ((demo || (net.on && computerSides.length > 0)) && kind !== creditsKind) closeMessageLater();
       replayMessageShown(kind);
       return true;
     },
@@ -122,6 +136,7 @@
     net_digest(n, digest) { netSend({ m: "digest", n, digest }); },
     net_box_closed(n) { netSend({ m: "closed", n }); },
     net_stopped(outOfStep, shot, reason) { netStopped(outOfStep, shot, reason); },
+    net_caught_up() { netCaughtUp(); },
   };
 
   function showText(control, text) {
@@ -163,13 +178,383 @@
     return `${font.bold ? "bold " : ""}${font.size}px ${family}`;
   }
 
-  // The desktop style's push button: an outline a shade darker than the
-  // window behind it, over a field that pales towards its top.
-  function styleButton(element, back) {
-    const behind = { system: [239, 239, 239], white: [255, 255, 255], sky: [0, 255, 255], none: [239, 239, 239] }[back];
-    element.style.borderColor = rgb(...behind.map((v) => Math.floor(v / 1.4)));
-    element.style.background = "linear-gradient(#fefefe, #ededed)";
+  // --- The desktop style's buttons and boxes ------------------------------
+  // Drawn pixel by pixel as the desktop's painter draws them: its colours
+  // worked out in 16 bits a channel as its colour type does, its blending
+  // in 8 bits, premultiplied, with its rounding. Each state is a picture
+  // at the screen's pixel ratio, the control's background.
+
+  const wideColour = (r, g, b) => [r * 257, g * 257, b * 257];
+  const narrowChannel = (v) => (v - (v >> 8) + 0x80) >> 8;
+  const systemWide = wideColour(239, 239, 239);
+  const whiteWide = wideColour(255, 255, 255);
+
+  // Lighter or darker by a percentage, on the colour's value (HSV).
+  function shaded(colour, percent, lighter) {
+    const [r, g, b] = colour.map((v) => v / 65535);
+    const max = Math.max(r, g, b);
+    const delta = max - Math.min(r, g, b);
+    let value = Math.round(max * 65535);
+    let saturation = delta === 0 ? 0 : Math.round((delta / max) * 65535);
+    let hue = 0;
+    if (delta !== 0) {
+      hue = r === max ? (g - b) / delta : g === max ? 2 + (b - r) / delta : 4 + (r - g) / delta;
+      hue *= 60;
+      if (hue < 0) hue += 360;
+      hue = Math.round(hue * 100);
+    }
+    if (lighter) {
+      value = Math.floor((percent * value) / 100);
+      if (value > 65535) {
+        saturation = Math.max(0, saturation - (value - 65535));
+        value = 65535;
+      }
+    } else {
+      value = Math.floor((value * 100) / percent);
+    }
+    const h = hue / 6000;
+    const s = saturation / 65535;
+    const v = value / 65535;
+    const i = Math.floor(h);
+    const f = h - i;
+    const p = v * (1 - s);
+    const q = v * (1 - s * f);
+    const t = v * (1 - s * (1 - f));
+    const rgb = [[v, t, p], [q, v, p], [p, v, t], [p, q, v], [t, p, v], [v, p, q]][i % 6];
+    return rgb.map((c) => Math.round(c * 65535));
   }
+  const lighterBy = (colour, percent) => shaded(colour, percent, true);
+  const darkerBy = (colour, percent) => shaded(colour, percent, false);
+  const opaque = (colour) => [...colour.map(narrowChannel), 255];
+
+  // The desktop style's button colour, from its window grey.
+  function buttonFace() {
+    const [r, g, b] = systemWide.map(narrowChannel);
+    const grey = Math.trunc((r * 11 + g * 16 + b * 5) / 32);
+    const face = lighterBy(systemWide, 100 + Math.max(1, Math.trunc((180 - grey) / 6)));
+    return wideColour(...face.map(narrowChannel));
+  }
+
+  // 8-bit premultiplied blending, as the desktop's painter rounds it.
+  const byteMul = (x, a) => { const t = x * a; return (t + (t >> 8) + 0x80) >> 8; };
+  function blendPixel(picture, n, colour, coverage) {
+    if (coverage === 0) return;
+    const s = coverage === 255 ? colour : colour.map((v) => byteMul(v, coverage));
+    const keep = 255 - s[3];
+    for (let k = 0; k < 4; ++k) picture[n * 4 + k] = s[k] + byteMul(picture[n * 4 + k], keep);
+  }
+
+  // One picture in device pixels, and what is drawn on it.
+  function devicePicture(width, height, ratio) {
+    const w = Math.round(width * ratio);
+    const h = Math.round(height * ratio);
+    return { width, height, ratio, w, h, pixels: new Uint8Array(w * h * 4) };
+  }
+  function paintMask(picture, masks, colourAt) {
+    for (const mask of masks)
+      for (let n = 0; n < mask.length; ++n)
+        if (mask[n]) blendPixel(picture.pixels, n, colourAt(Math.floor(n / picture.w)), mask[n]);
+  }
+  function paintOver(under, over) {
+    for (let n = 0; n < under.w * under.h; ++n)
+      blendPixel(under.pixels, n, Array.from(over.pixels.subarray(n * 4, n * 4 + 4)), 255);
+  }
+  function fillAll(picture, colour) {
+    for (let n = 0; n < picture.w * picture.h; ++n) picture.pixels.set(colour, n * 4);
+  }
+
+  // The share of each device pixel inside a box with rounded corners, its
+  // edges in device pixels, by 8 x 8 samples a pixel.
+  function roundedArea(picture, left, top, right, bottom, radius) {
+    const mask = new Uint8Array(picture.w * picture.h);
+    const samples = 8;
+    for (let y = Math.max(0, Math.floor(top)); y < Math.min(picture.h, Math.ceil(bottom)); ++y)
+      for (let x = Math.max(0, Math.floor(left)); x < Math.min(picture.w, Math.ceil(right)); ++x) {
+        // Wholly inside, away from the corners.
+        const across = x >= left + radius && x + 1 <= right - radius && y >= top && y + 1 <= bottom;
+        const down = x >= left && x + 1 <= right && y >= top + radius && y + 1 <= bottom - radius;
+        if (across || down) {
+          mask[y * picture.w + x] = 255;
+          continue;
+        }
+        let inside = 0;
+        for (let j = 0; j < samples; ++j)
+          for (let i = 0; i < samples; ++i) {
+            const px = x + (i + 0.5) / samples;
+            const py = y + (j + 0.5) / samples;
+            if (px < left || px > right || py < top || py > bottom) continue;
+            const dx = Math.max(left + radius - px, px - (right - radius), 0);
+            const dy = Math.max(top + radius - py, py - (bottom - radius), 0);
+            if (dx * dx + dy * dy <= radius * radius) ++inside;
+          }
+        mask[y * picture.w + x] = Math.round((inside * 255) / (samples * samples));
+      }
+    return mask;
+  }
+
+  // At a pixel ratio of 1 the desktop draws a 2-pixel corner with these
+  // shares of its pixels (top left, top right, bottom left, bottom right;
+  // rows from the top): its one-pixel outline, which goes over some of
+  // them twice (the second time after), and its fill, whose edges lie on
+  // the middle of the outer pixels.
+  const outlineCorners = [
+    [[0, 139, 127], [139, 95, 0], [127, 0, 0]], [[127, 135, 0], [0, 95, 137], [0, 0, 127]],
+    [[127, 0, 0], [135, 97, 0], [0, 137, 127]], [[0, 0, 127], [0, 97, 133], [127, 133, 0]],
+  ];
+  const outlineCornersAgain = [
+    [[0, 0, 127], [0, 95, 0], [127, 0, 0]], [[127, 0, 0], [0, 97, 0], [0, 0, 127]],
+    [[127, 0, 0], [0, 95, 0], [0, 0, 127]], [[0, 0, 127], [0, 97, 0], [127, 0, 0]],
+  ];
+  const fillCorners = [
+    [[0, 52, 125], [52, 253, 255], [125, 255, 255]], [[125, 51, 0], [255, 253, 52], [255, 255, 125]],
+    [[125, 255, 255], [51, 253, 255], [0, 52, 125]], [[255, 255, 125], [255, 253, 51], [125, 51, 0]],
+  ];
+
+  // A box with 2-pixel corners whose path runs through the middle of the
+  // pixels `inset` in from the picture's edges: its outline one pixel wide,
+  // or its fill. The shares of each pixel, a list for each time the
+  // painter goes over them.
+  function roundedMasks(picture, inset, outline) {
+    const { w, h, ratio } = picture;
+    if (ratio !== 1) {
+      const [l, t, r, b] = [inset + 0.5, inset + 0.5, picture.width - inset - 0.5, picture.height - inset - 0.5]
+        .map((v) => v * ratio);
+      if (!outline) return [roundedArea(picture, l, t, r, b, 2 * ratio)];
+      const half = ratio / 2;
+      const outer = roundedArea(picture, l - half, t - half, r + half, b + half, 2 * ratio + half);
+      const inner = roundedArea(picture, l + half, t + half, r - half, b - half, 2 * ratio - half);
+      return [outer.map((v, n) => Math.max(0, v - inner[n]))];
+    }
+    const mask = new Uint8Array(w * h);
+    const again = new Uint8Array(w * h);
+    const [left, top, right, bottom] = [inset, inset, w - 1 - inset, h - 1 - inset];
+    const edge = outline ? 255 : 128;
+    for (let y = top; y <= bottom; ++y)
+      for (let x = left; x <= right; ++x) {
+        const onEdge = x === left || x === right || y === top || y === bottom;
+        mask[y * w + x] = onEdge ? edge : outline ? 0 : 255;
+      }
+    const corners = [[left, top], [right - 2, top], [left, bottom - 2], [right - 2, bottom - 2]];
+    corners.forEach(([x0, y0], k) => {
+      for (let j = 0; j < 3; ++j)
+        for (let i = 0; i < 3; ++i) {
+          mask[(y0 + j) * w + x0 + i] = (outline ? outlineCorners : fillCorners)[k][j][i];
+          if (outline) again[(y0 + j) * w + x0 + i] = outlineCornersAgain[k][j][i];
+        }
+    });
+    return outline ? [mask, again] : [mask];
+  }
+
+  // A rectangle in whole pixels of the picture (a fill, or a line with
+  // square ends), as device pixels, each covered by its share.
+  function boxMask(picture, left, top, right, bottom) {
+    const mask = new Uint8Array(picture.w * picture.h);
+    const [l, t, r, b] = [left, top, right, bottom].map((v) => v * picture.ratio);
+    for (let y = Math.floor(t); y < Math.ceil(b); ++y)
+      for (let x = Math.floor(l); x < Math.ceil(r); ++x) {
+        const share = (Math.min(x + 1, r) - Math.max(x, l)) * (Math.min(y + 1, b) - Math.max(y, t));
+        mask[y * picture.w + x] = Math.round(share * 255);
+      }
+    return mask;
+  }
+
+  // The push button: a field that pales towards its top in a rounded
+  // outline a shade darker than the window behind, a faint white line
+  // inside it, drawn on its own and then over the button's grey.
+  function buttonPicture(width, height, ratio, windowColour, state) {
+    const face = buttonFace();
+    const outline = darkerBy(windowColour, 140);
+    const bevel = devicePicture(width, height, ratio);
+    let fill;
+    if (state === "down") {
+      const flat = opaque(darkerBy(face, 110));
+      fill = () => flat;
+    } else {
+      const base = state === "hover" ? face : darkerBy(face, 104);
+      const [start, stop] = [lighterBy(base, 124), lighterBy(base, 102)];
+      // The gradient runs from the top edge's middle to the bottom's; a
+      // pixel takes its middle's colour from a table of 1024.
+      const rows = [];
+      for (let y = 0; y < bevel.h; ++y) {
+        const along = (y + 0.5 + 0.5 * ratio) / ((height - 1) * ratio);
+        const entry = Math.max(0, Math.min(1023, Math.floor(along * 1023 + 0.5)));
+        const at = entry === 0 ? 0 : (entry + 0.5) / 1024;
+        rows.push([...start.map((v, k) => narrowChannel(Math.floor(v + (stop[k] - v) * at))), 255]);
+      }
+      fill = (y) => rows[y];
+    }
+    paintMask(bevel, roundedMasks(bevel, 0, false), fill);
+    const line = opaque(state === "disabled" ? lighterBy(outline, 115) : outline);
+    paintMask(bevel, roundedMasks(bevel, 0, true), () => line);
+    paintMask(bevel, roundedMasks(bevel, 1, true), () => [30, 30, 30, 30]);
+    const picture = devicePicture(width, height, ratio);
+    fillAll(picture, opaque(systemWide));
+    paintOver(picture, bevel);
+    return picture;
+  }
+
+  // The text box: its white field in a rounded outline a shade darker than
+  // the window behind, a faint shadow under its top edge. `behind` is what
+  // shows at its corners, or null where that is the page's own.
+  // The box with the keyboard (`focused`) has its outline in the
+  // highlight's darker shade, and a faint ring of that just inside.
+  function textBoxPicture(width, height, ratio, windowColour, behind, baseColour, focused = false) {
+    const picture = devicePicture(width, height, ratio);
+    if (behind) fillAll(picture, opaque(behind));
+    paintMask(picture, [boxMask(picture, 1, 1, width - 1, height - 1)], () => opaque(baseColour));
+    const outline = focused ? focusOutline() : darkerBy(windowColour, 140);
+    const line = opaque(outline);
+    paintMask(picture, roundedMasks(picture, 0, true), () => line);
+    if (focused) {
+      const soft = [...outline.map((v) => byteMul(narrowChannel(v), 40)), 40];
+      paintMask(picture, focusRingMasks(picture), () => soft);
+    }
+    paintMask(picture, [boxMask(picture, 2, 1, width - 2, 2)], () => [0, 0, 0, 18]);
+    return picture;
+  }
+
+  // The style's highlight (as its selection's background), a shade darker.
+  const highlightWide = wideColour(48, 140, 198);
+  const focusOutline = () => darkerBy(highlightWide, 125);
+
+  // The focus ring at a pixel ratio of 1: the shares of its 3 x 3 corners
+  // (as outlineCorners), which the desktop's painter goes over twice at
+  // some of its pixels.
+  const focusRingCorners = [
+    [[0, 187, 235], [187, 133, 0], [235, 0, 0]], [[92, 187, 0], [0, 133, 187], [0, 0, 235]],
+    [[45, 0, 0], [187, 133, 0], [0, 187, 235]], [[0, 0, 45], [0, 74, 180], [45, 180, 0]],
+  ];
+  const focusRingCornersAgain = [
+    [[0, 0, 0], [0, 0, 0], [0, 0, 0]], [[157, 0, 0], [0, 0, 0], [0, 0, 0]],
+    [[201, 0, 0], [0, 0, 0], [0, 0, 0]], [[0, 0, 201], [0, 74, 0], [201, 0, 0]],
+  ];
+
+  // The focus ring: a one-pixel line a pixel inside the outline, with
+  // corners of 1.7 pixels.
+  function focusRingMasks(picture) {
+    const { ratio, w, h } = picture;
+    if (ratio === 1) {
+      const mask = new Uint8Array(w * h);
+      const again = new Uint8Array(w * h);
+      for (let x = 1; x < w - 1; ++x) mask[w + x] = mask[(h - 2) * w + x] = 255;
+      for (let y = 1; y < h - 1; ++y) mask[y * w + 1] = mask[y * w + w - 2] = 255;
+      [[1, 1], [w - 4, 1], [1, h - 4], [w - 4, h - 4]].forEach(([x0, y0], k) => {
+        for (let j = 0; j < 3; ++j)
+          for (let i = 0; i < 3; ++i) {
+            mask[(y0 + j) * w + x0 + i] = focusRingCorners[k][j][i];
+            again[(y0 + j) * w + x0 + i] = focusRingCornersAgain[k][j][i];
+          }
+      });
+      return [mask, again];
+    }
+    const [l, t, r, b] = [1.5, 1.5, picture.width - 1.5, picture.height - 1.5].map((v) => v * ratio);
+    const half = ratio / 2;
+    const outer = roundedArea(picture, l - half, t - half, r + half, b + half, 1.7 * ratio + half);
+    const inner = roundedArea(picture, l + half, t + half, r - half, b - half, 1.7 * ratio - half);
+    return [outer.map((v, n) => Math.max(0, v - inner[n]))];
+  }
+
+  function pictureUrl(picture) {
+    const canvas = document.createElement("canvas");
+    canvas.width = picture.w;
+    canvas.height = picture.h;
+    const context = canvas.getContext("2d");
+    const image = context.createImageData(picture.w, picture.h);
+    for (let n = 0; n < picture.w * picture.h; ++n) {
+      const a = picture.pixels[n * 4 + 3];
+      for (let k = 0; k < 3; ++k)
+        image.data[n * 4 + k] = a === 0 ? 0 : Math.min(255, Math.round((picture.pixels[n * 4 + k] * 255) / a));
+      image.data[n * 4 + 3] = a;
+    }
+    context.putImageData(image, 0, 0);
+    return `url(${canvas.toDataURL("image/png")})`;
+  }
+
+  // The window colour a control inherits, and what its parent paints.
+  function windowColourOf(c) {
+    const panel = c.panel === null ? null : page.layout.controls[c.panel];
+    return panel !== null && panel.back === "sky" ? wideColour(0, 255, 255) : systemWide;
+  }
+
+  // Every state's picture, at the screen's pixel ratio.
+  function dressControl(element, c) {
+    const width = toPixel(c.box[2]);
+    const height = toPixel(c.box[3]);
+    const windowColour = windowColourOf(c);
+    const states = {};
+    if (c.kind === "button") {
+      for (const state of ["rest", "hover", "down", "disabled"])
+        states[state] = buttonPicture(width, height, skinRatio, windowColour, state);
+    } else {
+      // A box on a window's own colour fills itself; one on a panel shows
+      // the panel at its corners.
+      const filled = c.back === "system" || c.back === "sky";
+      const behind = filled ? whiteWide : c.panel !== null ? windowColour : null;
+      const base = c.back === "white" ? whiteWide : null;
+      states.rest = textBoxPicture(width, height, skinRatio, windowColour, behind, base || whiteWide);
+      states.disabled = textBoxPicture(width, height, skinRatio, windowColour, behind, base || systemWide);
+      states.focus = textBoxPicture(width, height, skinRatio, windowColour, behind, base || whiteWide, true);
+    }
+    for (const [state, picture] of Object.entries(states))
+      element.style.setProperty(`--face-${state}`, pictureUrl(picture));
+  }
+
+  // The selected text's highlight where the desktop's box draws it: across
+  // from where its text begins (inside a pixel of frame and two of margin,
+  // or centred as that box centres it) by the face's advances, out to
+  // whole pixels; down from the line's top, the line centred by whole
+  // pixels, as high as the face's ascender and descender (Liberation
+  // Sans: 1854 and 434 of its 2048 units) out to a whole pixel. The
+  // browser draws no cursor over a selection; the desktop's blinks at its
+  // moving end, half a second on and half off, from on.
+  const selectionMeasure = document.createElement("canvas").getContext("2d");
+  const caretBlink = 500;
+  let caretTimer = 0;
+  function markSelection(element, c) {
+    clearInterval(caretTimer);
+    element.style.removeProperty("--caret");
+    const [start, end] = [element.selectionStart, element.selectionEnd];
+    if (start === null || start === end || document.activeElement !== element) {
+      element.style.removeProperty("--selection");
+      return;
+    }
+    selectionMeasure.font = element.style.font;
+    const advance = (n) => selectionMeasure.measureText(element.value.slice(0, n)).width;
+    const whole = selectionMeasure.measureText(element.value);
+    const lineWidth = toPixel(c.box[2]) - 6;
+    const used = Math.round(whole.width) + 1;
+    const origin = 3 - (c.centred && used <= lineWidth ? Math.trunc((used - lineWidth) / 2) : 0);
+    const left = Math.floor(origin + advance(start));
+    const right = Math.ceil(origin + advance(end));
+    const faceHeight = Math.round(whole.fontBoundingBoxAscent) + Math.round(whole.fontBoundingBoxDescent);
+    const top = 1 + Math.trunc((toPixel(c.box[3]) - 2 - faceHeight + 1) / 2);
+    const lineHeight = (c.font.size * (1854 + 434)) / 2048;
+    element.style.setProperty("--selection", `${left}px ${top}px / ${right - left}px ${Math.ceil(lineHeight)}px`);
+    const caretX = Math.round(origin + advance(element.selectionDirection === "backward" ? start : end));
+    const caret = `${caretX}px ${top}px / 1px ${Math.round(top + lineHeight) - top}px`;
+    let shown = true;
+    element.style.setProperty("--caret", caret);
+    caretTimer = setInterval(() => {
+      shown = !shown;
+      if (shown) element.style.setProperty("--caret", caret);
+      else element.style.removeProperty("--caret");
+    }, caretBlink);
+  }
+  document.addEventListener("selectionchange", () => {
+    const element = document.activeElement;
+    if (element && element.markSelection) element.markSelection();
+  });
+
+  let skinRatio = window.devicePixelRatio || 1;
+  // A page moved to a screen of another ratio draws them again.
+  function matchSkinRatio() {
+    const wanted = window.devicePixelRatio || 1;
+    if (wanted === skinRatio || page.layout === null) return;
+    skinRatio = wanted;
+    for (const c of page.layout.controls)
+      if (c.kind === "button" || c.kind === "text_box") dressControl(page.elements[c.id], c);
+  }
+  window.addEventListener("resize", matchSkinRatio);
 
   function makeControl(c) {
     let element;
@@ -188,6 +573,9 @@
       element.className = "control";
       element.spellcheck = false;
       element.autocomplete = "off";
+      element.markSelection = () => markSelection(element, c);
+      for (const kind of ["select", "selectionchange", "input", "focus", "blur"])
+        element.addEventListener(kind, element.markSelection);
       break;
     case "button":
       element = document.createElement("button");
@@ -214,10 +602,8 @@
     element.style.height = `${toPixel(c.box[3])}px`;
     element.style.font = fontOf(c.font);
     element.style.textDecoration = c.font.underline ? "underline" : "";
-    // A text box shows its own white field whatever the window behind it, as
-    // the desktop's boxes do.
-    if (c.kind === "text_box") element.style.background = "#fff";
-    else if (c.kind === "button") styleButton(element, c.back);
+    // Boxes and buttons in their own pictures, as the desktop style draws them.
+    if (c.kind === "text_box" || c.kind === "button") dressControl(element, c);
     else if (c.kind !== "ball") element.style.background = backColour(c.back);
     if (c.centred) element.classList.add("centred");
     if (c.bordered) element.classList.add("bordered");
@@ -281,6 +667,8 @@
       returnToTitle();
       return;
     }
+    // What a match joined in its middle missed applies unwatched.
+    if (netCatchUp()) return;
     if (page.core.waiting() !== Waiting.step) {
       stepsStartedAt = null;
       // A network match's next input may start the next flight.
@@ -407,8 +795,13 @@
     }
   }
 
-  // Nothing holds a move: no box, no menu, no shot running.
-  const isFree = () => shade.hidden && gameMenu.hidden && page.core.waiting() === Waiting.move;
+  // Nothing holds a move: no box, no menu, no shot running, no match being caught up with.
+  const isFree = () => shade.hidden && gameMenu.hidden && page.core.waiting() === Waiting.move
+    && !page.core.net_catching_up();
+  // In a joined match the computer plays red only, the host's side being green.
+  page.computerPlaysRed = () => plays(1);
+  page.computerJoinRefusal = () => (plays(0)
+    ? "In a match joined here the computer plays red only: open the page with ?computer=red." : null);
 
   function computerTurnBegan(side) {
     ++computerPlan;
@@ -455,9 +848,13 @@
     wait(between(fresh ? pace.thinkFresh : pace.thinkAgain), () => whenFree(() => {
       const choice = page.core.computer_choice(side);
       const own = boxes[side];
+      // Over the network its Enter waits until the match lets a shot go
+      // (the other player's round box closed, the link not lost).
+      const whenMayFire = (next) => (net.playing() && !page.core.net_may_fire()
+        ? wait(pace.holdPoll, () => whenMayFire(next)) : next());
       typeInto(own.angle, choice.angle, () => wait(between(pace.betweenBoxes), () =>
         typeInto(own.velocity, choice.velocity, () => wait(between(pace.keyGap), () =>
-          whenFree(() => play(() => fire(side)))))));
+          whenFree(() => whenMayFire(() => whenFree(() => play(() => fire(side)))))))));
     }));
   }
 
@@ -976,16 +1373,21 @@
 
   const netMark = " (NETWORK)";
   const net = {
-    link: null,         // join.js's link while the match plays
+    link: null,         // join.js's link while the match plays, none while it is lost
+    on: false,          // a match is joined, its link there or lost for now
     stopped: null,      // {outOfStep, shot, reason} once the match stopped here
     ended: null,        // the host's words when the link ended
+    caughtUp: 0,        // matches caught up with, for the tests
+    catchUpMilliseconds: null, // how long the last catch-up took
+    over: null,         // join.js: told once the match is over here
     playing: () => page.core !== null && page.core.net_playing(),
     told: () => page.core.net_told(),
+    inputs: () => page.core.net_inputs(),
   };
   page.net = net;
 
   const netLockedNames = ["gangle", "gvelocity", "Command1", "scor1", "scor2"];
-  const netLocked = (control) => net.link !== null && page.layout !== null
+  const netLocked = (control) => net.on && page.layout !== null
     && netLockedNames.includes(page.layout.controls[control].name);
 
   function netSend(message) {
@@ -1005,15 +1407,59 @@
     showText(panel, locked ? caption + netMark : caption);
   }
 
-  // The host started the match on `link`: the page plays it from its title screen.
-  net.start = (link) => {
+  // The host started the match on `link` (its start message): the page
+  // plays it from its title screen; a match the host has already played
+  // some of (this page reloaded) is caught up with first, unwatched.
+  net.start = (link, start) => {
     returnToTitle();
     net.link = link;
+    net.on = true;
     net.stopped = null;
     net.ended = null;
     page.core.net_begin();
     netLockPanels(true);
+    if (start && start.head > start.from) {
+      catchUpStarted = performance.now();
+      page.core.net_catch_up(start.head);
+    }
   };
+
+  // The link is lost: the match waits, the person's moves with it, until
+  // join.js has taken the seat again (resumed) or gives up (lost).
+  net.paused = () => {
+    if (!net.on || net.link === null) return;
+    net.link = null;
+    page.core.net_pause(true);
+  };
+  net.resumed = (link) => {
+    if (!net.on) return;
+    net.link = link;
+    play(() => page.core.net_pause(false));
+  };
+
+  // Catching up: slices of the core's own running, between which the page
+  // draws and takes its events; true while it runs. Once what has come is
+  // applied, the next message from the host goes on (net.message).
+  let catchUpStarted = null;
+  let catchUpTimer = null;
+  const catchUpSlice = 12; // milliseconds
+  function netCatchUp() {
+    if (page.core === null || !page.core.net_catching_up()) return false;
+    if (catchUpTimer === null)
+      catchUpTimer = setTimeout(() => {
+        catchUpTimer = null;
+        if (page.core.net_run(catchUpSlice)) netCatchUp();
+      }, 0);
+    return true;
+  }
+
+  function netCaughtUp() {
+    ++net.caughtUp;
+    if (catchUpStarted !== null) net.catchUpMilliseconds = performance.now() - catchUpStarted;
+    catchUpStarted = null;
+    // Told from inside the core's calls: the position is taken up afterwards.
+    setTimeout(follow, 0);
+  }
 
   net.message = (message) => {
     if (net.link === null) return;
@@ -1026,9 +1472,11 @@
   };
 
   function netEnded(words) {
-    if (net.link === null) return;
+    if (!net.on) return;
     net.ended = words;
     net.link = null;
+    net.on = false;
+    if (net.over) net.over();
     // Told from inside the core's calls at times: acted on afterwards.
     setTimeout(() => {
       page.core.net_detach();
@@ -1047,10 +1495,12 @@
 
   // Quit, or a new session: the match is left, and the host told.
   function netLeave() {
-    if (net.link === null) return;
+    if (!net.on) return;
     const link = net.link;
     net.link = null;
-    link.leave();
+    net.on = false;
+    if (link !== null) link.leave();
+    if (net.over) net.over();
     page.core.net_detach();
     netLockPanels(false);
   }
@@ -1071,7 +1521,8 @@
 
   // --- Start-up ------------------------------------------------------------
 
-  createZwackPliff({ page: windowOperations }).then((core) => {
+  // Once the core has loaded and the window is built.
+  page.started = createZwackPliff({ page: windowOperations }).then((core) => {
     page.core = core;
     page.layout = JSON.parse(core.layout_json());
     page.fingerprint = core.core_fingerprint();

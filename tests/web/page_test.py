@@ -197,6 +197,10 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.waiting(), WAITING_MOVE)
             self.assertNotEqual(self.turn(), side, f"the turn did not pass after the shot fired by {press}")
             self.assertTrue(self.shown("rpanel" if side == 0 else "gpanel"))
+            # The turn hands the keyboard to the angle box, its text
+            # selected for the next player to type over.
+            angle = "rangle" if side == 0 else "gangle"
+            self.assertEqual(self.focus_and_selection(), (angle, self.control(angle).get_property("value")))
         # At rest the page draws no frames.
         frames = self.js("return zwackPage.frames")
         time.sleep(0.3)
@@ -211,14 +215,25 @@ class PageTest(unittest.TestCase):
             1: ["rangle", "rvelocity", "scor1", "scor2", "Command2", "rangle"],
         }
         expected = rounds[self.turn()]
+        # A click places the cursor; Tab into a box selects all it holds.
         self.control(expected[0]).click()
+        self.assertEqual(self.focus_and_selection(), (expected[0], ""))
         seen = [self.js("return document.activeElement.dataset.control")]
         for _ in expected[1:]:
             ActionChains(self.driver).send_keys(Keys.TAB).perform()
-            seen.append(self.js("return document.activeElement.dataset.control"))
+            control, selected = self.focus_and_selection()
+            seen.append(control)
+            if self.js("return document.activeElement.tagName") == "INPUT":
+                self.assertEqual(selected, self.control(control).get_property("value"), control)
         self.assertEqual(seen, expected)
         ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
         self.assertEqual(self.js("return document.activeElement.dataset.control"), expected[-2])
+
+    def focus_and_selection(self):
+        """The control with the keyboard, and the text selected in it."""
+        return tuple(self.js(
+            "const e = document.activeElement;"
+            "return [e.dataset.control, e.tagName === 'INPUT' ? e.value.slice(e.selectionStart, e.selectionEnd) : '']"))
 
     def open_page(self, query):
         self.driver.get(self.address + query)

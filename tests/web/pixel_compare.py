@@ -1,6 +1,10 @@
 """The page's pictures against the desktop window's, at the same rest
-points of the same recorded match: the title screen, and the first round
-once it is drawn and before the playback types its first key.
+points of the same recorded match: the title screen, the first round
+once it is drawn and before the playback types its first key, and red's
+first turn (the second round's), its angle box with the keyboard, its
+text selected and the cursor at the selection's end blinking on, before
+the playback types over it. The desktop window is active beside a window
+manager, as on a desktop, so that it draws its focus.
 
   pixel_compare.py PAGE_DIR BINARY [--shots FOLDER]
 
@@ -9,11 +13,13 @@ headless Chromium at a pixel ratio of 1, served on loopback by this script.
 Both client areas (800 x 600, below the menu bar) are compared pixel by
 pixel; what differs is counted by the control it falls in (the layout the
 page is built from), the rest is the playfield's own drawing. The text the
-controls show is drawn by two font engines, so their anti-aliasing may
-differ; the playfield itself must be the same to the pixel. Exit status 77
-when a tool is missing."""
+controls show is drawn by two font engines, so their glyphs may differ
+where the page lays its text out (a pixel or two around); everything
+else, the playfield and the controls' frames and fields, must be the same
+to the pixel. Exit status 77 when a tool is missing."""
 
 import argparse
+import math
 import os
 import subprocess
 import sys
@@ -31,14 +37,13 @@ WIDTH, HEIGHT = 800, 600
 MATCH = os.path.join(HERE, "..", "record", "matches", "demo.zpm")
 GROUND = (0, 128, 0)
 MARGIN = 3
-# A shade apart, as two gradients' rounding are: counted apart.
+# A shade apart: counted apart, to tell anti-aliasing from a wrong colour.
 SHADE = 8
-# The playfield's own drawing (sky, ground, sprites), outside every
-# control, is the same to the pixel but for this many, and the whole
-# title screen, which is drawing and three lines of text, differs in no
-# more than this share of its pixels (the text's anti-aliasing).
-PLAYFIELD_DIFFERING = 20
-TITLE_SHARE = 0.01
+# How far around the page's text the other engine's glyphs may reach.
+GLYPH_REACH = 2
+# All the glyphs of either screen differ in no more than this share of
+# its pixels (their anti-aliasing), and nothing else differs at all.
+TEXT_SHARE = 0.01
 
 
 def rgb_of_png(png):
@@ -57,7 +62,13 @@ class Picture:
         return tuple(self.data[i:i + 3])
 
 
-def desktop_pictures(binary, shots):
+# The highlight behind selected text, and the cursor over it, which
+# inverts it.
+HIGHLIGHT = (48, 140, 198)
+CURSOR_ON_HIGHLIGHT = tuple(255 - v for v in HIGHLIGHT)
+
+
+def desktop_pictures(binary, shots, red_angle):
     import driver
     pictures = {}
     with driver.Session(binary, shots, "pixels-title") as session:
@@ -68,11 +79,52 @@ def desktop_pictures(binary, shots):
         match = os.path.join(folder, "demo.zpm")
         with open(MATCH, "rb") as source, open(match, "wb") as copy:
             copy.write(source.read())
-        with driver.Session(binary, shots, "pixels-round", options=("--replay", match)) as session:
+        with driver.Session(binary, shots, "pixels-round", options=("--replay", match),
+                            window_manager=True) as session:
+            session.xdo("windowactivate", "--sync", str(session.window))
             screen = session.wait_for(lambda s: s.pixel(400, 599) == GROUND, "the first round")
             pictures["round"] = Picture(screen.data, driver.SCREEN_WIDTH, *session.origin)
             screen.save(os.path.join(shots, "desktop-round.png"), driver.Rect(0, 0, WIDTH, HEIGHT))
+            # Red's angle box selected, the row above the glyphs across "20",
+            # and the cursor on at its end.
+            left, top = red_angle[1], red_angle[2]
+            screen = session.wait_for(lambda s: s.pixel(left + 4, top + 4) == HIGHLIGHT
+                                      and s.pixel(left + 14, top + 4) == HIGHLIGHT
+                                      and s.pixel(left + 15, top + 4) == CURSOR_ON_HIGHLIGHT,
+                                      "red's turn", timeout=40)
+            pictures["turn"] = Picture(screen.data, driver.SCREEN_WIDTH, *session.origin)
+            screen.save(os.path.join(shots, "desktop-turn.png"), driver.Rect(0, 0, WIDTH, HEIGHT))
     return pictures
+
+
+# Where the page's shown text lies in the client area, as boxes of its
+# glyphs' ink (boxes' values measured in their own face) or its lines.
+TEXT_BOXES = """
+const client = document.getElementById('client').getBoundingClientRect();
+const measure = document.createElement('canvas').getContext('2d');
+const boxes = [];
+const add = (l, t, r, b) => boxes.push([l - client.left, t - client.top, r - client.left, b - client.top]);
+for (const e of document.querySelectorAll('#client input')) {
+  if (getComputedStyle(e).visibility !== 'visible' || e.value === '') continue;
+  const style = getComputedStyle(e);
+  measure.font = style.font;
+  const m = measure.measureText(e.value);
+  const r = e.getBoundingClientRect();
+  const [pl, pr] = [parseFloat(style.paddingLeft), parseFloat(style.paddingRight)];
+  const left = style.textAlign === 'center' ? r.left + pl + (r.width - pl - pr - m.width) / 2 : r.left + pl;
+  const baseline = r.top + (r.height - m.fontBoundingBoxAscent - m.fontBoundingBoxDescent) / 2 + m.fontBoundingBoxAscent;
+  add(left - m.actualBoundingBoxLeft, baseline - m.actualBoundingBoxAscent,
+      left + m.actualBoundingBoxRight, baseline + m.actualBoundingBoxDescent);
+}
+const walker = document.createTreeWalker(document.getElementById('client'), NodeFilter.SHOW_TEXT);
+for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+  if (n.textContent.trim() === '' || getComputedStyle(n.parentElement).visibility !== 'visible') continue;
+  const range = document.createRange();
+  range.selectNodeContents(n);
+  for (const q of range.getClientRects()) add(q.left, q.top, q.right, q.bottom);
+}
+return boxes;
+"""
 
 
 def page_pictures(page_dir, shots):
@@ -81,6 +133,7 @@ def page_pictures(page_dir, shots):
     page_test.PageTest.setUpClass()
     pictures = {}
     controls = {}
+    texts = {}
     try:
         case.setUp()
         driver = case.driver
@@ -91,8 +144,10 @@ def page_pictures(page_dir, shots):
                 out.write(png)
             size = driver.execute_script("return [window.innerWidth, window.innerHeight, devicePixelRatio]")
             assert size[2] == 1, f"pixel ratio {size[2]}"
-            where = driver.execute_script(
-                "const r = document.getElementById('client').getBoundingClientRect(); return [r.left, r.top]")
+            # A page with a scroll bar centres the window half a pixel in;
+            # the browser draws it from the whole pixel the half rounds to.
+            where = [math.floor(v + 0.5) for v in driver.execute_script(
+                "const r = document.getElementById('client').getBoundingClientRect(); return [r.left, r.top]")]
             shown = driver.execute_script(
                 "const c = document.getElementById('client').getBoundingClientRect();"
                 "return [...document.querySelectorAll('#client [data-control]')]"
@@ -104,6 +159,7 @@ def page_pictures(page_dir, shots):
             # Front to back: a pixel is the frontmost control's that holds it.
             shown.sort(key=lambda control: -control[0])
             controls[name] = [(n, *map(int, box)) for _, n, *box in shown]
+            texts[name] = [tuple(box) for box in driver.execute_script(TEXT_BOXES)]
             subprocess.run(["convert", "png:-", "-crop", f"{WIDTH}x{HEIGHT}+{int(where[0])}+{int(where[1])}", "+repage",
                             os.path.join(shots, f"page-{name}.png")], input=png, timeout=30, check=True)
             return Picture(rgb_of_png(png), int(size[0]), int(where[0]), int(where[1]))
@@ -116,9 +172,17 @@ def page_pictures(page_dir, shots):
         case.wait_for("the first round", lambda: driver.execute_script(
             "return zwackPage.core.round_number() >= 1 && zwackPage.core.waiting() === 0"), seconds=10)
         pictures["round"] = picture("round")
+        # The turn passed, the box handed the keyboard with its "20" selected.
+        case.wait_for("red's turn", lambda: driver.execute_script(
+            "const box = document.activeElement;"
+            "return zwackPage.core.round_number() === 2 && zwackPage.core.turn() === 1"
+            " && zwackPage.core.waiting() === 0 && box.dataset.control === 'rangle'"
+            " && box.value === '20' && box.selectionStart === 0 && box.selectionEnd === 2"
+            " && box.style.getPropertyValue('--caret') !== ''"), seconds=40)
+        pictures["turn"] = picture("turn")
     finally:
         page_test.PageTest.tearDownClass()
-    return pictures, controls
+    return pictures, controls, texts
 
 
 def align(desktop, page):
@@ -134,9 +198,13 @@ def align(desktop, page):
     return Picture(desktop.data, desktop.width, desktop.ox + dx, desktop.oy + dy), (dx, dy)
 
 
-def compare(desktop, page, controls):
+def compare(desktop, page, controls, texts):
+    """What differs, by the control it falls in (or the playfield), and
+    whether it lies in the page's text or in the drawing around it."""
     differing = {}
     total = clear = 0
+    reach = [(left - GLYPH_REACH, top - GLYPH_REACH, right + GLYPH_REACH, bottom + GLYPH_REACH)
+             for left, top, right, bottom in texts]
     # Inside a margin as wide as the alignment's reach, where both have a pixel.
     for y in range(MARGIN, HEIGHT - MARGIN):
         for x in range(MARGIN, WIDTH - MARGIN):
@@ -147,7 +215,8 @@ def compare(desktop, page, controls):
             clear += max(abs(i - j) for i, j in zip(a, b)) > SHADE
             owner = next((name for name, left, top, right, bottom in controls
                           if left <= x < right and top <= y < bottom), "playfield")
-            box = differing.setdefault(owner, [0, x, y, x, y])
+            text = any(left <= x + 0.5 < right and top <= y + 0.5 < bottom for left, top, right, bottom in reach)
+            box = differing.setdefault((owner, "text" if text else "drawing"), [0, x, y, x, y])
             box[0] += 1
             box[1], box[2] = min(box[1], x), min(box[2], y)
             box[3], box[4] = max(box[3], x), max(box[4], y)
@@ -168,21 +237,24 @@ def main():
         sys.exit(SKIP)
     os.makedirs(arguments.shots, exist_ok=True)
     page_dir = os.path.abspath(arguments.page_dir)
-    pages, controls = page_pictures(page_dir, arguments.shots)
-    desktops = desktop_pictures(os.path.abspath(arguments.binary), arguments.shots)
+    pages, controls, texts = page_pictures(page_dir, arguments.shots)
+    red_angle = next(control for control in controls["turn"] if control[0] == "rangle")
+    desktops = desktop_pictures(os.path.abspath(arguments.binary), arguments.shots, red_angle)
     failures = []
-    for name in ("title", "round"):
+    for name in ("title", "round", "turn"):
         desktop, shift = align(desktops[name], pages[name])
-        total, clear, differing = compare(desktop, pages[name], controls[name])
+        total, clear, differing = compare(desktop, pages[name], controls[name], texts[name])
         print(f"{name}: {total} of {WIDTH * HEIGHT} pixels differ, {clear} of them by more than {SHADE} "
               f"(the desktop's client area found {shift} off)")
-        for owner, (count, left, top, right, bottom) in sorted(differing.items(), key=lambda i: -i[1][0]):
-            print(f"  {owner}: {count} in x {left}-{right}, y {top}-{bottom}")
-        playfield = differing.get("playfield", [0])[0]
-        if playfield > PLAYFIELD_DIFFERING:
-            failures.append(f"{name}: {playfield} pixels of the playfield's own drawing differ")
-        if name == "title" and total > TITLE_SHARE * WIDTH * HEIGHT:
-            failures.append(f"title: {total} pixels differ")
+        for (owner, part), (count, left, top, right, bottom) in sorted(differing.items(), key=lambda i: -i[1][0]):
+            print(f"  {owner} ({part}): {count} in x {left}-{right}, y {top}-{bottom}")
+        for (owner, part), (count, left, top, right, bottom) in differing.items():
+            if part == "drawing":
+                failures.append(f"{name}: {count} pixels of {owner}'s own drawing differ, "
+                                f"in x {left}-{right}, y {top}-{bottom}")
+        glyphs = sum(count for (_, part), (count, *_) in differing.items() if part == "text")
+        if glyphs > TEXT_SHARE * WIDTH * HEIGHT:
+            failures.append(f"{name}: {glyphs} pixels of its text differ")
     print(f"screenshots in {arguments.shots}")
     for failure in failures:
         print("FAILED: " + failure)
