@@ -357,17 +357,21 @@ def reloaded_mid_round_resumes(browser, game):
     wait_caption(browser, game, lambda c: c == playing_caption, "red back")
     game.session.shot("red-back")
     print(f"   caught up with {len(before['told'])} events in {after['catch_up_ms']:.0f} ms")
-    red = sum(1 for e in shots(game.events()) if e["side"] == "red")
-    green = sum(1 for e in shots(game.events()) if e["side"] == "green")
-
-    def one_more_each(host, told, _boxes, _state):
-        return (sum(1 for e in shots(host) if e["side"] == "red") > red
-                and sum(1 for e in shots(host) if e["side"] == "green") > green
-                and sum(1 for e in shots(told) if e["side"] == "green") > green)
-
+    one_more_each = one_more_shot_each(game)
     play_on(browser, game, one_more_each, "after the reload")
     host = events_alike(browser, game)
     print(f"   {len(host)} events alike after the reload")
+
+
+def one_more_shot_each(game):
+    """A play_on() goal: a shot more of each side in the host's record than
+    it holds now, and green's in the page's too."""
+    def count(events, side):
+        return sum(1 for e in shots(events) if e["side"] == side)
+
+    red, green = count(game.events(), "red"), count(game.events(), "green")
+    return lambda host, told, _boxes, _state: (count(host, "red") > red and count(host, "green") > green
+                                               and count(told, "green") > green)
 
 
 def lost_link_comes_back(browser, game):
@@ -383,14 +387,7 @@ def lost_link_comes_back(browser, game):
     after = resumed(browser, game, before, "the link dropped")
     wait_caption(browser, game, lambda c: c == playing_caption, "red back")
     check(after["caught_up"] == before["caught_up"], "the page caught up from the first input again")
-    red = sum(1 for e in shots(game.events()) if e["side"] == "red")
-    green = sum(1 for e in shots(game.events()) if e["side"] == "green")
-
-    def one_more_each(host, told, _boxes, _state):
-        return (sum(1 for e in shots(host) if e["side"] == "red") > red
-                and sum(1 for e in shots(host) if e["side"] == "green") > green
-                and sum(1 for e in shots(told) if e["side"] == "green") > green)
-
+    one_more_each = one_more_shot_each(game)
     play_on(browser, game, one_more_each, "after the link came back")
     events_alike(browser, game)
 
