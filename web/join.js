@@ -33,6 +33,8 @@
   const LOST_AFTER_MS = 20000;
   const RETRY_EVERY_MS = 2000;
   const COME_BACK_WITHIN_MS = 300000;
+  // As the desktop joiner says it when a start's inputs do not all come.
+  const PROMISE_BROKEN = "the host promised inputs it did not send";
   // The match this tab plays, to take its seat again after a reload: its
   // name and key in the tab's own storage, gone with the tab.
   const SEAT_STORE = "zwackpliff.seat";
@@ -126,6 +128,9 @@
       this.stage = "hello";
       this.ended = false;
       this.matchKey = null;
+      // The inputs the host's start promised and not yet come.
+      this.promised = 0;
+      this.promiseDeadline = null;
       this.socket = new WebSocket(url);
       this.socket.binaryType = "arraybuffer";
       this.socket.onmessage = (event) => this.arrived(new Uint8Array(event.data));
@@ -176,6 +181,7 @@
       this.ended = true;
       clearInterval(this.pinger);
       clearTimeout(this.quiet);
+      clearTimeout(this.promiseDeadline);
       this.socket.close();
     }
 
@@ -273,6 +279,39 @@
       this.refuse(`a ${message.m} out of its order`);
     }
 
+    // A start promises the inputs up to its head: they follow it, nothing
+    // else before them, each within the silence a link allows (pings keep
+    // the link, not the promise), as the desktop joiner holds a host to.
+    promise(count) {
+      this.promised = Math.max(0, count);
+      this.promiseWaits();
+    }
+
+    // False once the promise is broken by `message`, and the link with it.
+    keepsPromise(message) {
+      if (this.promised === 0) return true;
+      if (message.m !== "input") {
+        this.promiseBroken();
+        return false;
+      }
+      --this.promised;
+      this.promiseWaits();
+      return true;
+    }
+
+    promiseWaits() {
+      clearTimeout(this.promiseDeadline);
+      this.promiseDeadline = this.promised > 0 ? setTimeout(() => this.promiseBroken(), LOST_AFTER_MS) : null;
+    }
+
+    // The host hears why; the match ends here, its seat with it.
+    promiseBroken() {
+      if (this.ended) return;
+      this.promised = 0;
+      this.fail(PROMISE_BROKEN);
+      this.events.ended(PROMISE_BROKEN, "over");
+    }
+
     takeSealed(message) {
       if (message.m === "bye") return this.end("the host left the match", "over");
       if (message.m === "failure") return this.end(message.reason || "the host ended the link");
@@ -366,7 +405,7 @@
       message: (message) => {
         page.received.push(message);
         if (message.m === "start") started(link, seat, message);
-        else net.message(message);
+        else if (link.keepsPromise(message)) net.message(message);
       },
       ended: (words, how) => {
         if (link !== page.joiner) return;
@@ -393,6 +432,9 @@
       link.fail("a start without the match's name");
       return link.events.ended("the host started no match", "over");
     }
+    // What follows must be the inputs up to the head (left out: none).
+    const from = Number.isSafeInteger(start.from) ? start.from : 0;
+    link.promise((Number.isSafeInteger(start.head) ? start.head : from) - from);
     if (!seat) {
       say(`Paired. You play red in match ${start.match}.`);
       // Kept once the match is this tab's: starting leaves any match before.
@@ -402,8 +444,8 @@
     }
     // A page still holding the match goes on from what it has; a page
     // reloaded has nothing, and catches up from the first input.
-    const from = net.on ? net.inputs() : 0;
-    if (start.match !== seat.match || start.from !== from) {
+    const have = net.on ? net.inputs() : 0;
+    if (start.match !== seat.match || start.from !== have) {
       link.fail("the host resumes another match");
       return link.events.ended("the host resumes another match", "over");
     }
