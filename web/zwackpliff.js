@@ -96,7 +96,10 @@
         if (last >= first) paint.fillRect(first, row, last - first + 1, 1);
       }
     },
-    set_visible(control, shown) { page.elements[control].style.visibility = shown ? "" : "hidden"; },
+    set_visible(control, shown) {
+      if (shown) dressAsShown(control);
+      page.elements[control].style.visibility = shown ? "" : "hidden";
+    },
     move(control, x, y) {
       const element = page.elements[control];
       element.style.left = `${toPixel(x)}px`;
@@ -235,13 +238,20 @@
     return wideColour(...face.map(narrowChannel));
   }
 
-  // 8-bit premultiplied blending, as the desktop's painter rounds it.
+  // 8-bit premultiplied blending, as the desktop's painter rounds it;
+  // the colour at `from` in `colour`, channel by channel without arrays,
+  // as this runs for every pixel of every face.
   const byteMul = (x, a) => { const t = x * a; return (t + (t >> 8) + 0x80) >> 8; };
-  function blendPixel(picture, n, colour, coverage) {
+  function blendPixel(picture, n, colour, coverage, from = 0) {
     if (coverage === 0) return;
-    const s = coverage === 255 ? colour : colour.map((v) => byteMul(v, coverage));
-    const keep = 255 - s[3];
-    for (let k = 0; k < 4; ++k) picture[n * 4 + k] = s[k] + byteMul(picture[n * 4 + k], keep);
+    const i = n * 4;
+    if (coverage === 255) {
+      const keep = 255 - colour[from + 3];
+      for (let k = 0; k < 4; ++k) picture[i + k] = colour[from + k] + byteMul(picture[i + k], keep);
+      return;
+    }
+    const keep = 255 - byteMul(colour[from + 3], coverage);
+    for (let k = 0; k < 4; ++k) picture[i + k] = byteMul(colour[from + k], coverage) + byteMul(picture[i + k], keep);
   }
 
   // One picture in device pixels, and what is drawn on it.
@@ -256,8 +266,7 @@
         if (mask[n]) blendPixel(picture.pixels, n, colourAt(Math.floor(n / picture.w)), mask[n]);
   }
   function paintOver(under, over) {
-    for (let n = 0; n < under.w * under.h; ++n)
-      blendPixel(under.pixels, n, Array.from(over.pixels.subarray(n * 4, n * 4 + 4)), 255);
+    for (let n = 0; n < under.w * under.h; ++n) blendPixel(under.pixels, n, over.pixels, 255, n * 4);
   }
   function fillAll(picture, colour) {
     for (let n = 0; n < picture.w * picture.h; ++n) picture.pixels.set(colour, n * 4);
@@ -476,27 +485,55 @@
     return panel !== null && panel.back === "sky" ? wideColour(0, 255, 255) : systemWide;
   }
 
+  // Each distinct face drawn once, shared by the controls that look
+  // alike (the two fire buttons, the four boxes of the panels, the scores).
+  const faceUrls = new Map();
+  function faceUrl(key, draw) {
+    let url = faceUrls.get(key);
+    if (url === undefined) {
+      url = pictureUrl(draw());
+      faceUrls.set(key, url);
+    }
+    return url;
+  }
+
   // Every state's picture, at the screen's pixel ratio.
   function dressControl(element, c) {
     const width = toPixel(c.box[2]);
     const height = toPixel(c.box[3]);
     const windowColour = windowColourOf(c);
-    const states = {};
+    const size = `${c.kind} ${width}x${height}@${skinRatio} on ${windowColour}`;
+    const faces = {};
     if (c.kind === "button") {
       for (const state of ["rest", "hover", "down", "disabled"])
-        states[state] = buttonPicture(width, height, skinRatio, windowColour, state);
+        faces[state] = faceUrl(`${size} ${state}`, () => buttonPicture(width, height, skinRatio, windowColour, state));
     } else {
       // A box on a window's own colour fills itself; one on a panel shows
       // the panel at its corners.
       const filled = c.back === "system" || c.back === "sky";
       const behind = filled ? whiteWide : c.panel !== null ? windowColour : null;
       const base = c.back === "white" ? whiteWide : null;
-      states.rest = textBoxPicture(width, height, skinRatio, windowColour, behind, base || whiteWide);
-      states.disabled = textBoxPicture(width, height, skinRatio, windowColour, behind, base || systemWide);
-      states.focus = textBoxPicture(width, height, skinRatio, windowColour, behind, base || whiteWide, true);
+      const look = `${size} behind ${behind} base ${base}`;
+      faces.rest = faceUrl(`${look} rest`,
+                           () => textBoxPicture(width, height, skinRatio, windowColour, behind, base || whiteWide));
+      faces.disabled = faceUrl(`${look} disabled`,
+                               () => textBoxPicture(width, height, skinRatio, windowColour, behind, base || systemWide));
+      faces.focus = faceUrl(`${look} focus`,
+                            () => textBoxPicture(width, height, skinRatio, windowColour, behind, base || whiteWide, true));
     }
-    for (const [state, picture] of Object.entries(states))
-      element.style.setProperty(`--face-${state}`, pictureUrl(picture));
+    for (const [state, url] of Object.entries(faces)) element.style.setProperty(`--face-${state}`, url);
+    element.dressedAt = skinRatio;
+  }
+
+  // The title screen shows no box or button: each is dressed as it is
+  // first shown (itself, or the panel it stands on), so that the window
+  // opens without drawing them.
+  const dressed = (c) => (c.kind !== "button" && c.kind !== "text_box") || page.elements[c.id].dressedAt === skinRatio;
+  const standsOn = (c, control) => c !== null
+    && (c.id === control || (c.panel !== null && standsOn(page.layout.controls[c.panel], control)));
+  function dressAsShown(control) {
+    for (const c of page.layout.controls)
+      if (!dressed(c) && standsOn(c, control)) dressControl(page.elements[c.id], c);
   }
 
   // The selected text's highlight where the desktop's box draws it: across
@@ -552,7 +589,7 @@
     if (wanted === skinRatio || page.layout === null) return;
     skinRatio = wanted;
     for (const c of page.layout.controls)
-      if (c.kind === "button" || c.kind === "text_box") dressControl(page.elements[c.id], c);
+      if (page.elements[c.id].dressedAt !== undefined && !dressed(c)) dressControl(page.elements[c.id], c);
   }
   window.addEventListener("resize", matchSkinRatio);
 
@@ -602,9 +639,8 @@
     element.style.height = `${toPixel(c.box[3])}px`;
     element.style.font = fontOf(c.font);
     element.style.textDecoration = c.font.underline ? "underline" : "";
-    // Boxes and buttons in their own pictures, as the desktop style draws them.
-    if (c.kind === "text_box" || c.kind === "button") dressControl(element, c);
-    else if (c.kind !== "ball") element.style.background = backColour(c.back);
+    // Boxes and buttons are dressed in their own pictures as they are shown.
+    if (c.kind !== "text_box" && c.kind !== "button" && c.kind !== "ball") element.style.background = backColour(c.back);
     if (c.centred) element.classList.add("centred");
     if (c.bordered) element.classList.add("bordered");
     // Boxes and buttons outside the Tab order take no focus from Tab.
@@ -619,6 +655,7 @@
       element.style.left = `${toPixel(c.box[0])}px`;
       element.style.top = `${toPixel(c.box[1])}px`;
       element.style.visibility = c.shown ? "" : "hidden";
+      if (c.shown && (c.panel === null || page.layout.controls[c.panel].shown)) dressAsShown(c.id);
       if (c.kind !== "picture" && c.kind !== "ball") showText(c.id, c.text);
       if ("disabled" in element) element.disabled = false;
     }
@@ -824,19 +861,22 @@
       const poll = () => (isFree() ? wait(pace.reaction, next) : wait(pace.holdPoll, poll));
       wait(pace.holdPoll, poll);
     };
+    // As a person types: the box takes the keyboard by the window's own
+    // focus (its text selected), then each key shows all typed so far,
+    // the first replacing what the box held.
     const typeInto = (name, text, done) => {
       const id = page.controls[name];
       const box = page.elements[id];
-      box.value = "";
-      page.core.box_typed(id, "");
+      windowOperations.set_focus(id);
       let typed = 0;
       const next = () => {
-        if (typed === text.length) { done(); return; }
-        box.value += text[typed++];
+        box.value = text.slice(0, ++typed);
+        box.markSelection();
         page.core.box_typed(id, box.value);
-        wait(between(pace.keyGap), next);
+        if (typed < text.length) wait(between(pace.keyGap), next);
+        else done();
       };
-      wait(between(pace.keyGap), next);
+      next();
     };
     if (demo && roundOfShots === page.core.round_number() && shotsInRound >= shotsBeforeNewGame) {
       whenFree(() => play(() => page.core.new_game()));
@@ -852,9 +892,9 @@
       // (the other player's round box closed, the link not lost).
       const whenMayFire = (next) => (net.playing() && !page.core.net_may_fire()
         ? wait(pace.holdPoll, () => whenMayFire(next)) : next());
-      typeInto(own.angle, choice.angle, () => wait(between(pace.betweenBoxes), () =>
+      typeInto(own.angle, choice.angle, () => wait(between(pace.betweenBoxes), () => whenFree(() =>
         typeInto(own.velocity, choice.velocity, () => wait(between(pace.keyGap), () =>
-          whenFree(() => whenMayFire(() => whenFree(() => play(() => fire(side)))))))));
+          whenFree(() => whenMayFire(() => whenFree(() => play(() => fire(side))))))))));
     }));
   }
 

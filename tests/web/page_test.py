@@ -268,6 +268,38 @@ class PageTest(unittest.TestCase):
                       lambda: self.js("return zwackPage.shots") >= shots + 2 or self.waiting() == WAITING_BOX,
                       seconds=30)
 
+    def test_computer_types_into_the_box_with_the_keyboard(self):
+        # As on the desktop: the angle box takes the focus and shows each
+        # key as it comes, then the velocity box; a person sees the focus
+        # frame on the box being typed into.
+        self.open_page("?computer=both&skill=1")
+        # What has the keyboard and what it shows, each time that changes,
+        # sampled far more often than the computer's keys come.
+        self.js("""
+            const seen = [];
+            window.typingSeen = seen;
+            setInterval(() => {
+              const e = document.activeElement;
+              const core = zwackPage.core;
+              const now = [e.dataset.control || e.id, e.tagName === 'INPUT' ? e.value : '',
+                           e.tagName === 'INPUT' ? e.value.slice(e.selectionStart, e.selectionEnd) : '',
+                           core.turn(), zwackPage.shots, core.round_number()];
+              const last = seen[seen.length - 1];
+              if (!last || now.some((v, n) => v !== last[n])) seen.push(now);
+            }, 2);""")
+        self.wait_for("the demo's first shot", lambda: self.js("return zwackPage.shots") >= 1, seconds=30)
+        seen = self.js("return typingSeen")
+        first_turn = [s for s in seen if s[4] == 0 and s[5] >= 1]
+        prefix = "g" if first_turn[0][3] == 0 else "r"
+        typed = {name: self.control(prefix + name).get_property("value") for name in ("angle", "velocity")}
+        # Each key in the box with the keyboard, in order, the cursor after
+        # it; a box's text all selected is the focus handed over, not a key.
+        keys = [(control, value) for control, value, selected, *_ in first_turn
+                if control in (prefix + "angle", prefix + "velocity") and selected != value]
+        expected = [(prefix + name, typed[name][:n])
+                    for name in ("angle", "velocity") for n in range(1, len(typed[name]) + 1)]
+        self.assertEqual(keys, expected)
+
     def test_new_in_mid_flight_ends_the_shot_and_begins_a_round(self):
         self.start_round()
         first_round = self.js("return zwackPage.core.round_number()")
