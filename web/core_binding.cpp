@@ -300,6 +300,12 @@ emscripten::val computer_choice(int side)
 int waiting() { return static_cast<int>(current().waiting()); }
 int turn() { return current().round().turn == game::Side::green ? 0 : 1; }
 int round_number() { return current().round().number; }
+// Whether a ball of this round has landed yet: its first turn has not.
+bool round_has_landing()
+{
+    const game::Round& round = current().round();
+    return round.last_landing_of(game::Side::green).has_value() || round.last_landing_of(game::Side::red).has_value();
+}
 void step() { current().step(); }
 void close_message() { current().close_message(); }
 // A network match begins from the host's inputs alone, never from the title screen.
@@ -956,6 +962,7 @@ EMSCRIPTEN_BINDINGS(zwack_pliff)
     emscripten::function("waiting", &waiting);
     emscripten::function("turn", &turn);
     emscripten::function("round_number", &round_number);
+    emscripten::function("round_has_landing", &round_has_landing);
     emscripten::function("step", &step);
     emscripten::function("close_message", &close_message);
     emscripten::function("title_key", &title_key);

@@ -843,10 +843,21 @@
   function computerTurnBegan(side) {
     ++computerPlan;
     clearTimeout(computerTimer);
-    if (!plays(side)) return;
+    if (!plays(side)) {
+      handOverKeys(side);
+      return;
+    }
     const plan = computerPlan;
     // Told from inside the game: the turn is taken up afterwards.
     computerTimer = setTimeout(() => computerTurn(side, plan), 0);
+  }
+
+  // Turns passed within a round come with the focus already; a round's
+  // first turn on green does not, as two people at one keyboard click into
+  // their box. Against the computer the person's keys go straight in.
+  function handOverKeys(side) {
+    if (computerSides.length === 0 || page.core.net_playing() || page.core.round_has_landing()) return;
+    windowOperations.set_focus(page.controls[boxes[side].angle]);
   }
 
   function computerTurn(side, plan) {

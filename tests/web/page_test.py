@@ -268,6 +268,22 @@ class PageTest(unittest.TestCase):
                       lambda: self.js("return zwackPage.shots") >= shots + 2 or self.waiting() == WAITING_BOX,
                       seconds=30)
 
+    def test_persons_first_turn_against_the_computer_has_the_keys(self):
+        # Two people click into their box at a round's first turn; against
+        # the computer the person's keys go straight into the angle box.
+        self.open_page("?computer=red&skill=1")
+        self.start_round()
+        for _ in range(20):
+            if self.turn() == 0:
+                break
+            self.driver.find_element(By.ID, "menu-game").click()
+            self.driver.find_element(By.ID, "menu-new").click()
+        else:
+            self.skipTest("no round began on green")
+        self.assertEqual(self.js("return document.activeElement.dataset.control"), "gangle")
+        ActionChains(self.driver).send_keys("45").perform()
+        self.assertEqual(self.control("gangle").get_property("value"), "45")
+
     def test_computer_types_into_the_box_with_the_keyboard(self):
         # As on the desktop: the angle box takes the focus and shows each
         # key as it comes, then the velocity box; a person sees the focus
