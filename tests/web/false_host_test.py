@@ -24,7 +24,6 @@ import json
 import os
 import queue
 import socket
-import struct
 import sys
 import tempfile
 import threading
@@ -35,6 +34,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "netplay"))
 
 import fake_peer as fp  # noqa: E402
 from page_test import CHROMEDRIVER, CHROMIUM, QuietHandler, browser_options, webdriver  # noqa: E402
+from ws_socket import GUID, ServerWebSocket  # noqa: E402
 
 if webdriver is not None:
     from selenium.webdriver.chrome.service import Service
@@ -44,7 +44,6 @@ if webdriver is not None:
 
 LOOPBACK = "127.0.0.1"
 CODE = "314159"
-GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 BROKEN = "the host promised inputs it did not send"
 # net/link_times.h: the silence a link allows, which the page's promise
 # allows between inputs too.
@@ -60,70 +59,6 @@ class Failure(AssertionError):
 def check(condition, message):
     if not condition:
         raise Failure(message)
-
-
-class ServerWebSocket:
-    """The server's end of a WebSocket, shaped like a socket for fake_peer's
-    Peer: sendall() sends one binary message (unmasked, as a server's
-    are), recv() gives the payloads of the browser's binary messages."""
-
-    def __init__(self, sock, already):
-        self._sock = sock
-        self._raw = already
-        self.closed_by_peer = False
-
-    def settimeout(self, seconds):
-        self._sock.settimeout(seconds)
-
-    def close(self):
-        try:
-            self._sock.close()
-        except OSError:
-            pass
-
-    def _send_frame(self, data, opcode):
-        size = len(data)
-        if size < 126:
-            head = struct.pack(">BB", 0x80 | opcode, size)
-        else:
-            head = struct.pack(">BBH", 0x80 | opcode, 126, size)
-        self._sock.sendall(head + data)
-
-    def sendall(self, data):
-        self._send_frame(data, 2)
-
-    def _need(self, count):
-        while len(self._raw) < count:
-            chunk = self._sock.recv(65536)
-            if not chunk:
-                raise ConnectionResetError("closed")
-            self._raw += chunk
-
-    def recv(self, _limit):
-        while not self.closed_by_peer:
-            try:
-                self._need(2)
-                size, at = self._raw[1] & 0x7F, 2
-                if size == 126:
-                    self._need(4)
-                    size, at = struct.unpack(">H", self._raw[2:4])[0], 4
-                elif size == 127:
-                    self._need(10)
-                    size, at = struct.unpack(">Q", self._raw[2:10])[0], 10
-                self._need(at + 4 + size)
-            except ConnectionResetError:
-                self.closed_by_peer = True
-                break
-            opcode, mask = self._raw[0] & 0x0F, self._raw[at:at + 4]
-            payload = bytes(b ^ mask[i % 4] for i, b in enumerate(self._raw[at + 4:at + 4 + size]))
-            self._raw = self._raw[at + 4 + size:]
-            if opcode in (0, 2) and payload:
-                return payload
-            if opcode == 8:
-                self.closed_by_peer = True
-            elif opcode == 9:
-                self._send_frame(payload, 10)
-        return b""
 
 
 class FalseHostHandler(QuietHandler):
