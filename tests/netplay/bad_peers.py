@@ -5,7 +5,6 @@ wire. Each raises driver.Failure when the game did not end it as it
 should and returns a line saying what happened; what the game's own
 screen, memory and files show is for the case around it (match.py)."""
 
-import json
 import os
 import resource
 import select
@@ -639,16 +638,6 @@ def _reset_or_closed(sock):
 
 # --- a false host against a real joiner ------------------------------------------
 
-def _stored_draws():
-    """A round's 35 draws as the game wrote them, from a stored match."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "record", "matches", "demo.zpm"), encoding="utf-8") as f:
-        for line in f:
-            if '"event":"round"' in line:
-                return json.loads(line)["draws"]
-    raise Failure("the stored match holds no round")
-
-
 def _joiner_closes(peer, what):
     try:
         seconds, said = peer.wait_closed(HANDSHAKE_SECONDS + SLACK)
@@ -703,7 +692,7 @@ def _paired_host(host, code):
     check(join["m"] == "join", f"the joiner sent no join: {join}")
     peer.send({"m": "start", "match": fp.fresh_nonce(), "from": join["next"], "head": join["next"]})
     host.send_input({"event": "begin"})
-    host.send_input({"event": "round", "draws": _stored_draws()})
+    host.send_input({"event": "round", "draws": fp.stored_round_draws()})
     return peer
 
 
@@ -748,7 +737,7 @@ def host_round_flood(host, code, joiner_screen, watch=None):
     link, and it must say so. `watch` is called every second meanwhile
     (memory, a window that answers)."""
     peer = _paired_host(host, code)
-    draws = _stored_draws()
+    draws = fp.stored_round_draws()
     started = time.monotonic()
     sent = 0
     last_watch = started

@@ -712,3 +712,13 @@ class FakeHost:
 
     def __exit__(self, *_):
         self.close()
+
+
+def stored_round_draws():
+    """A round's 35 draws as the game wrote them, from a stored match."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "record", "matches", "demo.zpm"), encoding="utf-8") as f:
+        for line in f:
+            if '"event":"round"' in line:
+                return json.loads(line)["draws"]
+    raise LookupError("the stored match holds no round")

@@ -20,7 +20,6 @@ import base64
 import functools
 import hashlib
 import http.server
-import json
 import os
 import queue
 import socket
@@ -124,15 +123,6 @@ class FalseHost:
         self.let_go()
         self.server.shutdown()
         self.server.server_close()
-
-
-def stored_draws():
-    """A round's 35 draws as the game wrote them, from a stored match."""
-    with open(os.path.join(HERE, "..", "record", "matches", "demo.zpm"), encoding="utf-8") as f:
-        for line in f:
-            if '"event":"round"' in line:
-                return json.loads(line)["draws"]
-    raise Failure("the stored match holds no round")
 
 
 def paired(peer, secret):
@@ -275,7 +265,7 @@ def main():
     if not os.path.exists(os.path.join(args.page, "sodium", "libsodium-wrappers.js")):
         print(f"no page with libsodium in {args.page}: scripts/web builds it")
         return 77
-    draws = stored_draws()
+    draws = fp.stored_round_draws()
     host = FalseHost(os.path.abspath(args.page))
     browser = None
     try:
