@@ -388,12 +388,23 @@
   function seatGone() {
     stopComingBack();
     forgetSeat();
+    lockCodeBox(false);
+  }
+
+  // The code pairs once: while a link holds the seat, or tries to take it
+  // again, Join would give the match up for a code already spent.
+  function lockCodeBox(locked) {
+    for (const id of ["join-code", "join-button"]) {
+      const element = document.getElementById(id);
+      if (element) element.disabled = locked;
+    }
   }
 
   // One link, pairing with `code` or, given `seat`, taking it again.
   function connect(core, code, seat) {
     if (page.joiner && !page.joiner.ended) page.joiner.close();
     const net = match();
+    lockCodeBox(true);
     // The link's own events: a link given up for another says nothing more.
     const link = new Joiner(linkUrl(), code, core, {
       paired: () => {
@@ -420,6 +431,7 @@
           seatGone();
           net.lost(words);
         }
+        lockCodeBox(false);
         say(told + ".");
       },
     }, seat);

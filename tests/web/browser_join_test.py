@@ -128,6 +128,10 @@ def wrong_code_refused(browser, _game):
 def right_code_pairs(browser, game):
     type_code(browser, CODE)
     status_says(browser, "You play red in match")
+    # The code is spent: Join would only give the seat up.
+    check(browser.execute_script("return [document.getElementById('join-code').disabled, "
+                                 "document.getElementById('join-button').disabled]") == [True, True],
+          "the code box still takes a code while the page holds the seat")
     deadline = time.monotonic() + 20
     while not read_events(game.record)[0]:
         check(time.monotonic() < deadline, "the host wrote no match with the browser")
