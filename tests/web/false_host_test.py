@@ -30,15 +30,16 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "netplay"))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import fake_peer as fp  # noqa: E402
+from browser_join_test import status_says, type_code  # noqa: E402
+from driver import Failure, check  # noqa: E402
 from page_test import CHROMEDRIVER, CHROMIUM, QuietHandler, browser_options, webdriver  # noqa: E402
 from ws_socket import GUID, ServerWebSocket  # noqa: E402
 
 if webdriver is not None:
     from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
 
 LOOPBACK = "127.0.0.1"
@@ -49,15 +50,6 @@ BROKEN = "the host promised inputs it did not send"
 LOST_AFTER_SECONDS = 20
 SLACK = 10
 SEAT_STORE = "zwackpliff.seat"
-
-
-class Failure(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class FalseHostHandler(QuietHandler):
@@ -166,20 +158,6 @@ def page_value(browser, script):
     return browser.execute_script(script)
 
 
-def status_says(browser, words, timeout=10):
-    try:
-        WebDriverWait(browser, timeout).until(lambda b: words in b.find_element(By.ID, "join-status").text)
-    except Exception:
-        raise Failure(f"the page never said {words!r}; it says "
-                      f"{browser.find_element(By.ID, 'join-status').text!r}")
-
-
-def type_code(browser):
-    box = WebDriverWait(browser, 20).until(lambda b: b.find_element(By.ID, "join-code"))
-    box.clear()
-    box.send_keys(CODE, Keys.ENTER)
-
-
 def seat(browser):
     return page_value(browser, f"return sessionStorage.getItem({SEAT_STORE!r});")
 
@@ -204,7 +182,7 @@ def fewer_after_reload(browser, host, draws):
     """Paired, a round dealt; reloaded, the seat taken again with the
     match's key; the start promises four, the host sends two."""
     browser.get(host.address)
-    type_code(browser)
+    type_code(browser, CODE)
     peer = host.next_link()
     shake, join = paired(peer, CODE)
     check(join.get("match") == "" and join.get("next") == 0, f"a first join of {join}")
@@ -225,7 +203,7 @@ def fewer_after_reload(browser, host, draws):
 def other_kind_first(browser, host, draws):
     """Three promised; after the first, a digest."""
     browser.get(host.address)
-    type_code(browser)
+    type_code(browser, CODE)
     peer = host.next_link()
     paired(peer, CODE)
     peer.send({"m": "start", "match": fp.fresh_nonce(), "from": 0, "head": 3})
@@ -238,7 +216,7 @@ def more_than_promised(browser, host, draws):
     """One promised, two sent: the second is the match going on."""
     browser.get(host.address)
     check(seat(browser) is None, "a seat survived the cases before")
-    type_code(browser)
+    type_code(browser, CODE)
     peer = host.next_link()
     paired(peer, CODE)
     peer.send({"m": "start", "match": fp.fresh_nonce(), "from": 0, "head": 1})
