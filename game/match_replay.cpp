@@ -38,24 +38,11 @@ public:
     [[nodiscard]] std::size_t checked() const { return m_checked; }
 
 private:
-    [[nodiscard]] ReplayDifference moved(const ReplayDifference& seen) const
-    {
-        DifferenceSeen made = at_fault(m_events, {seen.event, seen.what});
-        return {made.event, std::move(made.what)};
-    }
-
     // What the game emitted against what the record has there.
     void check(const MatchEvent& event)
     {
-        const std::size_t n = m_checked;
-        if (n >= m_events.size())
-            throw ReplayDifference{n, "the game goes on past the record's end with " + std::string(event_name(event))};
-        if (!(event == m_events[n].event))
-            throw ReplayDifference{n, "the game did " + std::string(event_name(event)) + " unlike the record's "
-                                    + std::string(event_name(m_events[n].event))};
-        if (m_game.digest() != m_events[n].digest)
-            throw moved({n, "the game's state after " + std::string(event_name(event))
-                                + " differs from the record's digest"});
+        if (auto difference = differs_from_record(m_events, m_checked, event, m_game.digest()))
+            throw ReplayDifference{difference->event, std::move(difference->what)};
         ++m_checked;
     }
 
@@ -130,6 +117,19 @@ DifferenceSeen at_fault(std::span<const RecordedEvent> events, DifferenceSeen fo
             break;
     }
     return found;
+}
+
+std::optional<DifferenceSeen> differs_from_record(std::span<const RecordedEvent> events, std::size_t n,
+                                                  const MatchEvent& event, std::uint64_t digest)
+{
+    const std::string name(event_name(event));
+    if (n >= events.size())
+        return DifferenceSeen{n, "the game goes on past the record's end with " + name};
+    if (!(event == events[n].event))
+        return DifferenceSeen{n, "the game did " + name + " unlike the record's " + std::string(event_name(events[n].event))};
+    if (digest != events[n].digest)
+        return at_fault(events, {n, "the game's state after " + name + " differs from the record's digest"});
+    return std::nullopt;
 }
 
 ReplayVerdict replay_match(std::span<const RecordedEvent> events)

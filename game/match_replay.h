@@ -9,6 +9,7 @@
 #include "game/match_event.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,5 +37,12 @@ struct DifferenceSeen {
     std::string what;
 };
 [[nodiscard]] DifferenceSeen at_fault(std::span<const RecordedEvent> events, DifferenceSeen found);
+
+// The game told `event` as the record's event `n`, its state then hashing
+// to `digest`: nothing when that is what the record has there, else the
+// difference (a digest's moved to the event that made it).
+[[nodiscard]] std::optional<DifferenceSeen> differs_from_record(std::span<const RecordedEvent> events,
+                                                                std::size_t n, const MatchEvent& event,
+                                                                std::uint64_t digest);
 
 } // namespace game

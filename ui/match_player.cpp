@@ -235,20 +235,8 @@ void MatchPlayer::check(const game::MatchEvent& event)
         stop_at(n, "New from the menu: the playback stops here");
         return;
     }
-    const std::string name(game::event_name(event));
-    if (n >= m_events.size()) {
-        stop_at(n, "the game goes on past the record's end with " + name);
-        return;
-    }
-    if (!(event == m_events[n].event)) {
-        stop_at(n, "the game did " + name + " unlike the record's " + std::string(game::event_name(m_events[n].event)));
-        return;
-    }
-    if (m_window.game().digest() != m_events[n].digest) {
-        // A shot's digest may point to the shot before it.
-        game::DifferenceSeen made
-            = game::at_fault(m_events, {n, "the game's state after " + name + " differs from the record's digest"});
-        stop_at(made.event, std::move(made.what));
+    if (auto difference = game::differs_from_record(m_events, n, event, m_window.game().digest())) {
+        stop_at(difference->event, std::move(difference->what));
         return;
     }
     ++m_checked;

@@ -516,20 +516,8 @@ void check_played(const game::MatchEvent& event)
         end_playback(n, "New from the menu: the playback stops here");
         return;
     }
-    const std::string name(game::event_name(event));
-    if (n >= record.size()) {
-        end_playback(n, "the game goes on past the record's end with " + name);
-        return;
-    }
-    if (!(event == record[n].event)) {
-        end_playback(n, "the game did " + name + " unlike the record's "
-                            + std::string(game::event_name(record[n].event)));
-        return;
-    }
-    if (session->game.digest() != record[n].digest) {
-        const game::DifferenceSeen made
-            = game::at_fault(record, {n, "the game's state after " + name + " differs from the record's digest"});
-        end_playback(made.event, made.what);
+    if (auto difference = game::differs_from_record(record, n, event, session->game.digest())) {
+        end_playback(difference->event, std::move(difference->what));
         return;
     }
     ++playback->checked;
