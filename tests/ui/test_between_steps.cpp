@@ -18,7 +18,7 @@
 #include "fake_clock.h"
 #include "run_until.h"
 #include "scripted_random.h"
-#include "show_watch.h"
+#include "event_watch.h"
 #include "shown.h"
 #include "ui/main_window.h"
 #include "ui/surface.h"
@@ -80,26 +80,6 @@ struct Flown {
 // How the calls into the game (the fire trigger, each step) and the
 // window's moves of the ball came, in order.
 enum class Logged { call_begins, ball_moved, call_ends };
-
-// Counts the moves of a widget as the window makes them.
-class MoveWatch final : public QObject {
-public:
-    MoveWatch(QWidget& widget, std::function<void()> on_move) : m_on_move(std::move(on_move))
-    {
-        widget.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Move)
-            m_on_move();
-        return false;
-    }
-
-private:
-    std::function<void()> m_on_move;
-};
 
 // The benchmarks' battlefield over which green's 20 and 50 flies its whole
 // range of 253 steps without striking anything: wind 20 to the right, a
@@ -487,7 +467,7 @@ void BetweenSteps::every_step_moves_the_ball_before_the_next()
     int game_moves = 0;
     int placed_where_the_game_put_it = 0;
     game::TwipPoint last = game.place(Control::ball);
-    const MoveWatch moves(ball, [&] { log.push_back(Logged::ball_moved); });
+    const test::EventWatch moves(ball, QEvent::Move, [&] { log.push_back(Logged::ball_moved); });
     timer.before_step = [&] {
         ++steps;
         log.push_back(Logged::call_begins);

@@ -7,7 +7,7 @@
 #include "run_until.h"
 #include "fake_clock.h"
 #include "scripted_random.h"
-#include "show_watch.h"
+#include "event_watch.h"
 #include "shown.h"
 #include "wait_for_shot.h"
 #include "ui/main_window.h"

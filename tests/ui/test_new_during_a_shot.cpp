@@ -11,7 +11,7 @@
 
 #include "fake_clock.h"
 #include "scripted_random.h"
-#include "show_watch.h"
+#include "event_watch.h"
 #include "shown.h"
 #include "test_round.h"
 #include "ui/main_window.h"
