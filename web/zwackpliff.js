@@ -581,6 +581,10 @@
     const element = document.activeElement;
     if (element && element.markSelection) element.markSelection();
   });
+  // A box that loses the keys blinks no more; the next one starts its own.
+  document.addEventListener("focusout", (event) => {
+    if (event.target.markSelection) clearInterval(caretTimer);
+  });
 
   let skinRatio = window.devicePixelRatio || 1;
   // A page moved to a screen of another ratio draws them again.
